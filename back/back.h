@@ -1,0 +1,66 @@
+// The back: the tick engine and the timed command scheduler. Everything here
+// runs as the back (the audio callback, or the caller computing ticks in
+// non-real-time mode, or a posting caller draining the FIFO while no tick can
+// run) and may assume that no other thread runs the back at the same time.
+// Nothing here allocates, frees, locks or waits; it prints only in the debug
+// features (the running-unit count and the sample trace).
+#pragma once
+
+#include <cstdint>
+
+#include "core/ringlist.h"
+
+struct ZorvCommand;
+struct ZorvUnit;
+
+constexpr int32_t ZORV_TICK_FRAMES = 64;
+constexpr int32_t ZORV_BLOCKS_PER_TICK = 8;
+constexpr int32_t ZORV_SCHEDULER_BUCKETS = 256;
+constexpr int32_t ZORV_PRIORITIES = 3;
+
+struct ZorvScheduler {
+    int32_t now;  // the next tick whose commands have not been executed
+    ZorvNode buckets[ZORV_SCHEDULER_BUCKETS];  // each sorted by time
+};
+
+struct ZorvBack {
+    ZorvNode runLists[ZORV_PRIORITIES];  // running units of priority 0, 1, 2
+    float mixLeft[ZORV_TICK_FRAMES];
+    float mixRight[ZORV_TICK_FRAMES];
+    float* mixLeftBlock;                 // the current 8-frame block of the mix
+    float* mixRightBlock;
+    float inputLeft[ZORV_TICK_FRAMES];
+    float inputRight[ZORV_TICK_FRAMES];
+    float* inputLeftBlock;               // the current 8-frame block of the input
+    float* inputRightBlock;
+    ZorvScheduler scheduler;
+};
+
+extern ZorvBack gZorvBack;
+
+// Life of the back: at a fresh initialisation, and at the final termination.
+void ZorvS_InitBack();
+void ZorvS_TermBack();
+
+// The tick engine. Frames are interleaved stereo 16-bit, left first.
+int32_t ZorvS_RunTicks(const int16_t* input, int16_t* output);
+int32_t ZorvS_Tick(const int16_t* input, int16_t* output);
+int32_t ZorvS_RunUnitList(ZorvNode* list);
+void ZorvS_ApplyStopRequests(ZorvNode* list);
+void ZorvS_RequestStop(ZorvUnit* unit);
+void ZorvS_TraceSample(float x);
+int32_t ZorvS_CountRunningUnits();
+
+// The scheduler.
+int32_t ZorvS_SchedulerBucket(int32_t tick);
+void ZorvS_InitScheduler(ZorvScheduler* scheduler, int32_t tick);
+void ZorvS_Schedule(ZorvScheduler* scheduler, int32_t time, ZorvCommand* node);
+void ZorvS_RunScheduler(ZorvScheduler* scheduler, int32_t tick);
+void ZorvS_RunSchedulerTick(ZorvScheduler* scheduler);
+void ZorvS_FlushScheduler(ZorvScheduler* scheduler);
+int32_t ZorvS_ExecuteCommand(ZorvCommand* node);
+
+// Test seam: where the tick engine reads the audio load before each block.
+// The engine reads Zorv_GetUsage; tests may put another source in its place.
+using ZorvLoadSource = double (*)();
+void ZorvS_SetLoadSource(ZorvLoadSource source);

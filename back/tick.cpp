@@ -1,0 +1,168 @@
+// The tick engine: one tick is 64 frames, computed in 8 blocks of 8 frames.
+// Each tick takes in the front's messages, executes the commands due, runs
+// every running unit, and converts the stereo mix to 16-bit frames.
+#include <cmath>
+#include <cstdio>
+
+#include "back/back.h"
+#include "core/atomic.h"
+#include "core/bridge.h"
+#include "core/front.h"
+#include "core/memory.h"
+#include "units/unit.h"
+#include "zorv.h"
+
+ZorvBack gZorvBack;
+
+namespace {
+ZorvLoadSource gLoadSource = &Zorv_GetUsage;
+
+constexpr float kInputScale = 1.0f / 32767.0f;  // 3.0518509e-05 in single precision
+
+void ConvertInput(const int16_t* input) {
+    for (int i = 0; i < ZORV_TICK_FRAMES; ++i) {
+        gZorvBack.inputLeft[i] = static_cast<float>(input[2 * i]) * kInputScale;
+        gZorvBack.inputRight[i] = static_cast<float>(input[2 * i + 1]) * kInputScale;
+    }
+}
+
+void ResetBlockPointers() {
+    gZorvBack.mixLeftBlock = gZorvBack.mixLeft;
+    gZorvBack.mixRightBlock = gZorvBack.mixRight;
+    gZorvBack.inputLeftBlock = gZorvBack.inputLeft;
+    gZorvBack.inputRightBlock = gZorvBack.inputRight;
+}
+
+void AdvanceBlockPointers() {
+    gZorvBack.mixLeftBlock += ZORV_BLOCK;
+    gZorvBack.mixRightBlock += ZORV_BLOCK;
+    gZorvBack.inputLeftBlock += ZORV_BLOCK;
+    gZorvBack.inputRightBlock += ZORV_BLOCK;
+}
+
+void RunBlock() {
+    // While the audio library reports an overload the block is skipped:
+    // silence instead of falling behind.
+    if (!(gZorvFront.zvf_UsageLimit > gLoadSource())) return;
+    for (int priority = ZORV_PRIORITIES - 1; priority >= 0; --priority) {
+        ZorvS_RunUnitList(&gZorvBack.runLists[priority]);
+    }
+}
+
+void TraceFrame(int frame) {
+    std::printf("%8d: ", zvf_TraceLine);
+    std::fflush(stdout);
+    zvf_TraceLine += 1;
+    ZorvS_TraceSample(gZorvBack.mixLeft[frame]);
+    ZorvS_TraceSample(gZorvBack.mixRight[frame]);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+void ConvertOutput(int16_t* output) {
+    const bool trace = (gZorvFront.zvf_StartFlags & ZORV_START_TRACE_FLAG) != 0;
+    for (int i = 0; i < ZORV_TICK_FRAMES; ++i) {
+        output[2 * i] = ZorvS_FloatToShort(gZorvBack.mixLeft[i]);
+        output[2 * i + 1] = ZorvS_FloatToShort(gZorvBack.mixRight[i]);
+        if (trace) TraceFrame(i);
+    }
+}
+
+void AddToCount(int32_t& count, int32_t amount) {
+    ZorvA_Store(count, static_cast<int32_t>(static_cast<uint32_t>(count) + static_cast<uint32_t>(amount)));
+}
+}  // namespace
+
+void ZorvS_SetLoadSource(ZorvLoadSource source) { gLoadSource = source != nullptr ? source : &Zorv_GetUsage; }
+
+void ZorvS_InitBack() {
+    for (ZorvNode& list : gZorvBack.runLists) ZorvL_Init(&list);
+    ResetBlockPointers();
+    ZorvS_InitScheduler(&gZorvBack.scheduler, gZorvFront.zvf_TickCount);
+}
+
+void ZorvS_TermBack() {
+    ZorvS_BackScope back;
+    ZorvS_DrainFifo();
+    ZorvS_FlushScheduler(&gZorvBack.scheduler);
+}
+
+int32_t ZorvS_RunTicks(const int16_t* input, int16_t* output) {
+    constexpr int kSamplesPerTick = 2 * ZORV_TICK_FRAMES;
+    ZorvS_Tick(input, output);
+    ZorvS_Tick(input != nullptr ? input + kSamplesPerTick : nullptr, output != nullptr ? output + kSamplesPerTick : nullptr);
+    return 0;
+}
+
+int32_t ZorvS_Tick(const int16_t* input, int16_t* output) {
+    ZorvS_BackScope back;
+    ZorvS_DrainFifo();
+    ZorvS_RunScheduler(&gZorvBack.scheduler, gZorvFront.zvf_TickCount);
+    if (input != nullptr) ConvertInput(input);
+    for (int i = 0; i < ZORV_TICK_FRAMES; ++i) {
+        gZorvBack.mixLeft[i] = 0.0f;
+        gZorvBack.mixRight[i] = 0.0f;
+    }
+    ResetBlockPointers();
+    for (int block = 0; block < ZORV_BLOCKS_PER_TICK; ++block) {
+        RunBlock();
+        AdvanceBlockPointers();
+        AddToCount(gZorvFront.zvf_FrameCount, ZORV_BLOCK);
+    }
+    for (int priority = ZORV_PRIORITIES - 1; priority >= 0; --priority) {
+        ZorvS_ApplyStopRequests(&gZorvBack.runLists[priority]);
+    }
+    if (output != nullptr) ConvertOutput(output);
+    AddToCount(gZorvFront.zvf_TickCount, 1);
+    return 0;
+}
+
+int32_t ZorvS_RunUnitList(ZorvNode* list) {
+    for (ZorvNode* n = list->next; n != list;) {
+        ZorvNode* next = n->next;  // a unit may leave the list while it computes
+        ZorvUnit* unit = ZVU_FromLink(n);
+        unit->zvu_Compute(unit);
+        n = next;
+    }
+    return 0;
+}
+
+void ZorvS_RequestStop(ZorvUnit* unit) {
+    while (unit->zvu_Circuit != nullptr) unit = unit->zvu_Circuit;
+    unit->zvu_Flags |= ZVU_FLAG_STOP_REQUESTED;
+}
+
+void ZorvS_ApplyStopRequests(ZorvNode* list) {
+    for (ZorvNode* n = list->next; n != list;) {
+        ZorvNode* next = n->next;
+        ZorvUnit* unit = ZVU_FromLink(n);
+        if ((unit->zvu_Flags & ZVU_FLAG_STOP_REQUESTED) != 0) {
+            ZVU_StopUnit(unit);
+            unit->zvu_Flags &= static_cast<uint8_t>(~ZVU_FLAG_STOP_REQUESTED);
+        }
+        n = next;
+    }
+}
+
+void ZorvS_TraceSample(float x) {
+    // x * 32768 truncated toward zero, reduced to its low 16 bits as a signed
+    // 16-bit number (out-of-range values wrap; a value that is not a number
+    // traces as 0).
+    const double scaled = std::trunc(static_cast<double>(x) * 32768.0);
+    const double low = std::isfinite(scaled) ? std::fmod(scaled, 65536.0) : 0.0;
+    const int32_t wrapped = static_cast<int32_t>(low) & 0xFFFF;
+    const int32_t v = static_cast<int16_t>(static_cast<uint16_t>(wrapped));
+    std::printf(" 0x%8x : ", static_cast<unsigned>(v));
+    const int stars = (v >> 11) + 16;
+    char bar[33];
+    for (int i = 0; i < 32; ++i) bar[i] = i < stars ? '*' : '.';
+    bar[32] = '\0';
+    std::printf("%s", bar);
+    std::fflush(stdout);
+}
+
+int32_t ZorvS_CountRunningUnits() {
+    int32_t count = 0;
+    for (ZorvNode& list : gZorvBack.runLists) count += ZorvL_Count(&list);
+    return count;
+}

@@ -1,0 +1,189 @@
+#include "core/bridge.h"
+
+#include <cstdio>
+
+#include "back/back.h"
+#include "core/atomic.h"
+#include "core/memory.h"
+#include "core/things.h"
+#include "host/host.h"
+#include "zorv.h"
+
+namespace {
+ZorvFifoEntry gFifoStorage[ZORV_FIFO_SIZE];
+
+int32_t IndexMask(const ZorvFifo* fifo) { return 2 * fifo->size - 1; }
+
+int32_t Used(ZorvFifo* fifo) {
+    return (ZorvA_Load(fifo->writeIndex) - ZorvA_Load(fifo->readIndex)) & IndexMask(fifo);
+}
+
+void* SlotAt(ZorvFifo* fifo, int32_t index) {
+    return fifo->storage + static_cast<size_t>(index & (fifo->size - 1)) * fifo->entrySize;
+}
+
+void ActOnMessage(const ZorvFifoEntry& entry) {
+    switch (entry.kind) {
+        case ZORV_MSG_COMMAND:
+            ZorvS_Schedule(&gZorvBack.scheduler, static_cast<ZorvCommand*>(entry.record)->zvn_Time,
+                           static_cast<ZorvCommand*>(entry.record));
+            break;
+        case ZORV_MSG_RELEASE:
+            ZorvS_ReleaseReference(static_cast<ZorvThing*>(entry.record));
+            break;
+        case ZORV_MSG_COUNT_RUNNING:
+            std::printf("    Number of Audio   Units running = %d\n", ZorvS_CountRunningUnits());
+            std::fflush(stdout);
+            break;
+        default:
+            ZorvS_SetBackError(ZORV_ERR_F2B_FIFO);
+            break;
+    }
+}
+}  // namespace
+
+// ---- The ring -------------------------------------------------------------
+
+int32_t ZorvS_FifoInit(ZorvFifo* fifo, int32_t size, int32_t entrySize, void* storage) {
+    if (size <= 0 || (size & (size - 1)) != 0) return -1;
+    fifo->size = size;
+    fifo->entrySize = entrySize;
+    fifo->storage = static_cast<uint8_t*>(storage);
+    ZorvA_Store(fifo->writeIndex, 0);
+    ZorvA_Store(fifo->readIndex, 0);
+    return 0;
+}
+
+bool ZorvS_FifoIsFull(ZorvFifo* fifo) { return fifo->storage == nullptr || Used(fifo) == fifo->size; }
+
+bool ZorvS_FifoIsEmpty(ZorvFifo* fifo) {
+    return fifo->storage == nullptr || ZorvA_Load(fifo->writeIndex) == ZorvA_Load(fifo->readIndex);
+}
+
+void* ZorvS_FifoWriteSlot(ZorvFifo* fifo) {
+    if (ZorvS_FifoIsFull(fifo)) return nullptr;
+    return SlotAt(fifo, fifo->writeIndex);
+}
+
+void* ZorvS_FifoReadSlot(ZorvFifo* fifo) {
+    if (ZorvS_FifoIsEmpty(fifo)) return nullptr;
+    return SlotAt(fifo, fifo->readIndex);
+}
+
+int32_t ZorvS_FifoAdvanceWrite(ZorvFifo* fifo) {
+    if (ZorvS_FifoIsFull(fifo)) return -1;
+    ZorvA_Store(fifo->writeIndex, (fifo->writeIndex + 1) & IndexMask(fifo));
+    return 0;
+}
+
+int32_t ZorvS_FifoAdvanceRead(ZorvFifo* fifo) {
+    if (ZorvS_FifoIsEmpty(fifo)) return -1;
+    ZorvA_Store(fifo->readIndex, (fifo->readIndex + 1) & IndexMask(fifo));
+    return 0;
+}
+
+// ---- The return list -------------------------------------------------------
+
+void ZorvS_QueueInit(ZorvReturnList* list, ZorvNode* dummy) {
+    ZorvA_Store(list->head, dummy);
+    ZorvA_Store(list->tail, dummy);
+}
+
+// Producer: writes only the tail record's first word, then the tail.
+void ZorvS_QueueAppend(ZorvReturnList* list, ZorvNode* record) {
+    ZorvNode* tail = ZorvA_LoadRelaxed(list->tail);
+    ZorvA_Store(tail->next, record);
+    ZorvA_Store(list->tail, record);
+}
+
+// Consumer: moves only the head and never takes the tail record.
+ZorvNode* ZorvS_QueuePop(ZorvReturnList* list) {
+    ZorvNode* head = ZorvA_LoadRelaxed(list->head);
+    if (head == ZorvA_Load(list->tail)) return nullptr;
+    ZorvA_Store(list->head, ZorvA_Load(head->next));
+    return head;
+}
+
+int32_t ZorvS_ReturnKindOf(ZorvNode* record) {
+    return static_cast<int32_t>(reinterpret_cast<intptr_t>(record->prev));
+}
+
+void ZorvS_ReturnToFront(ZorvNode* record, int32_t kind) {
+    record->prev = reinterpret_cast<ZorvNode*>(static_cast<intptr_t>(kind));
+    ZorvS_QueueAppend(&gZorvFront.zvf_Returns, record);
+}
+
+void ZorvS_SetBackError(int32_t code) { ZorvA_Store(gZorvFront.zvf_BackError, code); }
+
+// ---- Front side ------------------------------------------------------------
+
+int32_t ZorvS_InitBridge() {
+    auto* dummy = static_cast<ZorvNode*>(ZorvF_AllocateMemory(sizeof(ZorvNode), "ZorvS_InitBridge"));
+    if (dummy == nullptr) return ZORV_ERR_MEMORY;
+    dummy->next = dummy;
+    dummy->prev = reinterpret_cast<ZorvNode*>(static_cast<intptr_t>(ZORV_RETURN_FIRST_DUMMY));
+    ZorvS_QueueInit(&gZorvFront.zvf_Returns, dummy);
+    return ZorvS_FifoInit(&gZorvFront.zvf_Fifo, ZORV_FIFO_SIZE, sizeof(ZorvFifoEntry), gFifoStorage);
+}
+
+int32_t ZorvF_PostToBack(int32_t kind, void* record) {
+    ZorvFifo* fifo = &gZorvFront.zvf_Fifo;
+    auto* slot = static_cast<ZorvFifoEntry*>(ZorvS_FifoWriteSlot(fifo));
+    if (slot == nullptr) {
+        if (ZVHost_IsRunning()) {
+            // In real time a tick drains the FIFO. In non-real-time mode the
+            // wait needs the host mutex this caller holds, and fails with -80.
+            const int32_t waited = Zorv_SleepForTicks(1);
+            if (waited < 0) return waited;
+        } else {
+            ZorvS_DrainFifo();  // no tick will run: drain it here
+        }
+        slot = static_cast<ZorvFifoEntry*>(ZorvS_FifoWriteSlot(fifo));
+        if (slot == nullptr) return ZORV_ERR_FIFO_FULL;
+    }
+    slot->kind = kind;
+    slot->record = record;
+    ZorvS_FifoAdvanceWrite(fifo);
+    return 0;
+}
+
+void ZorvS_DrainFifo() {
+    ZorvS_BackScope back;
+    ZorvFifo* fifo = &gZorvFront.zvf_Fifo;
+    while (auto* entry = static_cast<ZorvFifoEntry*>(ZorvS_FifoReadSlot(fifo))) {
+        const ZorvFifoEntry message = *entry;
+        ActOnMessage(message);
+        ZorvS_FifoAdvanceRead(fifo);
+    }
+}
+
+int32_t ZorvF_ReleaseReturned(ZorvNode* record) {
+    switch (ZorvS_ReturnKindOf(record)) {
+        case ZORV_RETURN_FIRST_DUMMY:
+            ZorvF_FreeMemory(record);
+            return 0;
+        case ZORV_RETURN_COMMAND:
+            ZorvL_Init(record);
+            ZorvL_InsertBefore(&gZorvFront.zvf_FreeCommands, record);
+            return 0;
+        case ZORV_RETURN_THING:
+            return ZorvF_FreeThing(reinterpret_cast<ZorvThing*>(record));
+        case ZORV_RETURN_SEGMENT:
+            ZorvL_Init(record);
+            ZorvL_InsertBefore(&gZorvFront.zvf_FreeSegments, record);
+            return 0;
+        default:
+            return ZORV_ERR_B2F_FIFO;
+    }
+}
+
+int32_t ZorvF_DrainReturnList() {
+    const int32_t pending =
+        std::atomic_ref<int32_t>(gZorvFront.zvf_BackError).exchange(0, std::memory_order_acq_rel);
+    if (pending != 0) return pending;
+    while (ZorvNode* record = ZorvS_QueuePop(&gZorvFront.zvf_Returns)) {
+        const int32_t released = ZorvF_ReleaseReturned(record);
+        if (released != 0) return released;  // the rest waits for the next drain
+    }
+    return 0;
+}

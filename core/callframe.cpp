@@ -1,0 +1,29 @@
+#include "core/callframe.h"
+
+#include "core/bridge.h"
+#include "core/front.h"
+#include "host/host.h"
+#include "zorv.h"
+
+bool ZorvF_IsInitialized() { return gZorvFront.zvf_InitCount > 0; }
+
+ZorvCallFrame::ZorvCallFrame(NoCollect) : status_(0) {
+    if (!ZorvF_IsInitialized()) {
+        status_ = ZORV_ERR_NOT_INITIALIZED;
+        return;
+    }
+    status_ = ZVHost_Lock();
+    locked_ = status_ == 0;
+}
+
+ZorvCallFrame::ZorvCallFrame() : ZorvCallFrame(NoCollect{}) {
+    if (!locked_) return;
+    status_ = ZorvF_DrainReturnList();
+    if (status_ != 0) leave();
+}
+
+void ZorvCallFrame::leave() {
+    if (!locked_) return;
+    locked_ = false;
+    ZVHost_Unlock();
+}

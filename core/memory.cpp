@@ -1,0 +1,64 @@
+#include "core/memory.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/front.h"
+
+namespace {
+thread_local int tBackDepth = 0;
+std::atomic<int32_t> gBackHeapUses{0};
+
+void NoteHeapUse() {
+    if (tBackDepth > 0) gBackHeapUses.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace
+
+ZorvS_BackScope::ZorvS_BackScope() { ++tBackDepth; }
+ZorvS_BackScope::~ZorvS_BackScope() { --tBackDepth; }
+bool ZorvS_InBack() { return tBackDepth > 0; }
+int32_t ZorvS_BackHeapUses() { return gBackHeapUses.load(std::memory_order_relaxed); }
+
+void* ZorvF_AllocateMemory(int32_t size, const char* /*tag: names the use for readers*/) {
+    NoteHeapUse();
+    if (size < 0) return nullptr;
+    void* block = std::calloc(1, size > 0 ? static_cast<size_t>(size) : 1u);
+    if (block == nullptr) return nullptr;
+    gZorvFront.zvf_AllocCount += 1;
+    return block;
+}
+
+void ZorvF_FreeMemory(void* block) {
+    if (block == nullptr) return;
+    NoteHeapUse();
+    std::free(block);
+    gZorvFront.zvf_AllocCount -= 1;
+}
+
+ZorvNode* ZorvF_AllocateQueuedNode(ZorvNode* pool, int32_t size) {
+    if (ZorvNode* reused = ZorvL_RemoveFirst(pool)) return reused;
+    auto* node = static_cast<ZorvNode*>(ZorvF_AllocateMemory(size, "ZorvF_AllocateQueuedNode"));
+    if (node != nullptr) ZorvL_Init(node);
+    return node;
+}
+
+namespace {
+void FreePool(ZorvNode* pool) {
+    while (ZorvNode* node = ZorvL_RemoveFirst(pool)) ZorvF_FreeMemory(node);
+}
+}  // namespace
+
+void ZorvF_FreePools() {
+    FreePool(&gZorvFront.zvf_FreeSegments);
+    FreePool(&gZorvFront.zvf_FreeCommands);
+}
+
+int16_t ZorvS_FloatToShort(float x) {
+    const float y = x * 32768.0f;  // exact for every float in range
+    if (!(y > -32768.0f)) return std::isnan(y) ? 0 : -32768;
+    if (!(y < 32767.0f)) return 32767;
+    // The default rounding mode rounds to nearest, ties to even.
+    return static_cast<int16_t>(std::nearbyint(y));
+}

@@ -1,0 +1,111 @@
+#include "core/things.h"
+
+#include <atomic>
+
+#include "core/atomic.h"
+#include "core/bridge.h"
+#include "core/callframe.h"
+#include "core/front.h"
+#include "core/memory.h"
+#include "units/unit.h"
+#include "zorv.h"
+
+namespace {
+constexpr int32_t kSlotMask = 0xFFFF;
+constexpr int32_t kGenerationMask = 0x7FFF;
+
+int32_t SlotOf(int32_t token) { return token & kSlotMask; }
+
+// Returns the count of references still outstanding after this change.
+int32_t ChangeOutstanding(ZorvThing* thing, int32_t delta) {
+    return std::atomic_ref<int32_t>(thing->zvt_RefsOutstanding)
+               .fetch_add(delta, std::memory_order_acq_rel) +
+           delta;
+}
+}  // namespace
+
+int32_t ZorvF_CreateThing(int32_t size, uint8_t type) {
+    int32_t slot = 0;
+    while (slot < ZORV_MAX_THINGS && gZorvFront.zvf_Things[slot] != nullptr) ++slot;
+    if (slot == ZORV_MAX_THINGS) return ZORV_ERR_TOO_MANY_TOKENS;
+
+    auto* thing = static_cast<ZorvThing*>(ZorvF_AllocateMemory(size, "ZorvF_CreateThing"));
+    if (thing == nullptr) return ZORV_ERR_MEMORY;
+    ZorvL_Init(&thing->zvt_Link);
+    thing->zvt_RefsTaken = 1;
+    thing->zvt_RefsOutstanding = 1;
+    thing->zvt_Type = type;
+
+    int32_t generation = (zvf_Generations[slot] + 1) & kGenerationMask;
+    if (generation == 0) generation = 1;
+    const int32_t token = slot | (generation << 16);
+    thing->zvt_Token = token;
+    zvf_Generations[slot] = static_cast<uint16_t>(generation);
+    gZorvFront.zvf_Things[slot] = thing;
+    gZorvFront.zvf_ThingCount += 1;
+    return token;
+}
+
+ZorvThing* ZorvF_FindThing(int32_t token) {
+    if (token <= 0) return nullptr;
+    const int32_t slot = SlotOf(token);
+    if (slot >= ZORV_MAX_THINGS) return nullptr;
+    ZorvThing* thing = gZorvFront.zvf_Things[slot];
+    if (thing == nullptr) return nullptr;
+    if (((token >> 16) & kGenerationMask) != zvf_Generations[slot]) return nullptr;
+    return thing;
+}
+
+ZorvThing* ZorvF_FindThingOfType(int32_t token, uint8_t type) {
+    ZorvThing* thing = ZorvF_FindThing(token);
+    return (thing != nullptr && thing->zvt_Type == type) ? thing : nullptr;
+}
+
+int32_t ZorvF_DeleteThing(ZorvThing* thing) {
+    gZorvFront.zvf_Things[SlotOf(thing->zvt_Token)] = nullptr;
+    thing->zvt_Token = 0;
+    return ZorvF_PostToBack(ZORV_MSG_RELEASE, thing);
+}
+
+void ZorvF_TakeReference(ZorvThing* thing) {
+    ZorvA_StoreRelaxed(thing->zvt_RefsTaken, thing->zvt_RefsTaken + 1);
+    ChangeOutstanding(thing, +1);
+}
+
+int32_t ZorvF_DropReference(ZorvThing* thing) {
+    ZorvA_StoreRelaxed(thing->zvt_RefsTaken, thing->zvt_RefsTaken - 1);
+    if (ChangeOutstanding(thing, -1) <= 0) ZorvF_FreeThing(thing);
+    return 0;
+}
+
+void ZorvS_ReleaseReference(ZorvThing* thing) {
+    ZorvA_StoreRelaxed(thing->zvt_RefsReleased, thing->zvt_RefsReleased + 1);
+    if (ChangeOutstanding(thing, -1) > 0) return;
+    if (thing->zvt_Type == ZORV_THING_UNIT) ZVU_StopUnit(reinterpret_cast<ZorvUnit*>(thing));
+    ZorvS_ReturnToFront(&thing->zvt_Link, ZORV_RETURN_THING);
+}
+
+int32_t ZorvF_FreeThing(ZorvThing* thing) {
+    int32_t result = 0;
+    if (thing->zvt_Type == ZORV_THING_UNIT) result = ZVU_ReleaseUnit(reinterpret_cast<ZorvUnit*>(thing));
+    if (thing->zvt_Token != 0) gZorvFront.zvf_Things[SlotOf(thing->zvt_Token)] = nullptr;
+    gZorvFront.zvf_ThingCount -= 1;
+    ZorvF_FreeMemory(thing);
+    return result;
+}
+
+void ZorvF_ClearThings() {
+    for (ZorvThing*& slot : gZorvFront.zvf_Things) slot = nullptr;
+    gZorvFront.zvf_ThingCount = 0;
+}
+
+int32_t ZorvF_RefsTaken(ZorvThing* thing) { return ZorvA_LoadRelaxed(thing->zvt_RefsTaken); }
+int32_t ZorvF_RefsReleased(ZorvThing* thing) { return ZorvA_LoadRelaxed(thing->zvt_RefsReleased); }
+
+extern "C" int32_t Zorv_Delete(int32_t token) {
+    ZorvCallFrame frame;
+    if (!frame.entered()) return frame.status();
+    ZorvThing* thing = ZorvF_FindThing(token);
+    if (thing == nullptr) return ZORV_ERR_INVALID_TOKEN;
+    return ZorvF_DeleteThing(thing);
+}

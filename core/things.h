@@ -1,0 +1,60 @@
+// Things: every engine object a caller can name (unit, circuit, sample,
+// envelope, table) is a zero-filled heap record that starts with the thing
+// header, addressed by a 32-bit token.
+//
+// Token: slot index in bits 0..15 (below 1024), the slot's generation at
+// creation in bits 16..30 (1..32767), bit 31 clear.
+//
+// References: every holder of a pointer to a thing other than the token table
+// holds one reference. zvt_RefsTaken is changed only by the front and
+// zvt_RefsReleased only by the back, so neither side writes the other's
+// counter. The decision to free is made on zvt_RefsOutstanding (taken minus
+// released), which both sides change with one atomic read-modify-write each:
+// the side whose change brings it to 0 is the only one that saw the last
+// reference go, and it alone frees (front) or hands the record to the front
+// for freeing (back). A side whose change leaves it above 0 never touches the
+// record again in that operation.
+#pragma once
+
+#include <cstdint>
+
+#include "core/ringlist.h"
+
+enum : uint8_t {
+    ZORV_THING_UNIT = 0,
+    ZORV_THING_SAMPLE = 1,
+    ZORV_THING_ENVELOPE = 2,
+    ZORV_THING_TABLE = 3,
+};
+
+struct ZorvThing {
+    ZorvNode zvt_Link;           // a run list or a circuit's member list
+    int32_t zvt_Token;           // 0 after deletion
+    int32_t zvt_RefsTaken;       // front only; 1 at creation
+    int32_t zvt_RefsReleased;    // back only; 0 at creation
+    int32_t zvt_RefsOutstanding; // taken - released; both sides, atomically
+    uint8_t zvt_Type;
+};
+
+// Front, inside the host mutex unless stated.
+int32_t ZorvF_CreateThing(int32_t size, uint8_t type);
+ZorvThing* ZorvF_FindThing(int32_t token);
+ZorvThing* ZorvF_FindThingOfType(int32_t token, uint8_t type);
+// Empties the slot at once and posts the release of the creator's reference.
+int32_t ZorvF_DeleteThing(ZorvThing* thing);
+// A reference for a new holder (a command node, a segment, a circuit, a unit).
+void ZorvF_TakeReference(ZorvThing* thing);
+// Drops a reference the front holds; frees the record when it was the last.
+int32_t ZorvF_DropReference(ZorvThing* thing);
+// The type-specific finalisation, then the record itself.
+int32_t ZorvF_FreeThing(ZorvThing* thing);
+// Empties the token table (fresh initialisation).
+void ZorvF_ClearThings();
+
+// Back: releases a reference the back holds; the last one stops a unit and
+// hands the record to the front with return kind 2.
+void ZorvS_ReleaseReference(ZorvThing* thing);
+
+// Observers for tests and the debug dump.
+int32_t ZorvF_RefsTaken(ZorvThing* thing);
+int32_t ZorvF_RefsReleased(ZorvThing* thing);

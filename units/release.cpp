@@ -1,0 +1,9 @@
+// The final release of a unit, run on the front once no reference to it is
+// outstanding, before its record is freed.
+#include "units/unit.h"
+
+int32_t ZVU_ReleaseUnit(ZorvUnit* unit) {
+    const ZorvUnitClass* cls = unit->zvu_Class;
+    if (cls != nullptr && cls->zvc_Term != nullptr) return cls->zvc_Term(unit);
+    return 0;
+}

@@ -1,0 +1,53 @@
+// Running units on the back: start, stop, holding outputs, and the compute
+// operation of circuits. These run only between blocks, never while a run
+// list is being run.
+#include "back/back.h"
+#include "units/unit.h"
+#include "zorv.h"
+
+int32_t ZVU_StartUnit(ZorvUnit* unit) {
+    if (unit->zvu_Circuit != nullptr) return ZORV_ERR_NOT_INDEPENDENT;  // a member is run by its circuit
+    if (unit->zvu_Running == ZVU_RUNNING) return 0;
+    const int32_t defaults = ZVU_ApplyDefaults(unit, ZV_APPLY_AT_START);
+    if (defaults < 0) return defaults;
+    ZorvL_InsertBefore(&gZorvBack.runLists[unit->zvu_Priority], ZVU_Link(unit));
+    unit->zvu_Running = ZVU_RUNNING;
+    return 0;
+}
+
+int32_t ZVU_StopUnit(ZorvUnit* unit) {
+    if (unit->zvu_Circuit == nullptr && unit->zvu_Running != ZVU_STOPPED) {
+        ZorvL_Remove(ZVU_Link(unit));
+        unit->zvu_Running = ZVU_STOPPED;
+        ZVU_HoldOutputs(unit);
+    }
+    return 0;
+}
+
+// A stopped unit's outputs keep their last computed value in every frame.
+void ZVU_HoldOutputs(ZorvUnit* unit) {
+    if (unit->zvu_IsCircuit) {
+        ZorvNode* members = &reinterpret_cast<ZorvCircuit*>(unit)->zvu_Members;
+        for (ZorvNode* n = members->next; n != members; n = n->next) ZVU_HoldOutputs(ZVU_FromLink(n));
+        return;
+    }
+    const ZorvUnitClass* cls = unit->zvu_Class;
+    for (int p = 0; p < cls->zvc_NumPorts; ++p) {
+        const ZorvPortDesc* port = &cls->zvc_Ports[p];
+        if (port->zvp_Kind != ZV_PORT_OUTPUT) continue;
+        for (int part = 0; part < port->zvp_NumParts; ++part) {
+            float* values = ZVU_OutputPart(unit, port, part)->zvo_Values;
+            for (int i = 0; i < ZORV_BLOCK - 1; ++i) values[i] = values[ZORV_BLOCK - 1];
+        }
+    }
+}
+
+void ZVU_ComputeCircuit(ZorvUnit* circuit) {
+    ZorvNode* members = &reinterpret_cast<ZorvCircuit*>(circuit)->zvu_Members;
+    for (ZorvNode* n = members->next; n != members;) {
+        ZorvNode* next = n->next;
+        ZorvUnit* member = ZVU_FromLink(n);
+        member->zvu_Compute(member);
+        n = next;
+    }
+}

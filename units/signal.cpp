@@ -1,0 +1,36 @@
+// Signal types: the conversion of a value written into a port. Computed in
+// double precision from the frame rate current when it runs, stored as float.
+#include <cmath>
+
+#include "core/front.h"
+#include "units/unit.h"
+#include "zorv.h"
+
+namespace {
+constexpr double kPiSingle = static_cast<double>(3.14159265358979323846f);  // pi rounded to float
+
+double Clip(double x, double low, double high) {
+    if (!(x >= low)) return low;  // not a number gives the low bound
+    return x > high ? high : x;
+}
+}  // namespace
+
+int32_t ZVU_ConvertSignal(uint32_t signalType, float value, float* result) {
+    const double x = value;
+    const double fs = gZorvFront.zvf_FrameRate;
+    const double twoOverRate = 2.0 / fs;
+    double y = x;
+    switch (signalType) {
+        case ZV_SIGNAL_SIGNED: y = Clip(x, -1.0, 1.0); break;
+        case ZV_SIGNAL_UNSIGNED: y = Clip(x, 0.0, 2.0); break;
+        case ZV_SIGNAL_FREQUENCY:
+        case ZV_SIGNAL_SAMPLE_RATE:
+        case ZV_SIGNAL_RAW: break;
+        case ZV_SIGNAL_HALF_LIFE: y = (x < twoOverRate) ? 1.0 : 1.0 - std::pow(0.5, 1.0 / (x * fs)); break;
+        case ZV_SIGNAL_RAMP_TIME: y = (x < twoOverRate) ? 1.0 : 1.0 / (x * fs); break;
+        case ZV_SIGNAL_FILTER_FREQUENCY: y = 2.0 * std::sin(x * kPiSingle * (1.0 / fs)); break;
+        default: return ZORV_ERR_INVALID_SIGNAL_TYPE;
+    }
+    *result = static_cast<float>(y);
+    return 0;
+}

@@ -1,0 +1,205 @@
+// Unit classes, port descriptors, port part records and the unit record.
+//
+// A unit kind is a static class: a type id, the size of its instance record,
+// a port table and three functions. A kind's instance record is its own
+// struct that begins with ZorvUnit and continues with its port part arrays
+// and private state; port offsets and the instance size are taken from that
+// struct with offsetof and sizeof, never written by hand.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/ringlist.h"
+#include "core/things.h"
+
+struct ZorvUnit;
+struct ZorvUnitClass;
+
+using ZorvInitFunction = int (*)(ZorvUnit* unit, int param);
+using ZorvTermFunction = int (*)(ZorvUnit* unit);
+using ZorvComputeFunction = void (*)(ZorvUnit* unit);
+
+constexpr int ZORV_BLOCK = 8;  // frames per block; a tick has 8 blocks
+
+// Port kinds (one flag per port); lookups name the kinds they accept as a mask.
+enum : uint8_t {
+    ZV_PORT_INPUT = 1,
+    ZV_PORT_OUTPUT = 2,
+    ZV_PORT_VARIABLE = 4,
+    ZV_PORT_QUEUE = 8,
+    ZV_PORT_TABLE = 16,
+    ZV_PORT_BUS_INPUT = 32,
+    ZV_PORT_BUS_OUTPUT = 64,
+};
+
+// When a port's default is written: at creation, at every start.
+enum : uint8_t {
+    ZV_APPLY_NEVER = 0,
+    ZV_APPLY_AT_CREATE = 1,
+    ZV_APPLY_AT_START = 2,
+};
+
+// Signal types: how a value written into a port is converted.
+enum : uint8_t {
+    ZV_SIGNAL_SIGNED = 0,
+    ZV_SIGNAL_UNSIGNED = 1,
+    ZV_SIGNAL_FREQUENCY = 2,
+    ZV_SIGNAL_SAMPLE_RATE = 3,
+    ZV_SIGNAL_HALF_LIFE = 4,
+    ZV_SIGNAL_RAMP_TIME = 5,
+    ZV_SIGNAL_FILTER_FREQUENCY = 6,
+    ZV_SIGNAL_RAW = 7,
+};
+
+struct ZorvPortDesc {
+    uint32_t zvp_Id;
+    float zvp_Default;
+    uint8_t zvp_ApplyWhen;
+    uint8_t zvp_Kind;
+    uint8_t zvp_SignalType;
+    uint8_t zvp_NumParts;
+    uint16_t zvp_Offset;
+};
+
+struct ZorvUnitClass {
+    const ZorvUnitClass* zvc_Next;
+    uint32_t zvc_TypeId;
+    uint16_t zvc_InstanceSize;
+    uint16_t zvc_NumPorts;
+    const ZorvPortDesc* zvc_Ports;
+    ZorvInitFunction zvc_Init;
+    ZorvTermFunction zvc_Term;
+    ZorvComputeFunction zvc_Compute;
+};
+
+// ---- Port part records ----------------------------------------------------
+
+struct ZorvOutputPart;
+
+struct ZorvInputPart {
+    ZorvNode zvi_Link;              // member of the source's zvo_Inputs while connected
+    const float* zvi_Block;         // what the unit reads: zvi_Values or the source's values
+    float zvi_Values[ZORV_BLOCK];   // the value last set, repeated
+    ZorvOutputPart* zvi_Source;     // the connected output part, or none
+    uint8_t zvi_SignalType;
+};
+
+struct ZorvOutputPart {
+    float zvo_Values[ZORV_BLOCK];   // the block the unit computes
+    ZorvNode zvo_Inputs;            // the input parts reading it
+};
+
+struct ZorvVariablePart {
+    float zvv_Value;
+    uint8_t zvv_SignalType;
+};
+
+struct ZorvQueuePort {
+    uint8_t* zvqp_Start;
+    uint8_t* zvqp_Position;
+    int32_t zvqp_Frames;
+    int32_t zvqp_FramesLeft;
+    int32_t zvqp_FrameCount;
+    uint16_t zvqp_Flags;
+    uint8_t zvqp_SignalType;
+    uint8_t zvqp_ChannelsPerFrame;
+    ZorvThing* zvqp_Current;
+    ZorvNode zvqp_Segments;
+};
+
+struct ZorvTablePort {
+    ZorvThing* zvtp_Table;
+    float zvtp_Scale;
+};
+
+struct ZorvBusInputPart {
+    ZorvNode zvb_Writers;
+    float zvb_Sum[ZORV_BLOCK];
+};
+
+struct ZorvBusOutputPart {
+    ZorvNode zvw_Link;
+    ZorvBusInputPart* zvw_Bus;
+    float* zvw_Target;              // the bus input's zvb_Sum, or gZorvScratchBlock
+};
+
+// ---- The unit record --------------------------------------------------------
+
+enum : uint8_t {
+    ZVU_STOPPED = 0,
+    ZVU_RUNNING = 2,
+};
+
+constexpr uint8_t ZVU_FLAG_STOP_REQUESTED = 1;
+
+struct ZorvUnit {
+    ZorvThing zvu_Thing;            // the thing header; zvt_Type is 0
+    const ZorvUnitClass* zvu_Class;
+    ZorvUnit* zvu_Circuit;          // the owning circuit, or none
+    ZorvComputeFunction zvu_Compute;
+    uint8_t zvu_Priority;           // 0..2; 1 at creation
+    uint8_t zvu_IsCircuit;
+    uint8_t zvu_Running;            // ZVU_STOPPED or ZVU_RUNNING
+    uint8_t zvu_Flags;              // ZVU_FLAG_STOP_REQUESTED
+};
+
+// A circuit: a portless unit whose compute operation computes its members.
+struct ZorvCircuit {
+    ZorvUnit zvu_Unit;
+    ZorvNode zvu_Members;           // linked through each member's zvt_Link
+};
+
+// The block every unconnected bus output adds into; nothing reads it.
+extern float gZorvScratchBlock[ZORV_BLOCK];
+
+inline ZorvUnit* ZVU_FromLink(ZorvNode* link) { return reinterpret_cast<ZorvUnit*>(link); }
+inline ZorvNode* ZVU_Link(ZorvUnit* unit) { return &unit->zvu_Thing.zvt_Link; }
+
+// Part accessors: part j of a port is the j-th element of its part array.
+template <typename Part>
+inline Part* ZVU_PartAt(ZorvUnit* unit, const ZorvPortDesc* port, int part) {
+    return reinterpret_cast<Part*>(reinterpret_cast<uint8_t*>(unit) + port->zvp_Offset) + part;
+}
+inline ZorvInputPart* ZVU_InputPart(ZorvUnit* u, const ZorvPortDesc* p, int part) {
+    return ZVU_PartAt<ZorvInputPart>(u, p, part);
+}
+inline ZorvOutputPart* ZVU_OutputPart(ZorvUnit* u, const ZorvPortDesc* p, int part) {
+    return ZVU_PartAt<ZorvOutputPart>(u, p, part);
+}
+inline ZorvVariablePart* ZVU_VariablePart(ZorvUnit* u, const ZorvPortDesc* p, int part) {
+    return ZVU_PartAt<ZorvVariablePart>(u, p, part);
+}
+inline ZorvBusInputPart* ZVU_BusInputPart(ZorvUnit* u, const ZorvPortDesc* p, int part) {
+    return ZVU_PartAt<ZorvBusInputPart>(u, p, part);
+}
+inline ZorvBusOutputPart* ZVU_BusOutputPart(ZorvUnit* u, const ZorvPortDesc* p, int part) {
+    return ZVU_PartAt<ZorvBusOutputPart>(u, p, part);
+}
+inline ZorvQueuePort* ZVU_QueuePort(ZorvUnit* u, const ZorvPortDesc* p) { return ZVU_PartAt<ZorvQueuePort>(u, p, 0); }
+inline ZorvTablePort* ZVU_TablePort(ZorvUnit* u, const ZorvPortDesc* p) { return ZVU_PartAt<ZorvTablePort>(u, p, 0); }
+
+// ---- Operations -------------------------------------------------------------
+
+// Converts a value by a signal type, in double precision, rounded to single
+// precision; 0 or -94 for a type above 7. Uses the frame rate current now.
+int32_t ZVU_ConvertSignal(uint32_t signalType, float value, float* result);
+
+// Front, at creation: prepares every port part.
+void ZVU_InitPorts(ZorvUnit* unit);
+// Writes the defaults of the ports whose apply-when shares a bit with the
+// mask (a circuit: its members'); 0 or the first negative result.
+int32_t ZVU_ApplyDefaults(ZorvUnit* unit, uint8_t mask);
+
+// Back. They may assume a live unit record and run only between blocks.
+int32_t ZVU_StartUnit(ZorvUnit* unit);
+int32_t ZVU_StopUnit(ZorvUnit* unit);
+void ZVU_HoldOutputs(ZorvUnit* unit);
+void ZVU_ComputeCircuit(ZorvUnit* circuit);
+
+// Front: the unit-specific part of the final release of a unit.
+int32_t ZVU_ReleaseUnit(ZorvUnit* unit);
+
+// The class registry.
+void ZVU_LinkClasses();
+const ZorvUnitClass* ZVU_FindClass(uint32_t typeId);
