@@ -64,6 +64,10 @@ void ZorvS_FlushScheduler(ZorvScheduler* scheduler) {
 int32_t ZorvS_ExecuteCommand(ZorvCommand* node) {
     ZorvUnit* unit = node->zvn_Unit;
     switch (node->zvn_Command) {
+        case ZORV_CMD_SET_PORT:
+            ZVU_ApplyPortValue(unit, static_cast<const ZorvPortDesc*>(node->zvn_Port), node->zvn_Part,
+                               node->zvn_Value);
+            break;
         case ZORV_CMD_START_UNIT: ZVU_StartUnit(unit); break;
         case ZORV_CMD_STOP_UNIT: ZVU_StopUnit(unit); break;
         default: break;  // an unknown kind does nothing

@@ -6,11 +6,13 @@
 #include "core/atomic.h"
 #include "core/memory.h"
 #include "core/things.h"
+#include "data/data.h"
 #include "host/host.h"
 #include "zorv.h"
 
 namespace {
 ZorvFifoEntry gFifoStorage[ZORV_FIFO_SIZE];
+bool gBackGone = false;  // front only
 
 int32_t IndexMask(const ZorvFifo* fifo) { return 2 * fifo->size - 1; }
 
@@ -30,6 +32,9 @@ void ActOnMessage(const ZorvFifoEntry& entry) {
             break;
         case ZORV_MSG_RELEASE:
             ZorvS_ReleaseReference(static_cast<ZorvThing*>(entry.record));
+            break;
+        case ZORV_MSG_RETIRE:
+            ZorvS_ReturnToFront(&static_cast<ZorvThing*>(entry.record)->zvt_Link, ZORV_RETURN_RETIRED);
             break;
         case ZORV_MSG_COUNT_RUNNING:
             std::printf("    Number of Audio   Units running = %d\n", ZorvS_CountRunningUnits());
@@ -172,9 +177,29 @@ int32_t ZorvF_ReleaseReturned(ZorvNode* record) {
             ZorvL_Init(record);
             ZorvL_InsertBefore(&gZorvFront.zvf_FreeSegments, record);
             return 0;
+        case ZORV_RETURN_RETIRED:
+            ZorvF_FreeRetired(reinterpret_cast<ZorvThing*>(record));
+            return 0;
         default:
             return ZORV_ERR_B2F_FIFO;
     }
+}
+
+void ZorvF_SetBackGone(bool gone) { gBackGone = gone; }
+
+void ZorvF_RetireThing(ZorvThing* thing) {
+    if (gBackGone) {
+        ZorvF_FreeRetired(thing);
+        return;
+    }
+    // A post fails only when no tick can run meanwhile (the engine is not
+    // computing, or this caller is the one that would compute): free at once.
+    if (ZorvF_PostToBack(ZORV_MSG_RETIRE, thing) != 0) ZorvF_FreeRetired(thing);
+}
+
+void ZorvF_FreeRetired(ZorvThing* thing) {
+    if (ZorvF_IsDataThing(thing)) ZorvF_FreeMemory(reinterpret_cast<ZorvDataThing*>(thing)->zvs_Data);
+    ZorvF_FreeMemory(thing);
 }
 
 int32_t ZorvF_DrainReturnList() {

@@ -23,6 +23,7 @@ enum : int32_t {
     ZORV_MSG_COMMAND = 0,       // a command node: schedule it
     ZORV_MSG_RELEASE = 1,       // a thing: release one reference
     ZORV_MSG_COUNT_RUNNING = 2, // print the number of running units
+    ZORV_MSG_RETIRE = 3,        // a freed thing: hand it back once the back is past it
 };
 
 // Return kinds, kept in the second word of a returned record's node.
@@ -31,6 +32,7 @@ enum : int32_t {
     ZORV_RETURN_COMMAND = 1,
     ZORV_RETURN_THING = 2,
     ZORV_RETURN_SEGMENT = 3,
+    ZORV_RETURN_RETIRED = 4,    // a freed thing's memory, now unreachable from the back
 };
 
 // Command kinds of a command node.
@@ -92,6 +94,15 @@ int32_t ZorvS_InitBridge();
 int32_t ZorvF_PostToBack(int32_t kind, void* record);
 int32_t ZorvF_DrainReturnList();
 int32_t ZorvF_ReleaseReturned(ZorvNode* record);
+// A thing whose last reference is gone may still be read or written by a
+// compute of the tick in progress, through a pointer loaded before its
+// connections were switched away. Its memory goes to the back first and is
+// freed when the back returns it: by then every tick that could have loaded
+// such a pointer has finished, and later ticks see the switched pointers.
+void ZorvF_RetireThing(ZorvThing* thing);
+void ZorvF_FreeRetired(ZorvThing* thing);
+// At the final teardown no back runs any more: retiring frees at once.
+void ZorvF_SetBackGone(bool gone);
 // Back (or a posting caller while no tick can run).
 void ZorvS_DrainFifo();
 void ZorvS_ReturnToFront(ZorvNode* record, int32_t kind);

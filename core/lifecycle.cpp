@@ -44,8 +44,10 @@ void DeleteEveryThing() {
 }
 
 // After the back's teardown every record it held is on the return list:
-// release them all, then the one that stays behind as the dummy.
+// release them all, then the one that stays behind as the dummy. No back
+// runs any more, so freed things are freed at once instead of retired.
 void ReleaseEveryReturned() {
+    ZorvF_SetBackGone(true);
     while (ZorvF_DrainReturnList() != 0) {
     }
     ZorvNode* last = ZorvA_Load(gZorvFront.zvf_Returns.head);
@@ -70,6 +72,7 @@ extern "C" int32_t Zorv_Initialize(void) {
         return 0;
     }
     ClearFront();
+    ZorvF_SetBackGone(false);
     ZorvS_InitBridge();
     ZorvF_ClearThings();
     ZVU_LinkClasses();

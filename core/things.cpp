@@ -90,7 +90,7 @@ int32_t ZorvF_FreeThing(ZorvThing* thing) {
     if (thing->zvt_Type == ZORV_THING_UNIT) result = ZVU_ReleaseUnit(reinterpret_cast<ZorvUnit*>(thing));
     if (thing->zvt_Token != 0) gZorvFront.zvf_Things[SlotOf(thing->zvt_Token)] = nullptr;
     gZorvFront.zvf_ThingCount -= 1;
-    ZorvF_FreeMemory(thing);
+    ZorvF_RetireThing(thing);
     return result;
 }
 

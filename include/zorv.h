@@ -41,6 +41,104 @@ extern "C" {
 #define ZORV_QUEUE_LOOP 0x08 /* repeat the segment until another one is queued */
 #define ZORV_QUEUE_AUTO_STOP 0x10 /* stop the unit when the segment is finished */
 
+/* ---- Unit type ids (Zorv_CreateUnit) ------------------------------------ */
+#define ZORV_UNIT_WAVE_SINE 0x01f28b71
+#define ZORV_UNIT_WAVE_SAWTOOTH 0x022199ff
+#define ZORV_UNIT_WAVE_SQUARE 0x0212c509
+#define ZORV_UNIT_WAVE_TRIANGLE 0x01f1a5c9
+#define ZORV_UNIT_WAVE_PULSE 0x01f061dd
+#define ZORV_UNIT_WAVE_IMPULSE 0x01fdbfd1
+#define ZORV_UNIT_WAVE_TABLE 0x01bea1cf
+#define ZORV_UNIT_TABLE_LOOKUP 0x0176d52a
+#define ZORV_UNIT_NOISE_WHITE 0x0194a966
+#define ZORV_UNIT_NOISE_INTERPOLATED 0x017edb10
+#define ZORV_UNIT_WAVE_BAND_SAWTOOTH 0x04c399ff
+#define ZORV_UNIT_WAVE_BAND_SQUARE 0x021d4d09
+#define ZORV_UNIT_WAVE_BAND_PULSE 0x01f1b2dd
+#define ZORV_UNIT_WAVE_BAND_IMPULSE 0x0251ffd1
+#define ZORV_UNIT_WAVE_BAND_TRIANGLE 0x0493a5c9
+#define ZORV_UNIT_MATH_ADD 0x01b7611d
+#define ZORV_UNIT_MATH_ADD_UNSIGNED 0x059d9781
+#define ZORV_UNIT_MATH_SUBTRACT 0x02868559
+#define ZORV_UNIT_MATH_MULTIPLY 0x0289dced
+#define ZORV_UNIT_MATH_MULTIPLY_UNSIGNED 0x061b0e69
+#define ZORV_UNIT_MATH_MULTIPLY_ADD 0x0491eafd
+#define ZORV_UNIT_MATH_MULTIPLY_ADD_UNSIGNED 0x05855514
+#define ZORV_UNIT_MATH_DIVIDE 0x01ceadd1
+#define ZORV_UNIT_MATH_MAXIMUM 0x01c11255
+#define ZORV_UNIT_MATH_MINIMUM 0x01e11241
+#define ZORV_UNIT_MATH_COMPARE 0x01b7a332
+#define ZORV_UNIT_MATH_SELECT 0x0192e58e
+#define ZORV_UNIT_MIX_CROSS_FADE 0x0589d9e3
+#define ZORV_UNIT_MIX_CROSS_FADE_2D 0x0544c60f
+#define ZORV_UNIT_MIX_PAN 0x01b2e131
+#define ZORV_UNIT_MIX_PAN_GAINS 0x05ad5691
+#define ZORV_UNIT_BUS_READER 0x01bc7f72
+#define ZORV_UNIT_BUS_WRITER 0x01e355e2
+#define ZORV_UNIT_LINE_IN 0x01e35914
+#define ZORV_UNIT_LINE_OUT 0x020259fc
+#define ZORV_UNIT_FILTER_BIQUAD 0x023e76e2
+#define ZORV_UNIT_FILTER_ONE_POLE 0x01be3660
+#define ZORV_UNIT_FILTER_ONE_POLE_ONE_ZERO 0x023e5660
+#define ZORV_UNIT_FILTER_ONE_ZERO 0x01be5e60
+#define ZORV_UNIT_FILTER_TWO_POLE 0x01be36e2
+#define ZORV_UNIT_FILTER_STATE_VARIABLE 0x06117edc
+#define ZORV_UNIT_FILTER_SPRING_MASS 0x02067147
+#define ZORV_UNIT_LAG_EXPONENTIAL 0x05829f02
+#define ZORV_UNIT_LAG_LINEAR 0x01f25aee
+#define ZORV_UNIT_FOLLOWER_PEAK 0x05f2d79e
+#define ZORV_UNIT_GATE_LATCH 0x01687906
+#define ZORV_UNIT_GATE_SCHMITT 0x05a5ef32
+#define ZORV_UNIT_ENV_PARABOLIC 0x0583ae2b
+#define ZORV_UNIT_PLAYER_ENVELOPE 0x057bbdb7
+#define ZORV_UNIT_PLAYER_SAMPLE_MONO 0x042426d3
+#define ZORV_UNIT_PLAYER_SAMPLE_STEREO 0x042426d7
+#define ZORV_UNIT_PLAYER_SAMPLE_VAR_RATE 0x04a426d3
+#define ZORV_UNIT_RECORDER_SAMPLE_MONO 0x03a5f221
+#define ZORV_UNIT_RECORDER_SAMPLE_STEREO 0x03a5f241
+#define ZORV_UNIT_DELAY_FIXED 0x0141b8de
+#define ZORV_UNIT_DELAY_VARIABLE 0x053e880c
+
+/* ---- Port ids ------------------------------------------------------------ */
+#define ZORV_PORT_OUTPUT 0x004250f7
+#define ZORV_PORT_INPUT 0x000849b9
+#define ZORV_PORT_INPUT_A 0x0028c9b9
+#define ZORV_PORT_INPUT_B 0x002949b9
+#define ZORV_PORT_INPUT_C 0x0029c9b9
+#define ZORV_PORT_FREQUENCY 0x01f2d76c
+#define ZORV_PORT_AMPLITUDE 0x02158ec1
+#define ZORV_PORT_PHASE 0x000751d0
+#define ZORV_PORT_WIDTH 0x0007849f
+#define ZORV_PORT_TABLE 0x000743dc
+#define ZORV_PORT_FADE 0x0000e64e
+#define ZORV_PORT_PAN 0x00001ed8
+#define ZORV_PORT_SELECT 0x0041187b
+#define ZORV_PORT_A0 0x000001c1
+#define ZORV_PORT_A1 0x000001c9
+#define ZORV_PORT_A2 0x000001d1
+#define ZORV_PORT_B1 0x000001ca
+#define ZORV_PORT_B2 0x000001d2
+#define ZORV_PORT_DAMPING 0x01f06550
+#define ZORV_PORT_LOWPASS 0x020c5184
+#define ZORV_PORT_BANDPASS 0x020267b0
+#define ZORV_PORT_HIGHPASS 0x02026e36
+#define ZORV_PORT_STIFFNESS 0x01d25249
+#define ZORV_PORT_FRICTION 0x01da8e8c
+#define ZORV_PORT_HALF_LIFE 0x01d22b1a
+#define ZORV_PORT_CURRENT_VALUE 0x020e546b
+#define ZORV_PORT_RAMP_TIME 0x0000e8dc
+#define ZORV_PORT_GATE 0x0000ea4f
+#define ZORV_PORT_SET_LEVEL 0x01d60953
+#define ZORV_PORT_RESET_LEVEL 0x01c26776
+#define ZORV_PORT_TRIGGERED 0x01842621
+#define ZORV_PORT_TRIGGER_ACCEPTED 0x02867e12
+#define ZORV_PORT_TRIGGER_IGNORED 0x0203e854
+#define ZORV_PORT_DATA_QUEUE 0x0000e24c
+#define ZORV_PORT_RATE 0x0000ea5a
+#define ZORV_PORT_DELAY_TIME 0x0008706c
+#define ZORV_PORT_BUS_IN 0x02139392
+#define ZORV_PORT_BUS_OUT 0x020216d4
+
 /* ---- Engine constants ----------------------------------------------------- */
 #define ZORV_FRAMES_PER_TICK 64
 #define ZORV_FRAMES_PER_BLOCK 8
@@ -135,6 +233,69 @@ ZORV_API double Zorv_GetUsage(void);
 /* Deletes a unit, sample, envelope or table. The token is invalid at once;
  * the record is freed when the synthesis side has let go of it. */
 ZORV_API int32_t Zorv_Delete(int32_t token);
+
+/* ---- Units, ports and connections ---------------------------------------- */
+
+/* Creates a unit of a kind (ZORV_UNIT_...) at audio rate (rate 0); param goes
+ * to the kind's init operation (a delay line's length). Returns its token. */
+ZORV_API int32_t Zorv_CreateUnit(int32_t typeId, int32_t rate, int32_t param);
+/* Sets an input or variable part at a tick; the value is converted by the
+ * part's signal type when the tick comes. 100 when the input is connected. */
+ZORV_API int32_t Zorv_SetPortAt(int32_t time, int32_t unit, int32_t portId, int32_t part, double value);
+/* Zorv_SetPortAt at the current tick count. */
+ZORV_API int32_t Zorv_SetPort(int32_t unit, int32_t portId, int32_t part, double value);
+/* The value of an input, output or variable part; on error the error code
+ * minus 1000000.0. */
+ZORV_API double Zorv_GetPort(int32_t unit, int32_t portId, int32_t part);
+/* Changes a part's signal type within the family of its declared type. */
+ZORV_API int32_t Zorv_SetPortSignalType(int32_t unit, int32_t portId, int32_t part, int32_t signalType);
+/* A part's current signal type 0..7. No initialised check and no lock. */
+ZORV_API int32_t Zorv_GetPortSignalType(int32_t unit, int32_t portId, int32_t part);
+/* Output to input, or bus output to bus input; 100 when it replaced a
+ * connection of the destination. */
+ZORV_API int32_t Zorv_ConnectUnits(int32_t sourceUnit, int32_t sourcePort, int32_t sourcePart,
+                                   int32_t destUnit, int32_t destPort, int32_t destPart);
+/* Breaks the connections of one part. */
+ZORV_API int32_t Zorv_DisconnectUnits(int32_t unit, int32_t portId, int32_t part);
+
+/* ---- Running units, priorities and circuits ------------------------------- */
+
+ZORV_API int32_t Zorv_StartUnitAt(int32_t time, int32_t unit);
+ZORV_API int32_t Zorv_StartUnit(int32_t unit);
+ZORV_API int32_t Zorv_StopUnitAt(int32_t time, int32_t unit);
+ZORV_API int32_t Zorv_StopUnit(int32_t unit);
+/* Priority 0..2; higher numbers compute first in every block. Takes effect
+ * at the unit's next start. */
+ZORV_API int32_t Zorv_SetPriority(int32_t unit, int32_t priority);
+ZORV_API int32_t Zorv_GetPriority(int32_t unit);
+/* Groups stopped, independent units into a circuit computed in array order. */
+ZORV_API int32_t Zorv_CreateCircuit(const int32_t* units, uint32_t count, int32_t flags);
+
+/* ---- Samples, envelopes and tables ----------------------------------------- */
+
+ZORV_API int32_t Zorv_CreateSample(int32_t frames, int32_t channelsPerFrame);
+ZORV_API int32_t Zorv_WriteSample(int32_t sample, int32_t firstFrame, const int16_t* source, int32_t frames);
+ZORV_API int32_t Zorv_ReadSample(int32_t sample, int32_t firstFrame, int16_t* destination, int32_t frames);
+ZORV_API int32_t Zorv_WriteSampleJava(int32_t sample, int32_t firstFrame, int32_t frames, const int16_t* array,
+                                      int32_t offset, int32_t length);
+ZORV_API int32_t Zorv_ReadSampleJava(int32_t sample, int32_t firstFrame, int32_t frames, int16_t* array,
+                                     int32_t offset, int32_t length);
+/* Envelope frames are pairs of doubles: duration in seconds, value to reach. */
+ZORV_API int32_t Zorv_CreateEnvelope(int32_t frames);
+ZORV_API int32_t Zorv_WriteEnvelope(int32_t envelope, int32_t firstFrame, const double* source, int32_t frames);
+ZORV_API int32_t Zorv_ReadEnvelope(int32_t envelope, int32_t firstFrame, double* destination, int32_t frames);
+ZORV_API int32_t Zorv_WriteEnvelopeJava(int32_t envelope, int32_t firstFrame, int32_t frames, const double* array,
+                                        int32_t offset, int32_t length);
+ZORV_API int32_t Zorv_ReadEnvelopeJava(int32_t envelope, int32_t firstFrame, int32_t frames, double* array,
+                                       int32_t offset, int32_t length);
+ZORV_API int32_t Zorv_CreateTable(int32_t values);
+ZORV_API int32_t Zorv_WriteTable(int32_t table, int32_t firstIndex, const int16_t* source, int32_t count);
+ZORV_API int32_t Zorv_WriteTableJava(int32_t table, int32_t firstIndex, int32_t count, const int16_t* array,
+                                     int32_t offset, int32_t length);
+ZORV_API int32_t Zorv_WriteTableDoublesJava(int32_t table, int32_t firstIndex, int32_t count, const double* array,
+                                            int32_t offset, int32_t length);
+/* Attaches a table to a unit's table port (table 0 detaches). */
+ZORV_API int32_t Zorv_UseTable(int32_t unit, int32_t portId, int32_t part, int32_t table);
 
 /* ---- Errors --------------------------------------------------------------- */
 

@@ -203,3 +203,46 @@ int32_t ZVU_ReleaseUnit(ZorvUnit* unit);
 // The class registry.
 void ZVU_LinkClasses();
 const ZorvUnitClass* ZVU_FindClass(uint32_t typeId);
+
+// ---- Port lookup and values (front, inside the host mutex) -------------------
+
+// Port-kind masks of the operations that look ports up.
+enum : uint32_t {
+    ZV_MASK_SET = ZV_PORT_INPUT | ZV_PORT_VARIABLE,
+    ZV_MASK_GET = ZV_PORT_INPUT | ZV_PORT_OUTPUT | ZV_PORT_VARIABLE,
+    ZV_MASK_SIGNAL_TYPE = ZV_PORT_INPUT | ZV_PORT_VARIABLE | ZV_PORT_QUEUE,
+    ZV_MASK_QUEUE = ZV_PORT_QUEUE,
+    ZV_MASK_TABLE = ZV_PORT_TABLE,
+    ZV_MASK_CONNECT_SOURCE = ZV_PORT_OUTPUT | ZV_PORT_BUS_OUTPUT,
+    ZV_MASK_CONNECT_DEST = ZV_PORT_INPUT | ZV_PORT_BUS_INPUT,
+    ZV_MASK_DISCONNECT = ZV_PORT_INPUT | ZV_PORT_OUTPUT | ZV_PORT_BUS_INPUT | ZV_PORT_BUS_OUTPUT,
+    ZV_MASK_ANY = 0xFFFF,
+};
+
+// Finds a live unit's port by id and checks its kind against the mask:
+// 0, -98, -87 or -99.
+int32_t ZVU_FindPort(int32_t unitToken, uint32_t portId, uint32_t mask, ZorvUnit** unit, const ZorvPortDesc** port);
+// 0 when 0 <= part < the port's number of parts, else -96.
+int32_t ZVU_CheckPart(const ZorvPortDesc* port, int32_t part);
+// Back: a set-port command at its tick, converted by the part's current type.
+void ZVU_ApplyPortValue(ZorvUnit* unit, const ZorvPortDesc* port, int32_t part, float value);
+// Front, internal: frames read by a data-queue port (-1 on any error) and a
+// port's number of parts.
+int32_t ZorvF_GetPortFrames(int32_t unit, int32_t portId, int32_t part);
+int32_t ZorvF_GetNumParts(int32_t unit, int32_t portId);
+
+// ---- Connections (front, inside the host mutex) ------------------------------
+
+int32_t ZVU_ConnectInput(ZorvOutputPart* output, ZorvInputPart* input);
+int32_t ZVU_ConnectBus(ZorvBusOutputPart* writer, ZorvBusInputPart* bus);
+int32_t ZVU_DisconnectInput(ZorvInputPart* input);
+int32_t ZVU_DisconnectOutput(ZorvOutputPart* output);
+int32_t ZVU_DisconnectBus(ZorvBusInputPart* bus);
+int32_t ZVU_DisconnectWriter(ZorvBusOutputPart* writer);
+int32_t ZVU_DisconnectAll(ZorvUnit* unit);
+
+// ---- Circuits (front) ----------------------------------------------------------
+
+// The class of circuits: type id 0, no ports, not in the registry.
+extern const ZorvUnitClass gZorvCircuitClass;
+int32_t ZVU_ReleaseMembers(ZorvUnit* circuit);

@@ -1,0 +1,9 @@
+// The unit-kind families; each lists its classes for the registry.
+#pragma once
+
+#include <span>
+
+struct ZorvUnitClass;
+
+std::span<ZorvUnitClass* const> ZorvOscillatorClasses();  // phase oscillators, noise, table lookup
+std::span<ZorvUnitClass* const> ZorvArithmeticClasses();  // arithmetic, mixing, buses, line in and out

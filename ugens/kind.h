@@ -1,0 +1,48 @@
+// Building blocks of a unit kind: a kind is its own record type (ZorvUnit
+// first, then its port part arrays and private state), a port table built
+// from that record with offsetof, and a compute operation of one block.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "units/unit.h"
+
+// One row of a port table: id, kind, signal type, parts, offset of the part
+// array in the kind's record, and the default with when it is applied.
+constexpr ZorvPortDesc ZVU_Port(uint32_t id, uint8_t kind, uint8_t signalType, uint8_t parts, size_t offset,
+                                float defaultValue = 0.0f, uint8_t applyWhen = ZV_APPLY_NEVER) {
+    return ZorvPortDesc{id, defaultValue, applyWhen, kind, signalType, parts, static_cast<uint16_t>(offset)};
+}
+
+// The class of a kind whose record type is Record.
+template <typename Record, size_t N>
+constexpr ZorvUnitClass ZVU_Class(uint32_t typeId, const ZorvPortDesc (&ports)[N], ZorvComputeFunction compute,
+                                  ZorvInitFunction init = nullptr, ZorvTermFunction term = nullptr) {
+    static_assert(sizeof(Record) <= UINT16_MAX, "instance record too large");
+    return ZorvUnitClass{nullptr, typeId, static_cast<uint16_t>(sizeof(Record)), static_cast<uint16_t>(N),
+                         ports, init, term, compute};
+}
+
+// The 8 values an input part reads in this block: its own values, or those of
+// the output it is connected to. The front may switch the pointer at any
+// moment; a block sees either the old or the new connection.
+inline const float* ZVU_Block(const ZorvInputPart& in) {
+    return std::atomic_ref<const float*>(const_cast<const float*&>(in.zvi_Block)).load(std::memory_order_relaxed);
+}
+
+// The 8 values a bus output adds into.
+inline float* ZVU_Target(const ZorvBusOutputPart& out) {
+    return std::atomic_ref<float*>(const_cast<float*&>(out.zvw_Target)).load(std::memory_order_relaxed);
+}
+
+// clip(x, lo, hi): below lo gives lo, above hi gives hi; not a number gives lo.
+inline double ZVU_Clip(double x, double lo, double hi) {
+    if (!(x >= lo)) return lo;
+    return x > hi ? hi : x;
+}
+
+// floor(t) by the engine's convention: t - 0.5 rounded to the nearest integer
+// (an exact integer may give t - 1; every use interpolates with fraction 1).
+int32_t ZVU_FloorIndex(double t);

@@ -1,0 +1,124 @@
+// Starting and stopping units at a tick, priorities, and circuits: portless
+// units that own a group of units and compute them in a fixed order.
+#include "core/bridge.h"
+#include "core/callframe.h"
+#include "core/front.h"
+#include "core/memory.h"
+#include "core/things.h"
+#include "units/unit.h"
+#include "zorv.h"
+
+const ZorvUnitClass gZorvCircuitClass = {nullptr, 0, sizeof(ZorvCircuit), 0, nullptr, nullptr, nullptr,
+                                         &ZVU_ComputeCircuit};
+
+namespace {
+constexpr int32_t kMaxPriority = 2;
+
+ZorvUnit* FindUnit(int32_t token) { return reinterpret_cast<ZorvUnit*>(ZorvF_FindThingOfType(token, ZORV_THING_UNIT)); }
+
+int32_t PostRunCommand(int8_t command, int32_t time, ZorvUnit* unit) {
+    auto* node = reinterpret_cast<ZorvCommand*>(
+        ZorvF_AllocateQueuedNode(&gZorvFront.zvf_FreeCommands, sizeof(ZorvCommand)));
+    if (node == nullptr) return ZORV_ERR_MEMORY;
+    node->zvn_Command = command;
+    node->zvn_Unit = unit;
+    node->zvn_Time = time;
+    ZorvF_TakeReference(&unit->zvu_Thing);
+    const int32_t posted = ZorvF_PostToBack(ZORV_MSG_COMMAND, node);
+    if (posted != 0) {
+        ZorvL_Init(&node->zvn_Link);
+        ZorvL_InsertBefore(&gZorvFront.zvf_FreeCommands, &node->zvn_Link);
+        ZorvF_DropReference(&unit->zvu_Thing);
+    }
+    return posted;
+}
+
+// Checks one member of a new circuit; members already accepted are passed
+// so that a unit named twice is refused instead of being linked twice.
+int32_t CheckMember(int32_t token, const int32_t* accepted, uint32_t acceptedCount) {
+    ZorvUnit* unit = FindUnit(token);
+    if (unit == nullptr) return ZORV_ERR_INVALID_TOKEN;
+    if (unit->zvu_Running == ZVU_RUNNING) return ZORV_ERR_ALREADY_STARTED;
+    if (unit->zvu_Circuit != nullptr) return ZORV_ERR_NOT_INDEPENDENT;
+    for (uint32_t i = 0; i < acceptedCount; ++i) {
+        if (accepted[i] == token) return ZORV_ERR_NOT_INDEPENDENT;
+    }
+    return 0;
+}
+}  // namespace
+
+extern "C" int32_t Zorv_StartUnitAt(int32_t time, int32_t token) {
+    ZorvCallFrame frame;
+    if (!frame.entered()) return frame.status();
+    ZorvUnit* unit = FindUnit(token);
+    if (unit == nullptr) return ZORV_ERR_INVALID_TOKEN;
+    if (unit->zvu_Circuit != nullptr) return 0;  // a member is run by its circuit
+    return PostRunCommand(ZORV_CMD_START_UNIT, time, unit);
+}
+
+extern "C" int32_t Zorv_StartUnit(int32_t token) { return Zorv_StartUnitAt(Zorv_GetTickCount(), token); }
+
+extern "C" int32_t Zorv_StopUnitAt(int32_t time, int32_t token) {
+    ZorvCallFrame frame;
+    if (!frame.entered()) return frame.status();
+    ZorvUnit* unit = FindUnit(token);
+    if (unit == nullptr) return ZORV_ERR_INVALID_TOKEN;
+    return PostRunCommand(ZORV_CMD_STOP_UNIT, time, unit);
+}
+
+extern "C" int32_t Zorv_StopUnit(int32_t token) { return Zorv_StopUnitAt(Zorv_GetTickCount(), token); }
+
+extern "C" int32_t Zorv_SetPriority(int32_t token, int32_t priority) {
+    ZorvCallFrame frame;
+    if (!frame.entered()) return frame.status();
+    ZorvUnit* unit = FindUnit(token);
+    if (unit == nullptr) return ZORV_ERR_INVALID_TOKEN;
+    if (priority < 0 || priority > kMaxPriority) return ZORV_ERR_INVALID_PRIORITY;
+    unit->zvu_Priority = static_cast<uint8_t>(priority);
+    return 0;
+}
+
+extern "C" int32_t Zorv_GetPriority(int32_t token) {
+    ZorvCallFrame frame;
+    if (!frame.entered()) return frame.status();
+    ZorvUnit* unit = FindUnit(token);
+    if (unit == nullptr) return ZORV_ERR_INVALID_TOKEN;
+    return unit->zvu_Priority;
+}
+
+extern "C" int32_t Zorv_CreateCircuit(const int32_t* tokens, uint32_t count, int32_t flags) {
+    if (count == 0) return ZORV_ERR_EMPTY_CIRCUIT;
+    if (flags != 0) return ZORV_ERR_INVALID_FLAG;
+    ZorvCallFrame frame;
+    if (!frame.entered()) return frame.status();
+    if (tokens == nullptr) return ZORV_ERR_INVALID_TOKEN;
+    for (uint32_t i = 0; i < count; ++i) {
+        const int32_t checked = CheckMember(tokens[i], tokens, i);
+        if (checked != 0) return checked;
+    }
+    const int32_t circuitToken = ZorvF_CreateThing(sizeof(ZorvCircuit), ZORV_THING_UNIT);
+    if (circuitToken < 0) return circuitToken;
+    auto* circuit = reinterpret_cast<ZorvCircuit*>(ZorvF_FindThing(circuitToken));
+    circuit->zvu_Unit.zvu_IsCircuit = 1;
+    circuit->zvu_Unit.zvu_Priority = 1;
+    circuit->zvu_Unit.zvu_Class = &gZorvCircuitClass;
+    circuit->zvu_Unit.zvu_Compute = &ZVU_ComputeCircuit;
+    ZorvL_Init(&circuit->zvu_Members);
+    for (uint32_t i = 0; i < count; ++i) {
+        ZorvUnit* member = FindUnit(tokens[i]);
+        member->zvu_Circuit = &circuit->zvu_Unit;
+        ZorvL_InsertBefore(&circuit->zvu_Members, ZVU_Link(member));
+        ZorvF_TakeReference(&member->zvu_Thing);
+    }
+    return circuitToken;
+}
+
+int32_t ZVU_ReleaseMembers(ZorvUnit* circuit) {
+    ZorvNode* members = &reinterpret_cast<ZorvCircuit*>(circuit)->zvu_Members;
+    while (ZorvNode* link = ZorvL_RemoveFirst(members)) {
+        ZorvUnit* member = ZVU_FromLink(link);
+        member->zvu_Circuit = nullptr;
+        ZorvF_DropReference(&member->zvu_Thing);
+    }
+    return 0;
+}

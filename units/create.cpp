@@ -1,0 +1,37 @@
+// Creating a unit from its class: the record, its ports, the creation
+// defaults and the kind's init operation.
+#include "core/callframe.h"
+#include "core/things.h"
+#include "host/host.h"
+#include "units/unit.h"
+#include "zorv.h"
+
+namespace {
+constexpr int32_t kAudioRate = 0;
+}
+
+extern "C" int32_t Zorv_CreateUnit(int32_t typeId, int32_t rate, int32_t param) {
+    if (!ZorvF_IsInitialized()) return ZORV_ERR_NOT_INITIALIZED;
+    const ZorvUnitClass* cls = ZVU_FindClass(static_cast<uint32_t>(typeId));
+    if (cls == nullptr) return ZORV_ERR_INVALID_UNIT_TYPE;
+    if (rate != kAudioRate) return ZORV_ERR_INVALID_RATE;
+
+    ZorvCallFrame frame(ZorvCallFrame::NoCollect{});
+    if (!frame.entered()) return frame.status();
+    const int32_t token = ZorvF_CreateThing(cls->zvc_InstanceSize, ZORV_THING_UNIT);
+    if (token < 0) return token;
+    auto* unit = reinterpret_cast<ZorvUnit*>(ZorvF_FindThing(token));
+    unit->zvu_Priority = 1;
+    unit->zvu_Class = cls;
+    unit->zvu_Compute = cls->zvc_Compute;
+    ZVU_InitPorts(unit);
+    ZVU_ApplyDefaults(unit, ZV_APPLY_AT_CREATE);
+    if (cls->zvc_Init != nullptr) {
+        const int32_t initialized = cls->zvc_Init(unit, param);
+        if (initialized < 0) {
+            ZorvF_FreeThing(&unit->zvu_Thing);  // runs the term operation too
+            return initialized;
+        }
+    }
+    return token;
+}
