@@ -1,5 +1,7 @@
 // Starting and stopping units at a tick, priorities, and circuits: portless
 // units that own a group of units and compute them in a fixed order.
+#include <atomic>
+
 #include "core/bridge.h"
 #include "core/callframe.h"
 #include "core/front.h"
@@ -38,12 +40,18 @@ int32_t PostRunCommand(int8_t command, int32_t time, ZorvUnit* unit) {
 int32_t CheckMember(int32_t token, const int32_t* accepted, uint32_t acceptedCount) {
     ZorvUnit* unit = FindUnit(token);
     if (unit == nullptr) return ZORV_ERR_INVALID_TOKEN;
-    if (unit->zvu_Running == ZVU_RUNNING) return ZORV_ERR_ALREADY_STARTED;
-    if (unit->zvu_Circuit != nullptr) return ZORV_ERR_NOT_INDEPENDENT;
+    // The claim tells, without racing the back, whether the unit is running
+    // (or starting right now) or already a member.
+    const uint8_t claim = std::atomic_ref<uint8_t>(unit->zvu_Claim).load(std::memory_order_acquire);
+    if (claim == ZVU_CLAIM_RUN_LIST) return ZORV_ERR_ALREADY_STARTED;
+    if (claim == ZVU_CLAIM_CIRCUIT) return ZORV_ERR_NOT_INDEPENDENT;
     for (uint32_t i = 0; i < acceptedCount; ++i) {
         if (accepted[i] == token) return ZORV_ERR_NOT_INDEPENDENT;
     }
     return 0;
+}
+void DropClaims(const int32_t* tokens, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) ZVU_DropClaim(FindUnit(tokens[i]));
 }
 }  // namespace
 
@@ -96,8 +104,20 @@ extern "C" int32_t Zorv_CreateCircuit(const int32_t* tokens, uint32_t count, int
         const int32_t checked = CheckMember(tokens[i], tokens, i);
         if (checked != 0) return checked;
     }
+    // Claim every member before linking any: a start command executing on the
+    // back at this moment either wins the unit (and the circuit is refused
+    // as if the unit were running) or is refused itself.
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!ZVU_TakeClaim(FindUnit(tokens[i]), ZVU_CLAIM_CIRCUIT)) {
+            DropClaims(tokens, i);
+            return ZORV_ERR_ALREADY_STARTED;
+        }
+    }
     const int32_t circuitToken = ZorvF_CreateThing(sizeof(ZorvCircuit), ZORV_THING_UNIT);
-    if (circuitToken < 0) return circuitToken;
+    if (circuitToken < 0) {
+        DropClaims(tokens, count);
+        return circuitToken;
+    }
     auto* circuit = reinterpret_cast<ZorvCircuit*>(ZorvF_FindThing(circuitToken));
     circuit->zvu_Unit.zvu_IsCircuit = 1;
     circuit->zvu_Unit.zvu_Priority = 1;
@@ -118,6 +138,7 @@ int32_t ZVU_ReleaseMembers(ZorvUnit* circuit) {
     while (ZorvNode* link = ZorvL_RemoveFirst(members)) {
         ZorvUnit* member = ZVU_FromLink(link);
         member->zvu_Circuit = nullptr;
+        ZVU_DropClaim(member);
         ZorvF_DropReference(&member->zvu_Thing);
     }
     return 0;

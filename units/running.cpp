@@ -1,24 +1,41 @@
 // Running units on the back: start, stop, holding outputs, and the compute
 // operation of circuits. These run only between blocks, never while a run
 // list is being run.
+#include <atomic>
+
 #include "back/back.h"
 #include "units/unit.h"
 #include "zorv.h"
 
+bool ZVU_TakeClaim(ZorvUnit* unit, uint8_t claim) {
+    uint8_t expected = ZVU_CLAIM_NONE;
+    return std::atomic_ref<uint8_t>(unit->zvu_Claim).compare_exchange_strong(expected, claim, std::memory_order_acq_rel);
+}
+
+void ZVU_DropClaim(ZorvUnit* unit) {
+    std::atomic_ref<uint8_t>(unit->zvu_Claim).store(ZVU_CLAIM_NONE, std::memory_order_release);
+}
+
 int32_t ZVU_StartUnit(ZorvUnit* unit) {
-    if (unit->zvu_Circuit != nullptr) return ZORV_ERR_NOT_INDEPENDENT;  // a member is run by its circuit
     if (unit->zvu_Running == ZVU_RUNNING) return 0;
+    // A start posted before the unit became a member of a circuit is refused.
+    if (!ZVU_TakeClaim(unit, ZVU_CLAIM_RUN_LIST)) return ZORV_ERR_NOT_INDEPENDENT;
     const int32_t defaults = ZVU_ApplyDefaults(unit, ZV_APPLY_AT_START);
-    if (defaults < 0) return defaults;
+    if (defaults < 0) {
+        ZVU_DropClaim(unit);
+        return defaults;
+    }
     ZorvL_InsertBefore(&gZorvBack.runLists[unit->zvu_Priority], ZVU_Link(unit));
     unit->zvu_Running = ZVU_RUNNING;
     return 0;
 }
 
 int32_t ZVU_StopUnit(ZorvUnit* unit) {
-    if (unit->zvu_Circuit == nullptr && unit->zvu_Running != ZVU_STOPPED) {
+    // Only a running unit holds the run-list claim; a member is never running.
+    if (unit->zvu_Running != ZVU_STOPPED) {
         ZorvL_Remove(ZVU_Link(unit));
         unit->zvu_Running = ZVU_STOPPED;
+        ZVU_DropClaim(unit);
         ZVU_HoldOutputs(unit);
     }
     return 0;

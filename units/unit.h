@@ -133,6 +133,16 @@ enum : uint8_t {
 
 constexpr uint8_t ZVU_FLAG_STOP_REQUESTED = 1;
 
+// Who may link a unit's zvt_Link: nobody yet, the back (onto a run list), or
+// a circuit (onto its member list). Both sides take the claim with one
+// compare-and-swap before they link, so a start executing on the back and a
+// circuit being created on the front can never both link the same unit.
+enum : uint8_t {
+    ZVU_CLAIM_NONE = 0,
+    ZVU_CLAIM_RUN_LIST = 1,
+    ZVU_CLAIM_CIRCUIT = 2,
+};
+
 struct ZorvUnit {
     ZorvThing zvu_Thing;            // the thing header; zvt_Type is 0
     const ZorvUnitClass* zvu_Class;
@@ -142,7 +152,12 @@ struct ZorvUnit {
     uint8_t zvu_IsCircuit;
     uint8_t zvu_Running;            // ZVU_STOPPED or ZVU_RUNNING
     uint8_t zvu_Flags;              // ZVU_FLAG_STOP_REQUESTED
+    uint8_t zvu_Claim;              // ZVU_CLAIM_...; changed atomically by both sides
 };
+
+// Takes the claim on a free unit; false when the other side holds it.
+bool ZVU_TakeClaim(ZorvUnit* unit, uint8_t claim);
+void ZVU_DropClaim(ZorvUnit* unit);
 
 // A circuit: a portless unit whose compute operation computes its members.
 struct ZorvCircuit {
