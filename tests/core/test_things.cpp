@@ -310,7 +310,31 @@ TEST_F(ThingsTest, FrontCountsTakenBackCountsReleasedAndTheLastReleaseStopsTheUn
     EXPECT_EQ(ZorvF_GetObjectCount(), 0);
 }
 
-TEST_F(ThingsTest, DroppingTheLastReferenceFreesAtOnce) {
+// A freed record is not released at once: it goes to the back, so that a
+// tick that may still read it through an old pointer finishes first.
+void ExpectRetiredThroughTheBack(ZorvThing* thing) {
+    ZorvFifo* fifo = &gZorvFront.zvf_Fifo;
+    const int32_t last = (fifo->writeIndex + 2 * fifo->size - 1) & (2 * fifo->size - 1);
+    const auto* entry = reinterpret_cast<const ZorvFifoEntry*>(fifo->storage + (last & (fifo->size - 1)) * fifo->entrySize);
+    EXPECT_FALSE(ZorvS_FifoIsEmpty(fifo));
+    EXPECT_EQ(entry->kind, ZORV_MSG_RETIRE);
+    EXPECT_EQ(entry->record, thing);
+}
+
+// Lets the back hand retired records over, and the front free them: the
+// back's drain returns them, a record returned behind them lets the front
+// take them, and the node that stays behind as the dummy is kept from before.
+void SettleRetired() {
+    ZorvS_DrainFifo();
+    ZorvNode* node = ZorvF_AllocateQueuedNode(&gZorvFront.zvf_FreeCommands, sizeof(ZorvCommand));
+    ASSERT_NE(node, nullptr);
+    ZorvS_ReturnToFront(node, ZORV_RETURN_COMMAND);
+    ASSERT_EQ(ZorvF_DrainReturnList(), 0);
+}
+
+TEST_F(ThingsTest, DroppingTheLastReferenceFreesOnlyOnceTheBackIsPast) {
+    SettleRetired();  // from here on two nodes take turns as the dummy
+    SettleRetired();
     const int32_t allocs = gZorvFront.zvf_AllocCount;
 
     // The back let go of the creator's reference; a front holder is the last.
@@ -326,6 +350,8 @@ TEST_F(ThingsTest, DroppingTheLastReferenceFreesAtOnce) {
     EXPECT_EQ(ZorvF_GetObjectCount(), 1);
     EXPECT_EQ(ZorvF_DropReference(table), 0);
     EXPECT_EQ(ZorvF_GetObjectCount(), 0);
+    ExpectRetiredThroughTheBack(table);
+    SettleRetired();
     EXPECT_EQ(gZorvFront.zvf_AllocCount, allocs);
 
     // A front drop that leaves a reference outstanding frees nothing.
@@ -344,6 +370,8 @@ TEST_F(ThingsTest, DroppingTheLastReferenceFreesAtOnce) {
     EXPECT_EQ(ZorvF_FindThing(live), nullptr);
     EXPECT_EQ(gZorvFront.zvf_Things[SlotOf(live)], nullptr);
     EXPECT_EQ(ZorvF_GetObjectCount(), 0);
+    ExpectRetiredThroughTheBack(sample);
+    SettleRetired();
     EXPECT_EQ(gZorvFront.zvf_AllocCount, allocs);
 }
 
@@ -356,11 +384,16 @@ TEST_F(ThingsTest, ConcurrentDropAndReleaseFreeExactlyOnce) {
     // Returns a command node behind whatever came back last and drains, so
     // that every returned thing is released in the iteration that returned
     // it. Two nodes alternate between the list and the pool.
+    // A freed thing is retired through the FIFO first; the back's drain hands
+    // it back, and the next drain frees its memory.
     auto flush = [] {
-        ZorvNode* node = ZorvF_AllocateQueuedNode(&gZorvFront.zvf_FreeCommands, sizeof(ZorvCommand));
-        ASSERT_NE(node, nullptr);
-        ZorvS_ReturnToFront(node, ZORV_RETURN_COMMAND);
-        ASSERT_EQ(ZorvF_DrainReturnList(), 0);
+        for (int pass = 0; pass < 2; ++pass) {
+            ZorvS_DrainFifo();
+            ZorvNode* node = ZorvF_AllocateQueuedNode(&gZorvFront.zvf_FreeCommands, sizeof(ZorvCommand));
+            ASSERT_NE(node, nullptr);
+            ZorvS_ReturnToFront(node, ZORV_RETURN_COMMAND);
+            ASSERT_EQ(ZorvF_DrainReturnList(), 0);
+        }
     };
     flush();
     flush();
