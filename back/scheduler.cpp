@@ -6,6 +6,7 @@
 #include "core/bridge.h"
 #include "core/memory.h"
 #include "core/things.h"
+#include "data/queues.h"
 #include "units/unit.h"
 
 namespace {
@@ -17,6 +18,11 @@ int32_t TickDifference(int32_t a, int32_t b) {
 int32_t NextTick(int32_t tick) { return static_cast<int32_t>(static_cast<uint32_t>(tick) + 1u); }
 
 ZorvCommand* CommandOf(ZorvNode* node) { return reinterpret_cast<ZorvCommand*>(node); }
+
+// The queue commands carry the unit's queue port storage in zvn_Port.
+ZorvQueuePort* QueueOf(ZorvCommand* node) {
+    return static_cast<ZorvQueuePort*>(const_cast<void*>(node->zvn_Port));
+}
 }  // namespace
 
 int32_t ZorvS_SchedulerBucket(int32_t tick) {
@@ -70,6 +76,8 @@ int32_t ZorvS_ExecuteCommand(ZorvCommand* node) {
             break;
         case ZORV_CMD_START_UNIT: ZVU_StartUnit(unit); break;
         case ZORV_CMD_STOP_UNIT: ZVU_StopUnit(unit); break;
+        case ZORV_CMD_CLEAR_QUEUE: ZVU_ClearQueue(QueueOf(node)); break;
+        case ZORV_CMD_QUEUE_DATA: ZVU_AppendSegment(QueueOf(node), node->zvn_Segment); break;
         default: break;  // an unknown kind does nothing
     }
     if (unit != nullptr) ZorvS_ReleaseReference(&unit->zvu_Thing);

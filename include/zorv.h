@@ -297,6 +297,18 @@ ZORV_API int32_t Zorv_WriteTableDoublesJava(int32_t table, int32_t firstIndex, i
 /* Attaches a table to a unit's table port (table 0 detaches). */
 ZORV_API int32_t Zorv_UseTable(int32_t unit, int32_t portId, int32_t part, int32_t table);
 
+/* ---- Data queues ---------------------------------------------------------- */
+
+/* Queues frames [first, first + frames) of a sample or envelope on a unit's
+ * queue port at a tick; flags: ZORV_QUEUE_LOOP, ZORV_QUEUE_AUTO_STOP. */
+ZORV_API int32_t Zorv_QueueDataAt(int32_t time, int32_t unit, uint32_t portId, int32_t data, int32_t firstFrame,
+                                  int32_t frames, int32_t flags);
+ZORV_API int32_t Zorv_QueueData(int32_t unit, uint32_t portId, int32_t data, int32_t firstFrame, int32_t frames,
+                                int32_t flags);
+/* Empties a queue port at a tick: waiting segments are dropped, play stops. */
+ZORV_API int32_t Zorv_ClearDataQueueAt(int32_t time, int32_t unit, uint32_t portId);
+ZORV_API int32_t Zorv_ClearDataQueue(int32_t unit, uint32_t portId);
+
 /* ---- Errors --------------------------------------------------------------- */
 
 /* The constant text of a status code; never NULL. No checks, no lock. */

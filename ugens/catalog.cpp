@@ -34,7 +34,7 @@ ZorvUnitClass* FindIn(std::span<ZorvUnitClass* const> family, uint32_t typeId) {
 }
 
 Catalog BuildCatalog() {
-    const std::span<ZorvUnitClass* const> families[] = {ZorvOscillatorClasses(), ZorvArithmeticClasses()};
+    const std::span<ZorvUnitClass* const> families[] = {ZorvOscillatorClasses(), ZorvArithmeticClasses(), ZorvPlayerClasses()};
     Catalog catalog;
     for (uint32_t typeId : kRegistryOrder) {
         for (const auto& family : families) {

@@ -7,3 +7,4 @@ struct ZorvUnitClass;
 
 std::span<ZorvUnitClass* const> ZorvOscillatorClasses();  // phase oscillators, noise, table lookup
 std::span<ZorvUnitClass* const> ZorvArithmeticClasses();  // arithmetic, mixing, buses, line in and out
+std::span<ZorvUnitClass* const> ZorvPlayerClasses();      // envelope and sample players, recorders

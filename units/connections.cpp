@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "core/callframe.h"
+#include "data/queues.h"
 #include "units/unit.h"
 #include "zorv.h"
 
@@ -106,7 +107,8 @@ int32_t ZVU_DisconnectAll(ZorvUnit* unit) {
                 }
                 break;
             }
-            default: break;  // variables hold no connection; queues are emptied with the data queues
+            case ZV_PORT_QUEUE: ZVU_EmptyQueue(ZVU_QueuePort(unit, port)); break;
+            default: break;  // a variable holds no connection
         }
     }
     return 0;

@@ -1,0 +1,30 @@
+// Data queues: the segments of samples and envelopes waiting on a unit's
+// queue port, and the reader that steps through them frame by frame on the
+// back. A segment is read in the frames of the unit that reads it (2 bytes
+// for mono sample kinds, 4 for stereo, 16 for the envelope player) and is
+// never stepped beyond its owner's data: when it begins, it is cut to the
+// whole frames of that size that fit between its first frame and the end of
+// the data, and a segment in which not one frame fits is passed over.
+#pragma once
+
+#include <cstdint>
+
+#include "units/unit.h"
+
+struct ZorvSegment;
+
+// Back: commands 4 and 3 at their tick.
+void ZVU_AppendSegment(ZorvQueuePort* queue, ZorvSegment* segment);
+void ZVU_ClearQueue(ZorvQueuePort* queue);
+// Back: one step of the reader. Negative when the data just finished asks
+// for the unit to stop; otherwise the frames left in the current segment, or
+// the frames of the segment just begun or looped, or 0 when idle.
+int32_t ZVU_AdvanceQueue(ZorvQueuePort* queue, int32_t frameBytes);
+int32_t ZVU_NextSegment(ZorvQueuePort* queue, int32_t frameBytes);
+// Front, at a unit's final release, when the back can no longer reach it.
+void ZVU_EmptyQueue(ZorvQueuePort* queue);
+
+// The sample value at the current frame, or none when no frame is current.
+inline const int16_t* ZVU_CurrentSamples(const ZorvQueuePort* queue) {
+    return reinterpret_cast<const int16_t*>(queue->zvqp_Position);
+}
