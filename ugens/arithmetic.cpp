@@ -1,4 +1,462 @@
+// Arithmetic, mixing, bus and line units. None of them keeps state between
+// blocks: each combines frame i of its input blocks into frame i of its
+// outputs. Inputs are single precision, every intermediate result is double
+// precision, and each output frame is rounded to single precision when it is
+// stored.
+#include <cmath>
+#include <cstddef>
+
+#include "back/back.h"
 #include "ugens/families.h"
 #include "ugens/kind.h"
+#include "zorv.h"
 
-std::span<ZorvUnitClass* const> ZorvArithmeticClasses() { return {}; }
+namespace {
+
+constexpr float kFullScale = 32767.0f / 32768.0f;  // 0.999969482421875, every Amplitude default
+
+// A divisor of +0, -0 or NaN is replaced by this single-precision value.
+constexpr float kSmallestDivisor = 1e-7f;
+
+float Store(double value) { return static_cast<float>(value); }
+
+// A Fade or Pan position p (-1..+1, extrapolating beyond) as a weight 0..1.
+double PositionWeight(float p) { return 0.5 * p + 0.5; }
+
+}  // namespace
+
+// ---- Two operands ---------------------------------------------------------------
+
+namespace {
+struct BinaryMathUnit {
+    ZorvUnit unit;
+    ZorvInputPart inputA;
+    ZorvInputPart inputB;
+    ZorvOutputPart output;
+};
+
+using BinaryFrame = double (*)(double a, double b);
+
+template <BinaryFrame Frame>
+void ComputeBinary(ZorvUnit* unit) {
+    auto* u = reinterpret_cast<BinaryMathUnit*>(unit);
+    const float* a = ZVU_Block(u->inputA);
+    const float* b = ZVU_Block(u->inputB);
+    float* out = u->output.zvo_Values;
+    for (int i = 0; i < ZORV_BLOCK; ++i) out[i] = Store(Frame(a[i], b[i]));
+}
+
+double AddFrame(double a, double b) { return a + b; }
+double AddUnsignedFrame(double a, double b) { return ZVU_Clip(a + b, 0.0, 2.0); }
+double SubtractFrame(double a, double b) { return a - b; }
+double MultiplyFrame(double a, double b) { return a * b; }
+double MultiplyUnsignedFrame(double a, double b) { return ZVU_Clip(a * b, 0.0, 2.0); }
+
+double DivideFrame(double a, double b) {
+    const bool unsafe = b == 0.0 || std::isnan(b);
+    return a / (unsafe ? static_cast<double>(kSmallestDivisor) : b);
+}
+
+// Equal operands give B, so the sign of a zero comes from B.
+double MaximumFrame(double a, double b) { return a > b ? a : b; }
+double MinimumFrame(double a, double b) { return a < b ? a : b; }
+double CompareFrame(double a, double b) { return a > b ? 1.0 : 0.0; }
+}  // namespace
+
+static const ZorvPortDesc kMathAddPorts[] = {
+    ZVU_Port(ZORV_PORT_INPUT_A, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, inputA)),
+    ZVU_Port(ZORV_PORT_INPUT_B, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, inputB)),
+    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, output)),
+};
+ZorvUnitClass gZorvClassMathAdd =
+    ZVU_Class<BinaryMathUnit>(ZORV_UNIT_MATH_ADD, kMathAddPorts, &ComputeBinary<AddFrame>);
+
+static const ZorvPortDesc kMathAddUnsignedPorts[] = {
+    ZVU_Port(ZORV_PORT_INPUT_A, ZV_PORT_INPUT, ZV_SIGNAL_UNSIGNED, 1, offsetof(BinaryMathUnit, inputA)),
+    ZVU_Port(ZORV_PORT_INPUT_B, ZV_PORT_INPUT, ZV_SIGNAL_UNSIGNED, 1, offsetof(BinaryMathUnit, inputB)),
+    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_UNSIGNED, 1, offsetof(BinaryMathUnit, output)),
+};
+ZorvUnitClass gZorvClassMathAddUnsigned =
+    ZVU_Class<BinaryMathUnit>(ZORV_UNIT_MATH_ADD_UNSIGNED, kMathAddUnsignedPorts, &ComputeBinary<AddUnsignedFrame>);
+
+static const ZorvPortDesc kMathSubtractPorts[] = {
+    ZVU_Port(ZORV_PORT_INPUT_A, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, inputA)),
+    ZVU_Port(ZORV_PORT_INPUT_B, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, inputB)),
+    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, output)),
+};
+ZorvUnitClass gZorvClassMathSubtract =
+    ZVU_Class<BinaryMathUnit>(ZORV_UNIT_MATH_SUBTRACT, kMathSubtractPorts, &ComputeBinary<SubtractFrame>);
+
+static const ZorvPortDesc kMathMultiplyPorts[] = {
+    ZVU_Port(ZORV_PORT_INPUT_A, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, inputA)),
+    ZVU_Port(ZORV_PORT_INPUT_B, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, inputB)),
+    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, output)),
+};
+ZorvUnitClass gZorvClassMathMultiply =
+    ZVU_Class<BinaryMathUnit>(ZORV_UNIT_MATH_MULTIPLY, kMathMultiplyPorts, &ComputeBinary<MultiplyFrame>);
+
+// Unsigned operands, but the product is declared a signed signal.
+static const ZorvPortDesc kMathMultiplyUnsignedPorts[] = {
+    ZVU_Port(ZORV_PORT_INPUT_A, ZV_PORT_INPUT, ZV_SIGNAL_UNSIGNED, 1, offsetof(BinaryMathUnit, inputA)),
+    ZVU_Port(ZORV_PORT_INPUT_B, ZV_PORT_INPUT, ZV_SIGNAL_UNSIGNED, 1, offsetof(BinaryMathUnit, inputB)),
+    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_SIGNED, 1, offsetof(BinaryMathUnit, output)),
+};
+ZorvUnitClass gZorvClassMathMultiplyUnsigned = ZVU_Class<BinaryMathUnit>(
+    ZORV_UNIT_MATH_MULTIPLY_UNSIGNED, kMathMultiplyUnsignedPorts, &ComputeBinary<MultiplyUnsignedFrame>);
+
+static const ZorvPortDesc kMathDividePorts[] = {
+    ZVU_Port(ZORV_PORT_INPUT_A, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, inputA)),
+    ZVU_Port(ZORV_PORT_INPUT_B, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, inputB)),
+    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, output)),
+};
+ZorvUnitClass gZorvClassMathDivide =
+    ZVU_Class<BinaryMathUnit>(ZORV_UNIT_MATH_DIVIDE, kMathDividePorts, &ComputeBinary<DivideFrame>);
+
+static const ZorvPortDesc kMathMaximumPorts[] = {
+    ZVU_Port(ZORV_PORT_INPUT_A, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, inputA)),
+    ZVU_Port(ZORV_PORT_INPUT_B, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, inputB)),
+    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, output)),
+};
+ZorvUnitClass gZorvClassMathMaximum =
+    ZVU_Class<BinaryMathUnit>(ZORV_UNIT_MATH_MAXIMUM, kMathMaximumPorts, &ComputeBinary<MaximumFrame>);
+
+static const ZorvPortDesc kMathMinimumPorts[] = {
+    ZVU_Port(ZORV_PORT_INPUT_A, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, inputA)),
+    ZVU_Port(ZORV_PORT_INPUT_B, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, inputB)),
+    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, output)),
+};
+ZorvUnitClass gZorvClassMathMinimum =
+    ZVU_Class<BinaryMathUnit>(ZORV_UNIT_MATH_MINIMUM, kMathMinimumPorts, &ComputeBinary<MinimumFrame>);
+
+static const ZorvPortDesc kMathComparePorts[] = {
+    ZVU_Port(ZORV_PORT_INPUT_A, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, inputA)),
+    ZVU_Port(ZORV_PORT_INPUT_B, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, inputB)),
+    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, output)),
+};
+ZorvUnitClass gZorvClassMathCompare =
+    ZVU_Class<BinaryMathUnit>(ZORV_UNIT_MATH_COMPARE, kMathComparePorts, &ComputeBinary<CompareFrame>);
+
+// ---- Multiply and add: A * B + C ---------------------------------------------
+
+namespace {
+struct MultiplyAddUnit {
+    ZorvUnit unit;
+    ZorvInputPart inputA;
+    ZorvInputPart inputB;
+    ZorvInputPart inputC;
+    ZorvOutputPart output;
+};
+
+using TernaryFrame = double (*)(double a, double b, double c);
+
+template <TernaryFrame Frame>
+void ComputeMultiplyAdd(ZorvUnit* unit) {
+    auto* u = reinterpret_cast<MultiplyAddUnit*>(unit);
+    const float* a = ZVU_Block(u->inputA);
+    const float* b = ZVU_Block(u->inputB);
+    const float* c = ZVU_Block(u->inputC);
+    float* out = u->output.zvo_Values;
+    for (int i = 0; i < ZORV_BLOCK; ++i) out[i] = Store(Frame(a[i], b[i], c[i]));
+}
+
+double MultiplyAddFrame(double a, double b, double c) { return a * b + c; }
+double MultiplyAddUnsignedFrame(double a, double b, double c) { return ZVU_Clip(a * b + c, 0.0, 2.0); }
+}  // namespace
+
+static const ZorvPortDesc kMathMultiplyAddPorts[] = {
+    ZVU_Port(ZORV_PORT_INPUT_A, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(MultiplyAddUnit, inputA)),
+    ZVU_Port(ZORV_PORT_INPUT_B, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(MultiplyAddUnit, inputB)),
+    ZVU_Port(ZORV_PORT_INPUT_C, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(MultiplyAddUnit, inputC)),
+    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(MultiplyAddUnit, output)),
+};
+ZorvUnitClass gZorvClassMathMultiplyAdd = ZVU_Class<MultiplyAddUnit>(
+    ZORV_UNIT_MATH_MULTIPLY_ADD, kMathMultiplyAddPorts, &ComputeMultiplyAdd<MultiplyAddFrame>);
+
+// Signed factors, an unsigned addend and an unsigned result.
+static const ZorvPortDesc kMathMultiplyAddUnsignedPorts[] = {
+    ZVU_Port(ZORV_PORT_INPUT_A, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 1, offsetof(MultiplyAddUnit, inputA)),
+    ZVU_Port(ZORV_PORT_INPUT_B, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 1, offsetof(MultiplyAddUnit, inputB)),
+    ZVU_Port(ZORV_PORT_INPUT_C, ZV_PORT_INPUT, ZV_SIGNAL_UNSIGNED, 1, offsetof(MultiplyAddUnit, inputC)),
+    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_UNSIGNED, 1, offsetof(MultiplyAddUnit, output)),
+};
+ZorvUnitClass gZorvClassMathMultiplyAddUnsigned = ZVU_Class<MultiplyAddUnit>(
+    ZORV_UNIT_MATH_MULTIPLY_ADD_UNSIGNED, kMathMultiplyAddUnsignedPorts, &ComputeMultiplyAdd<MultiplyAddUnsignedFrame>);
+
+// ---- Select: B where Select > 0, else A ---------------------------------------
+
+namespace {
+struct SelectUnit {
+    ZorvUnit unit;
+    ZorvInputPart inputA;
+    ZorvInputPart inputB;
+    ZorvInputPart select;
+    ZorvOutputPart output;
+};
+
+// A NaN selector is not above 0 and picks A.
+float SelectFrame(float a, float b, float select) { return select > 0.0f ? b : a; }
+
+void ComputeSelect(ZorvUnit* unit) {
+    auto* u = reinterpret_cast<SelectUnit*>(unit);
+    const float* a = ZVU_Block(u->inputA);
+    const float* b = ZVU_Block(u->inputB);
+    const float* select = ZVU_Block(u->select);
+    float* out = u->output.zvo_Values;
+    for (int i = 0; i < ZORV_BLOCK; ++i) out[i] = SelectFrame(a[i], b[i], select[i]);
+}
+}  // namespace
+
+static const ZorvPortDesc kMathSelectPorts[] = {
+    ZVU_Port(ZORV_PORT_INPUT_A, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(SelectUnit, inputA)),
+    ZVU_Port(ZORV_PORT_INPUT_B, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(SelectUnit, inputB)),
+    ZVU_Port(ZORV_PORT_SELECT, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 1, offsetof(SelectUnit, select)),
+    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(SelectUnit, output)),
+};
+ZorvUnitClass gZorvClassMathSelect = ZVU_Class<SelectUnit>(ZORV_UNIT_MATH_SELECT, kMathSelectPorts, &ComputeSelect);
+
+// ---- Crossfades -------------------------------------------------------------------
+
+namespace {
+// Weight a on in1, 1 - a on in0.
+double CrossFadeFrame(double a, double in0, double in1) { return a * in1 + (1.0 - a) * in0; }
+
+struct CrossFadeUnit {
+    ZorvUnit unit;
+    ZorvInputPart input[2];
+    ZorvInputPart fade;
+    ZorvOutputPart output;
+};
+
+// Fade -1 gives part 0, +1 gives part 1.
+void ComputeCrossFade(ZorvUnit* unit) {
+    auto* u = reinterpret_cast<CrossFadeUnit*>(unit);
+    const float* in0 = ZVU_Block(u->input[0]);
+    const float* in1 = ZVU_Block(u->input[1]);
+    const float* fade = ZVU_Block(u->fade);
+    float* out = u->output.zvo_Values;
+    for (int i = 0; i < ZORV_BLOCK; ++i) out[i] = Store(CrossFadeFrame(PositionWeight(fade[i]), in0[i], in1[i]));
+}
+}  // namespace
+
+static const ZorvPortDesc kMixCrossFadePorts[] = {
+    ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 2, offsetof(CrossFadeUnit, input)),
+    ZVU_Port(ZORV_PORT_FADE, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 1, offsetof(CrossFadeUnit, fade)),
+    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(CrossFadeUnit, output)),
+};
+ZorvUnitClass gZorvClassMixCrossFade =
+    ZVU_Class<CrossFadeUnit>(ZORV_UNIT_MIX_CROSS_FADE, kMixCrossFadePorts, &ComputeCrossFade);
+
+namespace {
+// Four inputs at the corners of a square, in circular order: part 0 at
+// (Fade0 -1, Fade1 +1), part 1 at (+1, +1), part 2 at (+1, -1), part 3 at (-1, -1).
+struct CrossFade2DUnit {
+    ZorvUnit unit;
+    ZorvInputPart input[4];
+    ZorvInputPart fade[2];
+    ZorvOutputPart output;
+};
+
+double CrossFade2DFrame(double a, double b, double in0, double in1, double in2, double in3) {
+    return b * CrossFadeFrame(a, in0, in1) + (1.0 - b) * CrossFadeFrame(a, in3, in2);
+}
+
+void ComputeCrossFade2D(ZorvUnit* unit) {
+    auto* u = reinterpret_cast<CrossFade2DUnit*>(unit);
+    const float* in0 = ZVU_Block(u->input[0]);
+    const float* in1 = ZVU_Block(u->input[1]);
+    const float* in2 = ZVU_Block(u->input[2]);
+    const float* in3 = ZVU_Block(u->input[3]);
+    const float* fadeX = ZVU_Block(u->fade[0]);
+    const float* fadeY = ZVU_Block(u->fade[1]);
+    float* out = u->output.zvo_Values;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        const double a = PositionWeight(fadeX[i]);
+        const double b = PositionWeight(fadeY[i]);
+        out[i] = Store(CrossFade2DFrame(a, b, in0[i], in1[i], in2[i], in3[i]));
+    }
+}
+}  // namespace
+
+static const ZorvPortDesc kMixCrossFade2DPorts[] = {
+    ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 4, offsetof(CrossFade2DUnit, input)),
+    ZVU_Port(ZORV_PORT_FADE, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 2, offsetof(CrossFade2DUnit, fade)),
+    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(CrossFade2DUnit, output)),
+};
+ZorvUnitClass gZorvClassMixCrossFade2D =
+    ZVU_Class<CrossFade2DUnit>(ZORV_UNIT_MIX_CROSS_FADE_2D, kMixCrossFade2DPorts, &ComputeCrossFade2D);
+
+// ---- Panning (linear law) ----------------------------------------------------------
+
+namespace {
+struct PanUnit {
+    ZorvUnit unit;
+    ZorvInputPart input;
+    ZorvInputPart pan;
+    ZorvOutputPart output[2];
+};
+
+// Pan -1 puts everything in part 0 (left).
+void ComputePan(ZorvUnit* unit) {
+    auto* u = reinterpret_cast<PanUnit*>(unit);
+    const float* in = ZVU_Block(u->input);
+    const float* pan = ZVU_Block(u->pan);
+    float* left = u->output[0].zvo_Values;
+    float* right = u->output[1].zvo_Values;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        const double a = PositionWeight(pan[i]);
+        left[i] = Store((1.0 - a) * in[i]);
+        right[i] = Store(a * in[i]);
+    }
+}
+}  // namespace
+
+static const ZorvPortDesc kMixPanPorts[] = {
+    ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(PanUnit, input)),
+    ZVU_Port(ZORV_PORT_PAN, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 1, offsetof(PanUnit, pan)),
+    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 2, offsetof(PanUnit, output)),
+};
+ZorvUnitClass gZorvClassMixPan = ZVU_Class<PanUnit>(ZORV_UNIT_MIX_PAN, kMixPanPorts, &ComputePan);
+
+// The two gains of a pan position, for panning elsewhere in a patch.
+namespace {
+struct PanGainsUnit {
+    ZorvUnit unit;
+    ZorvInputPart pan;
+    ZorvOutputPart output[2];
+};
+
+void ComputePanGains(ZorvUnit* unit) {
+    auto* u = reinterpret_cast<PanGainsUnit*>(unit);
+    const float* pan = ZVU_Block(u->pan);
+    float* left = u->output[0].zvo_Values;
+    float* right = u->output[1].zvo_Values;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        const double a = PositionWeight(pan[i]);
+        left[i] = Store(1.0 - a);
+        right[i] = Store(a);
+    }
+}
+}  // namespace
+
+static const ZorvPortDesc kMixPanGainsPorts[] = {
+    ZVU_Port(ZORV_PORT_PAN, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 1, offsetof(PanGainsUnit, pan)),
+    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_SIGNED, 2, offsetof(PanGainsUnit, output)),
+};
+ZorvUnitClass gZorvClassMixPanGains =
+    ZVU_Class<PanGainsUnit>(ZORV_UNIT_MIX_PAN_GAINS, kMixPanGainsPorts, &ComputePanGains);
+
+// ---- Buses ---------------------------------------------------------------------------
+// Writers add into the reader's accumulator; only the reader clears it. A
+// writer computed after the reader in a block is heard in the next block.
+
+namespace {
+struct BusReaderUnit {
+    ZorvUnit unit;
+    ZorvBusInputPart busIn;
+    ZorvInputPart amplitude;
+    ZorvOutputPart output;
+};
+
+void ComputeBusReader(ZorvUnit* unit) {
+    auto* u = reinterpret_cast<BusReaderUnit*>(unit);
+    float* acc = u->busIn.zvb_Sum;
+    const float* amplitude = ZVU_Block(u->amplitude);
+    float* out = u->output.zvo_Values;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        out[i] = Store(static_cast<double>(acc[i]) * amplitude[i]);
+        acc[i] = 0.0f;
+    }
+}
+}  // namespace
+
+static const ZorvPortDesc kBusReaderPorts[] = {
+    ZVU_Port(ZORV_PORT_BUS_IN, ZV_PORT_BUS_INPUT, ZV_SIGNAL_SIGNED, 1, offsetof(BusReaderUnit, busIn)),
+    ZVU_Port(ZORV_PORT_AMPLITUDE, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BusReaderUnit, amplitude), kFullScale,
+             ZV_APPLY_AT_CREATE),
+    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(BusReaderUnit, output)),
+};
+ZorvUnitClass gZorvClassBusReader = ZVU_Class<BusReaderUnit>(ZORV_UNIT_BUS_READER, kBusReaderPorts, &ComputeBusReader);
+
+namespace {
+struct BusWriterUnit {
+    ZorvUnit unit;
+    ZorvInputPart input;
+    ZorvBusOutputPart busOut;
+};
+
+// Unconnected, the target is the scratch block that nothing reads.
+void ComputeBusWriter(ZorvUnit* unit) {
+    auto* u = reinterpret_cast<BusWriterUnit*>(unit);
+    const float* in = ZVU_Block(u->input);
+    float* acc = ZVU_Target(u->busOut);
+    for (int i = 0; i < ZORV_BLOCK; ++i) acc[i] = Store(static_cast<double>(in[i]) + acc[i]);
+}
+}  // namespace
+
+static const ZorvPortDesc kBusWriterPorts[] = {
+    ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BusWriterUnit, input)),
+    ZVU_Port(ZORV_PORT_BUS_OUT, ZV_PORT_BUS_OUTPUT, ZV_SIGNAL_SIGNED, 1, offsetof(BusWriterUnit, busOut)),
+};
+ZorvUnitClass gZorvClassBusWriter = ZVU_Class<BusWriterUnit>(ZORV_UNIT_BUS_WRITER, kBusWriterPorts, &ComputeBusWriter);
+
+// ---- The sound card: the current block of the line input and of the mix -------------
+
+namespace {
+struct LineInUnit {
+    ZorvUnit unit;
+    ZorvOutputPart output[2];
+};
+
+void ComputeLineIn(ZorvUnit* unit) {
+    auto* u = reinterpret_cast<LineInUnit*>(unit);
+    const float* left = gZorvBack.inputLeftBlock;
+    const float* right = gZorvBack.inputRightBlock;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        u->output[0].zvo_Values[i] = left[i];
+        u->output[1].zvo_Values[i] = right[i];
+    }
+}
+}  // namespace
+
+static const ZorvPortDesc kLineInPorts[] = {
+    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_SIGNED, 2, offsetof(LineInUnit, output)),
+};
+ZorvUnitClass gZorvClassLineIn = ZVU_Class<LineInUnit>(ZORV_UNIT_LINE_IN, kLineInPorts, &ComputeLineIn);
+
+namespace {
+struct LineOutUnit {
+    ZorvUnit unit;
+    ZorvInputPart input[2];
+};
+
+void ComputeLineOut(ZorvUnit* unit) {
+    auto* u = reinterpret_cast<LineOutUnit*>(unit);
+    const float* inLeft = ZVU_Block(u->input[0]);
+    const float* inRight = ZVU_Block(u->input[1]);
+    float* mixLeft = gZorvBack.mixLeftBlock;
+    float* mixRight = gZorvBack.mixRightBlock;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        mixLeft[i] = Store(static_cast<double>(mixLeft[i]) + inLeft[i]);
+        mixRight[i] = Store(static_cast<double>(mixRight[i]) + inRight[i]);
+    }
+}
+}  // namespace
+
+static const ZorvPortDesc kLineOutPorts[] = {
+    ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 2, offsetof(LineOutUnit, input)),
+};
+ZorvUnitClass gZorvClassLineOut = ZVU_Class<LineOutUnit>(ZORV_UNIT_LINE_OUT, kLineOutPorts, &ComputeLineOut);
+
+// ---- The family ------------------------------------------------------------------------
+
+std::span<ZorvUnitClass* const> ZorvArithmeticClasses() {
+    static ZorvUnitClass* const classes[] = {
+        &gZorvClassMathAdd, &gZorvClassMathAddUnsigned, &gZorvClassMathSubtract, &gZorvClassMathMultiply,
+        &gZorvClassMathMultiplyUnsigned, &gZorvClassMathMultiplyAdd, &gZorvClassMathMultiplyAddUnsigned,
+        &gZorvClassMathDivide, &gZorvClassMathMaximum, &gZorvClassMathMinimum,
+        &gZorvClassMathCompare, &gZorvClassMathSelect,
+        &gZorvClassMixCrossFade, &gZorvClassMixCrossFade2D, &gZorvClassMixPan, &gZorvClassMixPanGains,
+        &gZorvClassBusReader, &gZorvClassBusWriter, &gZorvClassLineIn, &gZorvClassLineOut,
+    };
+    return classes;
+}

@@ -1,4 +1,387 @@
+// Phase-accumulator oscillators (sine, sawtooth, square, triangle, pulse,
+// impulse), the table readers and the two noise sources with the engine's
+// shared random generator. The waveforms are exact functions of the phase,
+// without band limiting.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "core/atomic.h"
+#include "core/front.h"
+#include "data/data.h"
 #include "ugens/families.h"
 #include "ugens/kind.h"
+#include "ugens/phase.h"
+#include "ugens/random.h"
+#include "zorv.h"
 
-std::span<ZorvUnitClass* const> ZorvOscillatorClasses() { return {}; }
+// ---- The shared random generator ---------------------------------------------
+
+namespace {
+uint32_t gZorvRandomState = 0;  // process-wide; never reset
+}  // namespace
+
+int32_t ZVU_NextRandom() {
+    gZorvRandomState = gZorvRandomState * 196314165u + 907633515u;
+    return static_cast<int32_t>(gZorvRandomState);
+}
+
+namespace {
+
+constexpr float kFullScale = 0.999969482421875f;  // 32767/32768, the default amplitude
+constexpr double kTwoToMinus31 = 4.656612873077393e-10;
+
+// A random value scaled into -1 <= v < 1.
+double NextRandomSigned() { return static_cast<double>(ZVU_NextRandom()) * kTwoToMinus31; }
+
+// ---- Plain waveforms ------------------------------------------------------------
+
+// The record of a plain waveform; each kind instantiates its own type.
+template <uint32_t TypeId>
+struct PlainWave {
+    ZorvUnit unit;
+    ZorvInputPart frequency;
+    ZorvInputPart amplitude;
+    ZorvVariablePart phase;
+    ZorvOutputPart output;
+};
+
+using WaveSineUnit = PlainWave<ZORV_UNIT_WAVE_SINE>;
+using WaveSawtoothUnit = PlainWave<ZORV_UNIT_WAVE_SAWTOOTH>;
+using WaveSquareUnit = PlainWave<ZORV_UNIT_WAVE_SQUARE>;
+using WaveTriangleUnit = PlainWave<ZORV_UNIT_WAVE_TRIANGLE>;
+using WaveImpulseUnit = PlainWave<ZORV_UNIT_WAVE_IMPULSE>;
+
+struct WavePulseUnit {
+    ZorvUnit unit;
+    ZorvInputPart frequency;
+    ZorvInputPart amplitude;
+    ZorvVariablePart phase;
+    ZorvInputPart width;
+    ZorvOutputPart output;
+};
+
+// Runs one block of phase: the phase is read from its port, carried in double
+// precision through the 8 frames and stored back in single precision at the
+// end. value(i, phase, wrapped) gives output frame i after the phase step.
+template <typename Record, typename Value>
+void RunPhaseBlock(Record* self, Value value) {
+    const float* frequency = ZVU_Block(self->frequency);
+    const double twoOverRate = ZVU_TwoOverRate();
+    double phase = self->phase.zvv_Value;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        const bool wrapped = ZVU_StepPhase(phase, twoOverRate, frequency[i]);
+        self->output.zvo_Values[i] = value(i, phase, wrapped);
+    }
+    self->phase.zvv_Value = static_cast<float>(phase);
+}
+
+
+// Ports of the waveforms that share the plain layout; only the frequency's
+// signal type and the phase's default differ between them.
+template <typename Record>
+constexpr ZorvPortDesc WaveFrequencyPort(uint8_t signalType) {
+    return ZVU_Port(ZORV_PORT_FREQUENCY, ZV_PORT_INPUT, signalType, 1, offsetof(Record, frequency), 440.0f,
+                    ZV_APPLY_AT_CREATE);
+}
+template <typename Record>
+constexpr ZorvPortDesc AmplitudePort() {
+    return ZVU_Port(ZORV_PORT_AMPLITUDE, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(Record, amplitude), kFullScale,
+                    ZV_APPLY_AT_CREATE);
+}
+template <typename Record>
+constexpr ZorvPortDesc PhasePort(float defaultValue = 0.0f, uint8_t applyWhen = ZV_APPLY_NEVER) {
+    return ZVU_Port(ZORV_PORT_PHASE, ZV_PORT_VARIABLE, ZV_SIGNAL_SIGNED, 1, offsetof(Record, phase), defaultValue,
+                    applyWhen);
+}
+template <typename Record>
+constexpr ZorvPortDesc OutputPort() {
+    return ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(Record, output));
+}
+
+const ZorvPortDesc kWaveSinePorts[] = {
+    WaveFrequencyPort<WaveSineUnit>(ZV_SIGNAL_FREQUENCY),
+    AmplitudePort<WaveSineUnit>(),
+    PhasePort<WaveSineUnit>(),
+    OutputPort<WaveSineUnit>(),
+};
+
+void ComputeWaveSine(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<WaveSineUnit*>(unit);
+    const float* amplitude = ZVU_Block(self->amplitude);
+    RunPhaseBlock(self, [amplitude](int i, double phase, bool) {
+        return static_cast<float>(ZVU_SinePi(phase) * amplitude[i]);
+    });
+}
+
+const ZorvPortDesc kWaveSawtoothPorts[] = {
+    WaveFrequencyPort<WaveSawtoothUnit>(ZV_SIGNAL_FREQUENCY),
+    AmplitudePort<WaveSawtoothUnit>(),
+    PhasePort<WaveSawtoothUnit>(),
+    OutputPort<WaveSawtoothUnit>(),
+};
+
+void ComputeWaveSawtooth(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<WaveSawtoothUnit*>(unit);
+    const float* amplitude = ZVU_Block(self->amplitude);
+    RunPhaseBlock(self, [amplitude](int i, double phase, bool) { return static_cast<float>(phase * amplitude[i]); });
+}
+
+const ZorvPortDesc kWaveSquarePorts[] = {
+    WaveFrequencyPort<WaveSquareUnit>(ZV_SIGNAL_FREQUENCY),
+    AmplitudePort<WaveSquareUnit>(),
+    PhasePort<WaveSquareUnit>(),
+    OutputPort<WaveSquareUnit>(),
+};
+
+void ComputeWaveSquare(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<WaveSquareUnit*>(unit);
+    const float* amplitude = ZVU_Block(self->amplitude);
+    RunPhaseBlock(self, [amplitude](int i, double phase, bool) { return phase < 0.0 ? -amplitude[i] : amplitude[i]; });
+}
+
+// Created at phase -0.5, so the wave starts at 0 and rises.
+const ZorvPortDesc kWaveTrianglePorts[] = {
+    WaveFrequencyPort<WaveTriangleUnit>(ZV_SIGNAL_FREQUENCY),
+    AmplitudePort<WaveTriangleUnit>(),
+    PhasePort<WaveTriangleUnit>(-0.5f, ZV_APPLY_AT_CREATE),
+    OutputPort<WaveTriangleUnit>(),
+};
+
+void ComputeWaveTriangle(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<WaveTriangleUnit*>(unit);
+    const float* amplitude = ZVU_Block(self->amplitude);
+    RunPhaseBlock(self, [amplitude](int i, double phase, bool) {
+        const double t = phase >= 0.0 ? 0.5 - phase : phase + 0.5;
+        return static_cast<float>(2.0 * t * amplitude[i]);
+    });
+}
+
+const ZorvPortDesc kWavePulsePorts[] = {
+    WaveFrequencyPort<WavePulseUnit>(ZV_SIGNAL_FREQUENCY),
+    AmplitudePort<WavePulseUnit>(),
+    PhasePort<WavePulseUnit>(),
+    ZVU_Port(ZORV_PORT_WIDTH, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 1, offsetof(WavePulseUnit, width)),
+    OutputPort<WavePulseUnit>(),
+};
+
+// Low while the phase is below the width, high from there to the period's end.
+void ComputeWavePulse(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<WavePulseUnit*>(unit);
+    const float* amplitude = ZVU_Block(self->amplitude);
+    const float* width = ZVU_Block(self->width);
+    RunPhaseBlock(self, [amplitude, width](int i, double phase, bool) {
+        return phase < width[i] ? -amplitude[i] : amplitude[i];
+    });
+}
+
+// The impulse takes its frequency unconverted (plain signal type).
+const ZorvPortDesc kWaveImpulsePorts[] = {
+    WaveFrequencyPort<WaveImpulseUnit>(ZV_SIGNAL_RAW),
+    AmplitudePort<WaveImpulseUnit>(),
+    PhasePort<WaveImpulseUnit>(),
+    OutputPort<WaveImpulseUnit>(),
+};
+
+// One frame of Amplitude wherever the phase wrapped, in either direction.
+void ComputeWaveImpulse(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<WaveImpulseUnit*>(unit);
+    const float* amplitude = ZVU_Block(self->amplitude);
+    RunPhaseBlock(self, [amplitude](int i, double, bool wrapped) { return wrapped ? amplitude[i] : 0.0f; });
+}
+
+// ---- Table readers --------------------------------------------------------------
+
+// A table as one block reads it. The front may write values while a unit
+// reads them, so every value is read in one atomic access.
+struct TableView {
+    float* values;
+    int32_t count;
+    double scale;  // (count - 1) / 2, as the port holds it
+};
+
+// The table attached to a port, read once per block: the front may replace
+// or detach it at any moment. False when none is attached.
+bool AttachedTable(ZorvTablePort& port, TableView* view) {
+    ZorvThing* thing = ZorvA_Load(port.zvtp_Table);
+    if (thing == nullptr) return false;
+    const auto* table = reinterpret_cast<const ZorvTable*>(thing);
+    if (table->zvs_NumFrames < 1) return false;
+    view->values = reinterpret_cast<float*>(table->zvs_Data);
+    view->count = table->zvs_NumFrames;
+    view->scale = ZorvA_LoadRelaxed(port.zvtp_Scale);
+    return true;
+}
+
+// Linear interpolation at position t (0 at the first value, count - 1 at the
+// last). The index is limited to the last pair, so the very end yields the
+// last value exactly; it is taken from the table's own size, so no position
+// (nor a scale that belongs to another table) reads outside the values.
+double ReadTable(const TableView& table, float t) {
+    if (table.count == 1) return ZorvA_LoadRelaxed(table.values[0]);
+    const int32_t last = table.count - 1;
+    int32_t k = ZVU_FloorIndex(ZVU_Clip(t, 0.0, last));
+    if (k > last - 1) k = last - 1;
+    const double f = static_cast<double>(t) - k;
+    const double low = ZorvA_LoadRelaxed(table.values[k]);
+    const double high = ZorvA_LoadRelaxed(table.values[k + 1]);
+    return low + (high - low) * f;
+}
+
+struct WaveTableUnit {
+    ZorvUnit unit;
+    ZorvInputPart frequency;
+    ZorvTablePort table;
+    ZorvInputPart amplitude;
+    ZorvVariablePart phase;
+    ZorvOutputPart output;
+};
+
+const ZorvPortDesc kWaveTablePorts[] = {
+    WaveFrequencyPort<WaveTableUnit>(ZV_SIGNAL_FREQUENCY),
+    ZVU_Port(ZORV_PORT_TABLE, ZV_PORT_TABLE, 0, 1, offsetof(WaveTableUnit, table)),
+    AmplitudePort<WaveTableUnit>(),
+    PhasePort<WaveTableUnit>(),
+    OutputPort<WaveTableUnit>(),
+};
+
+// Without a table nothing happens: the phase holds and the output keeps its
+// values. The phase is kept in single precision and stored every frame.
+void ComputeWaveTable(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<WaveTableUnit*>(unit);
+    TableView table;
+    if (!AttachedTable(self->table, &table)) return;
+    const float* frequency = ZVU_Block(self->frequency);
+    const float* amplitude = ZVU_Block(self->amplitude);
+    const double twoOverRate = ZVU_TwoOverRate();
+    float phase = self->phase.zvv_Value;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        ZVU_StepPhaseSingle(phase, twoOverRate, frequency[i]);
+        self->phase.zvv_Value = phase;
+        const float t = static_cast<float>((static_cast<double>(phase) + 1.0) * table.scale);
+        self->output.zvo_Values[i] = static_cast<float>(ReadTable(table, t) * amplitude[i]);
+    }
+}
+
+struct TableLookupUnit {
+    ZorvUnit unit;
+    ZorvInputPart input;
+    ZorvTablePort table;
+    ZorvInputPart amplitude;
+    ZorvOutputPart output;
+};
+
+const ZorvPortDesc kTableLookupPorts[] = {
+    ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 1, offsetof(TableLookupUnit, input)),
+    ZVU_Port(ZORV_PORT_TABLE, ZV_PORT_TABLE, 0, 1, offsetof(TableLookupUnit, table)),
+    AmplitudePort<TableLookupUnit>(),
+    OutputPort<TableLookupUnit>(),
+};
+
+// Input -1..+1 maps onto the whole table: -1 the first value, +1 the last.
+void ComputeTableLookup(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<TableLookupUnit*>(unit);
+    TableView table;
+    if (!AttachedTable(self->table, &table)) return;
+    const float* input = ZVU_Block(self->input);
+    const float* amplitude = ZVU_Block(self->amplitude);
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        const double x = ZVU_Clip(input[i], -1.0, 1.0);
+        const float t = static_cast<float>((x + 1.0) * table.scale);
+        self->output.zvo_Values[i] = static_cast<float>(ReadTable(table, t) * amplitude[i]);
+    }
+}
+
+// ---- Noise -------------------------------------------------------------------------
+
+struct NoiseWhiteUnit {
+    ZorvUnit unit;
+    ZorvInputPart amplitude;
+    ZorvOutputPart output;
+};
+
+const ZorvPortDesc kNoiseWhitePorts[] = {
+    AmplitudePort<NoiseWhiteUnit>(),
+    OutputPort<NoiseWhiteUnit>(),
+};
+
+// One random value a frame.
+void ComputeNoiseWhite(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<NoiseWhiteUnit*>(unit);
+    const float* amplitude = ZVU_Block(self->amplitude);
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        self->output.zvo_Values[i] = static_cast<float>(NextRandomSigned() * amplitude[i]);
+    }
+}
+
+// Phase is the position 0..1 between the previous and the next random value.
+struct NoiseInterpolatedUnit {
+    ZorvUnit unit;
+    ZorvInputPart frequency;
+    ZorvInputPart amplitude;
+    ZorvVariablePart phase;
+    ZorvOutputPart output;
+    float previous;
+    float next;
+};
+
+const ZorvPortDesc kNoiseInterpolatedPorts[] = {
+    WaveFrequencyPort<NoiseInterpolatedUnit>(ZV_SIGNAL_FREQUENCY),
+    AmplitudePort<NoiseInterpolatedUnit>(),
+    PhasePort<NoiseInterpolatedUnit>(),
+    OutputPort<NoiseInterpolatedUnit>(),
+};
+
+// A new random value once a period of the frequency; the output moves
+// linearly from the previous value to the next. The position is carried in
+// double precision through the block and stored in single precision.
+void ComputeNoiseInterpolated(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<NoiseInterpolatedUnit*>(unit);
+    const float* frequency = ZVU_Block(self->frequency);
+    const float* amplitude = ZVU_Block(self->amplitude);
+    const double framePeriod = gZorvFront.zvf_FramePeriod;
+    double position = self->phase.zvv_Value;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        // At most one value a frame; not a number holds the position.
+        position += ZVU_Clip(std::fabs(framePeriod * frequency[i]), 0.0, 1.0);
+        if (position > 1.0) {
+            self->previous = self->next;
+            self->next = static_cast<float>(NextRandomSigned());
+            const float rounded = static_cast<float>(position);
+            position = static_cast<double>(rounded) - ZVU_FloorIndex(rounded);
+        }
+        const double previous = self->previous;
+        const double value = previous + (static_cast<double>(self->next) - previous) * position;
+        self->output.zvo_Values[i] = static_cast<float>(value * amplitude[i]);
+    }
+    self->phase.zvv_Value = static_cast<float>(position);
+}
+
+}  // namespace
+
+ZorvUnitClass gZorvClassWaveSine = ZVU_Class<WaveSineUnit>(ZORV_UNIT_WAVE_SINE, kWaveSinePorts, &ComputeWaveSine);
+ZorvUnitClass gZorvClassWaveSawtooth =
+    ZVU_Class<WaveSawtoothUnit>(ZORV_UNIT_WAVE_SAWTOOTH, kWaveSawtoothPorts, &ComputeWaveSawtooth);
+ZorvUnitClass gZorvClassWaveSquare =
+    ZVU_Class<WaveSquareUnit>(ZORV_UNIT_WAVE_SQUARE, kWaveSquarePorts, &ComputeWaveSquare);
+ZorvUnitClass gZorvClassWaveTriangle =
+    ZVU_Class<WaveTriangleUnit>(ZORV_UNIT_WAVE_TRIANGLE, kWaveTrianglePorts, &ComputeWaveTriangle);
+ZorvUnitClass gZorvClassWavePulse = ZVU_Class<WavePulseUnit>(ZORV_UNIT_WAVE_PULSE, kWavePulsePorts, &ComputeWavePulse);
+ZorvUnitClass gZorvClassWaveImpulse =
+    ZVU_Class<WaveImpulseUnit>(ZORV_UNIT_WAVE_IMPULSE, kWaveImpulsePorts, &ComputeWaveImpulse);
+ZorvUnitClass gZorvClassWaveTable = ZVU_Class<WaveTableUnit>(ZORV_UNIT_WAVE_TABLE, kWaveTablePorts, &ComputeWaveTable);
+ZorvUnitClass gZorvClassTableLookup =
+    ZVU_Class<TableLookupUnit>(ZORV_UNIT_TABLE_LOOKUP, kTableLookupPorts, &ComputeTableLookup);
+ZorvUnitClass gZorvClassNoiseWhite =
+    ZVU_Class<NoiseWhiteUnit>(ZORV_UNIT_NOISE_WHITE, kNoiseWhitePorts, &ComputeNoiseWhite);
+ZorvUnitClass gZorvClassNoiseInterpolated =
+    ZVU_Class<NoiseInterpolatedUnit>(ZORV_UNIT_NOISE_INTERPOLATED, kNoiseInterpolatedPorts, &ComputeNoiseInterpolated);
+
+std::span<ZorvUnitClass* const> ZorvOscillatorClasses() {
+    static ZorvUnitClass* const classes[] = {
+        &gZorvClassWaveSine,     &gZorvClassWaveSawtooth, &gZorvClassWaveSquare,  &gZorvClassWaveTriangle,
+        &gZorvClassWavePulse,    &gZorvClassWaveImpulse,  &gZorvClassWaveTable,   &gZorvClassTableLookup,
+        &gZorvClassNoiseWhite,   &gZorvClassNoiseInterpolated,
+    };
+    return classes;
+}

@@ -91,6 +91,7 @@ int32_t ZVU_DisconnectWriter(ZorvBusOutputPart* writer) {
 
 int32_t ZVU_DisconnectAll(ZorvUnit* unit) {
     const ZorvUnitClass* cls = unit->zvu_Class;
+    if (cls == nullptr) return 0;
     for (int p = 0; p < cls->zvc_NumPorts; ++p) {
         const ZorvPortDesc* port = &cls->zvc_Ports[p];
         switch (port->zvp_Kind) {

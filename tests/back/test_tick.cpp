@@ -357,6 +357,7 @@ ZorvCircuit* CreateCircuit() {
     EXPECT_GT(token, 0);
     auto* circuit = reinterpret_cast<ZorvCircuit*>(ZorvF_FindThing(token));
     circuit->zvu_Unit.zvu_IsCircuit = 1;
+    circuit->zvu_Unit.zvu_Class = &gZorvCircuitClass;
     circuit->zvu_Unit.zvu_Compute = &ZVU_ComputeCircuit;
     circuit->zvu_Unit.zvu_Priority = 1;
     ZorvL_Init(&circuit->zvu_Members);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/front.h"
+#include "data/data.h"
 #include "host/host.h"
 #include "tests/support/engine.h"
 #include "tests/support/fresh_process.h"
@@ -162,11 +163,11 @@ TEST(Lifecycle, PendingBackErrorIsReturnedOnceByTheNextCall) {
 TEST(Lifecycle, ReinitialisationKeepsGenerationsCounting) {
     ZORV_IN_FRESH_PROCESS();
     ASSERT_EQ(Zorv_Initialize(), 0);
-    const int32_t before = ZorvF_CreateThing(sizeof(ZorvThing), ZORV_THING_TABLE);
+    const int32_t before = ZorvF_CreateThing(sizeof(ZorvSample), ZORV_THING_TABLE);
     EXPECT_EQ(before, 0x10000);
     EXPECT_EQ(Zorv_Terminate(), 0);
     ASSERT_EQ(Zorv_Initialize(), 0);
-    const int32_t after = ZorvF_CreateThing(sizeof(ZorvThing), ZORV_THING_TABLE);
+    const int32_t after = ZorvF_CreateThing(sizeof(ZorvSample), ZORV_THING_TABLE);
     EXPECT_EQ(after, 0x20000);  // same slot, next generation
     EXPECT_EQ(ZorvF_FindThing(before), nullptr);
     EXPECT_EQ(Zorv_Terminate(), 0);

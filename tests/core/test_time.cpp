@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/front.h"
+#include "data/data.h"
 #include "host/host.h"
 #include "tests/support/engine.h"
 #include "zorv.h"
@@ -90,7 +91,7 @@ TEST_F(EngineTest, DebugSelectors) {
 TEST_F(EngineTest, DebugDumpCountsThingsByTypeAndAsksTheBackForRunningUnits) {
     StartNonRealTime();
     for (uint8_t type : {ZORV_THING_SAMPLE, ZORV_THING_SAMPLE, ZORV_THING_TABLE}) {
-        ASSERT_GT(ZorvF_CreateThing(sizeof(ZorvThing), type), 0);
+        ASSERT_GT(ZorvF_CreateThing(sizeof(ZorvSample), type), 0);
     }
     zorv_test::ProbeUnit* probe = zorv_test::CreateProbe();
     ASSERT_EQ(zorv_test::PostCommand(ZORV_CMD_START_UNIT, 0, &probe->unit), 0);
@@ -112,7 +113,7 @@ TEST_F(EngineTest, DebugDumpCountsThingsByTypeAndAsksTheBackForRunningUnits) {
 }
 
 TEST_F(EngineTest, DebugDumpReportsABogusType) {
-    ASSERT_GT(ZorvF_CreateThing(sizeof(ZorvThing), 9), 0);
+    ASSERT_GT(ZorvF_CreateThing(sizeof(ZorvSample), 9), 0);
     const std::string dump = CaptureStdout([] { EXPECT_EQ(Zorv_Debug(1, 0), 0); });
     EXPECT_EQ(dump.rfind("Bogus zvt_Type = 0x9\n", 0), 0u) << dump;
 }

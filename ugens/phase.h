@@ -1,0 +1,67 @@
+// The phase step of the phase-accumulator oscillators. The phase runs from -1
+// to +1 once a period and lies in -1 <= phase < +1 after every frame; the
+// increment of a frame is 2/r times the frequency, at most one half period.
+#pragma once
+
+#include "core/front.h"
+#include "ugens/kind.h"
+
+// 2/r as the oscillators use it: the single-precision value, widened.
+inline double ZVU_TwoOverRate() { return static_cast<double>(gZorvFront.zvf_TwoOverRate); }
+
+// One frame's increment; a frequency at or beyond half the frame rate moves
+// the phase by exactly one half period (not a number gives -1).
+inline double ZVU_PhaseIncrement(double twoOverRate, float frequency) {
+    return ZVU_Clip(twoOverRate * static_cast<double>(frequency), -1.0, 1.0);
+}
+
+// One frame of phase in double precision: add the increment, then bring the
+// phase back into -1..+1 with at most one correction. True when a correction
+// was made, in either direction.
+inline bool ZVU_StepPhase(double& phase, double twoOverRate, float frequency) {
+    phase += ZVU_PhaseIncrement(twoOverRate, frequency);
+    if (phase >= 1.0) {
+        phase -= 2.0;
+        return true;
+    }
+    if (phase < -1.0) {
+        phase += 2.0;
+        return true;
+    }
+    return false;
+}
+
+// The same step for a phase kept in single precision: rounded after the
+// addition and again after a correction.
+inline bool ZVU_StepPhaseSingle(float& phase, double twoOverRate, float frequency) {
+    phase = static_cast<float>(static_cast<double>(phase) + ZVU_PhaseIncrement(twoOverRate, frequency));
+    if (phase >= 1.0f) {
+        phase = static_cast<float>(static_cast<double>(phase) - 2.0);
+        return true;
+    }
+    if (phase < -1.0f) {
+        phase = static_cast<float>(static_cast<double>(phase) + 2.0);
+        return true;
+    }
+    return false;
+}
+
+// sin(pi * phase) for -1 <= phase <= 1: the phase folded into -0.5..+0.5, then
+// the odd Taylor polynomial to the 11th power, always in this nesting.
+inline double ZVU_SinePi(double phase) {
+    constexpr double kPi = 3.141592653589793;
+    constexpr double c3 = 0.16666666666666666;
+    constexpr double c5 = 0.008333333333333333;
+    constexpr double c7 = 0.0001984126984126984;
+    constexpr double c9 = 2.7557319223985893e-06;
+    constexpr double c11 = 2.505210838544172e-08;
+    double x = phase;
+    if (phase > 0.5) {
+        x = 1.0 - phase;
+    } else if (phase < -0.5) {
+        x = -1.0 - phase;
+    }
+    const double y = kPi * x;
+    const double g = y * y;
+    return y * (1.0 + g * (-c3 + g * (c5 + g * (-c7 + g * (c9 - g * c11)))));
+}

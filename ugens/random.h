@@ -1,0 +1,11 @@
+// The engine's shared random generator: one 32-bit state for the whole
+// process, 0 when the library is loaded and never reset. Only compute
+// operations call it (on the back), so it needs no lock; every call by any
+// unit advances the one sequence.
+#pragma once
+
+#include <cstdint>
+
+// Advances the state (state * 196314165 + 907633515, modulo 2^32) and returns
+// the new state read as a signed 32-bit value.
+int32_t ZVU_NextRandom();
