@@ -4,6 +4,9 @@
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config googletest libgtest-dev libgmock-dev)
+# Callers may ask for more (the benchmarks need libbenchmark-dev).
+read -r -a extra <<< "${ZORV_EXTRA_PACKAGES:-}"
+packages+=("${extra[@]}")
 
 missing=()
 for package in "${packages[@]}"; do
