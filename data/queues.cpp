@@ -1,5 +1,6 @@
 #include "data/queues.h"
 
+#include "core/atomic.h"
 #include "core/bridge.h"
 #include "core/callframe.h"
 #include "core/front.h"
@@ -108,7 +109,7 @@ void ZVU_ClearQueue(ZorvQueuePort* queue) {
 int32_t ZVU_AdvanceQueue(ZorvQueuePort* queue, int32_t frameBytes) {
     if (queue->zvqp_FramesLeft == 0) return ZVU_NextSegment(queue, frameBytes);
     queue->zvqp_Position += frameBytes;
-    queue->zvqp_FrameCount += 1;
+    ZorvA_StoreRelaxed(queue->zvqp_FrameCount, queue->zvqp_FrameCount + 1);  // the front may read it
     queue->zvqp_FramesLeft -= 1;
     return queue->zvqp_FramesLeft;
 }

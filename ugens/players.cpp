@@ -1,4 +1,327 @@
+// Envelope and sample players and sample recorders. They own no audio data:
+// they step through what is queued on their data-queue port, one queue
+// frame at a time, and read or write the frame the queue makes current.
+// A player whose data asks for a stop at its end requests it and computes the
+// rest of its block as usual; the stop comes at the end of the tick.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "back/back.h"
+#include "core/atomic.h"
+#include "core/front.h"
+#include "core/memory.h"
+#include "data/data.h"
+#include "data/queues.h"
 #include "ugens/families.h"
 #include "ugens/kind.h"
+#include "zorv.h"
 
-std::span<ZorvUnitClass* const> ZorvPlayerClasses() { return {}; }
+namespace {
+
+constexpr float kFullScale = 0.999969482421875f;  // 32767/32768, the default amplitude
+constexpr double kSampleScale = 0x1p-15;           // a 16-bit sample s reads as s * 2^-15
+constexpr float kMonoChannels = 1.0f;              // a queue port's channels travel as its default
+constexpr float kStereoChannels = 2.0f;
+constexpr int32_t kMonoFrameBytes = 2;
+constexpr int32_t kStereoFrameBytes = 4;
+constexpr double kMaxSamplesPerFrame = 2.0;
+
+// One step of the reader; data that asks for a stop at its end has the unit
+// stopped at the end of this tick.
+void Advance(ZorvUnit* unit, ZorvQueuePort* queue, int32_t frameBytes) {
+    if (ZVU_AdvanceQueue(queue, frameBytes) < 0) ZorvS_RequestStop(unit);
+}
+
+// Sample values cross between the front's copies and the units in one
+// atomic access each.
+float LoadSample(const int16_t* samples, int channel) {
+    const int16_t s = std::atomic_ref<int16_t>(const_cast<int16_t&>(samples[channel])).load(std::memory_order_relaxed);
+    return static_cast<float>(s * kSampleScale);
+}
+
+void StoreSample(uint8_t* frame, int channel, float x) {
+    int16_t* samples = reinterpret_cast<int16_t*>(frame);
+    std::atomic_ref<int16_t>(samples[channel]).store(ZorvS_FloatToShort(x), std::memory_order_relaxed);
+}
+
+template <typename Record>
+constexpr ZorvPortDesc QueuePort(uint8_t signalType, float channels) {
+    return ZVU_Port(ZORV_PORT_DATA_QUEUE, ZV_PORT_QUEUE, signalType, 1, offsetof(Record, queue), channels);
+}
+template <typename Record>
+constexpr ZorvPortDesc AmplitudePort() {
+    return ZVU_Port(ZORV_PORT_AMPLITUDE, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(Record, amplitude), kFullScale,
+                    ZV_APPLY_AT_CREATE);
+}
+template <typename Record>
+constexpr ZorvPortDesc OutputPort(uint8_t parts = 1) {
+    return ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, parts, offsetof(Record, output));
+}
+
+// ---- PlayerEnvelope -------------------------------------------------------------
+
+// Each envelope frame (duration in seconds, value) is a linear segment from
+// the level reached so far to the value, run through by progress 0..1.
+struct PlayerEnvelopeUnit {
+    ZorvUnit unit;
+    ZorvQueuePort queue;
+    ZorvInputPart rate;
+    ZorvInputPart amplitude;
+    ZorvOutputPart output;
+    float progress;   // within the current segment, 0..1
+    float increment;  // of progress per frame at rate 1
+    float level;      // the level reached
+    float start;      // the level the segment starts from
+    float target;     // the level the segment ends at
+};
+
+const ZorvPortDesc kPlayerEnvelopePorts[] = {
+    QueuePort<PlayerEnvelopeUnit>(ZV_SIGNAL_RAW, kMonoChannels),
+    ZVU_Port(ZORV_PORT_RATE, ZV_PORT_INPUT, ZV_SIGNAL_UNSIGNED, 1, offsetof(PlayerEnvelopeUnit, rate), 1.0f,
+             ZV_APPLY_AT_CREATE),
+    AmplitudePort<PlayerEnvelopeUnit>(),
+    OutputPort<PlayerEnvelopeUnit>(),
+};
+
+// Steps to the next envelope frame and takes its target and increment; with
+// no frame left the level stays where the segment ended.
+void TakeEnvelopeFrame(PlayerEnvelopeUnit* self) {
+    Advance(&self->unit, &self->queue, ZORV_ENVELOPE_FRAME_BYTES);
+    const uint8_t* frame = self->queue.zvqp_Position;
+    if (frame == nullptr) {
+        self->increment = 0.0f;
+        return;
+    }
+    // Envelope data is 8-aligned and the front writes it a double at a time,
+    // so each double is read whole. Only a sample misread as envelope frames
+    // can be unaligned; its bytes are copied out.
+    double fields[2];
+    if (reinterpret_cast<uintptr_t>(frame) % alignof(double) == 0) {
+        const auto* values = reinterpret_cast<const double*>(frame);
+        fields[0] = std::atomic_ref<double>(const_cast<double&>(values[0])).load(std::memory_order_relaxed);
+        fields[1] = std::atomic_ref<double>(const_cast<double&>(values[1])).load(std::memory_order_relaxed);
+    } else {
+        std::memcpy(fields, frame, sizeof fields);
+    }
+    const uint8_t valueType = ZorvA_LoadRelaxed(self->queue.zvqp_SignalType);
+    float converted = 0.0f;
+    if (ZVU_ConvertSignal(valueType, static_cast<float>(fields[1]), &converted) == 0) self->target = converted;
+    if (ZVU_ConvertSignal(ZV_SIGNAL_RAMP_TIME, static_cast<float>(fields[0]), &converted) == 0) {
+        self->increment = converted;
+    }
+}
+
+void ComputePlayerEnvelope(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<PlayerEnvelopeUnit*>(unit);
+    const float* rate = ZVU_Block(self->rate);
+    const float* amplitude = ZVU_Block(self->amplitude);
+    float progress = self->progress;
+    double level = self->level;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        if (progress >= 1.0f) {
+            self->start = self->target;
+            progress = static_cast<float>(static_cast<double>(progress) - 1.0);  // the overshoot carries on
+            TakeEnvelopeFrame(self);
+        } else if (i == 0 && self->queue.zvqp_Position == nullptr) {
+            // Idle: whatever is queued now starts from the level held.
+            self->start = static_cast<float>(level);
+            self->target = self->start;
+            progress = 0.0f;
+            self->increment = 0.0f;
+            TakeEnvelopeFrame(self);
+        }
+        const double start = self->start;
+        level = start + (static_cast<double>(self->target) - start) * static_cast<double>(progress);
+        self->output.zvo_Values[i] = static_cast<float>(static_cast<double>(amplitude[i]) * level);
+        progress = static_cast<float>(static_cast<double>(progress) +
+                                      static_cast<double>(rate[i]) * static_cast<double>(self->increment));
+    }
+    self->progress = progress;
+    self->level = static_cast<float>(level);
+}
+
+// ---- PlayerSampleMono, PlayerSampleStereo -----------------------------------------
+
+struct PlayerSampleMonoUnit {
+    ZorvUnit unit;
+    ZorvQueuePort queue;
+    ZorvInputPart amplitude;
+    ZorvOutputPart output;
+};
+
+const ZorvPortDesc kPlayerSampleMonoPorts[] = {
+    QueuePort<PlayerSampleMonoUnit>(ZV_SIGNAL_SIGNED, kMonoChannels),
+    AmplitudePort<PlayerSampleMonoUnit>(),
+    OutputPort<PlayerSampleMonoUnit>(),
+};
+
+// One sample frame per engine frame; a queue that empties within the block
+// holds its last sample to the block's end, and the next block is silent.
+void ComputePlayerSampleMono(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<PlayerSampleMonoUnit*>(unit);
+    const float* amplitude = ZVU_Block(self->amplitude);
+    float value = 0.0f;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        Advance(unit, &self->queue, kMonoFrameBytes);
+        if (const int16_t* frame = ZVU_CurrentSamples(&self->queue)) value = LoadSample(frame, 0);
+        self->output.zvo_Values[i] = amplitude[i] * value;
+    }
+}
+
+struct PlayerSampleStereoUnit {
+    ZorvUnit unit;
+    ZorvQueuePort queue;
+    ZorvInputPart amplitude;
+    ZorvOutputPart output[2];  // left, right
+};
+
+const ZorvPortDesc kPlayerSampleStereoPorts[] = {
+    QueuePort<PlayerSampleStereoUnit>(ZV_SIGNAL_SIGNED, kStereoChannels),
+    AmplitudePort<PlayerSampleStereoUnit>(),
+    OutputPort<PlayerSampleStereoUnit>(2),
+};
+
+void ComputePlayerSampleStereo(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<PlayerSampleStereoUnit*>(unit);
+    const float* amplitude = ZVU_Block(self->amplitude);
+    float left = 0.0f;
+    float right = 0.0f;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        Advance(unit, &self->queue, kStereoFrameBytes);
+        if (const int16_t* frame = ZVU_CurrentSamples(&self->queue)) {
+            left = LoadSample(frame, 0);
+            right = LoadSample(frame, 1);
+        }
+        self->output[0].zvo_Values[i] = amplitude[i] * left;
+        self->output[1].zvo_Values[i] = amplitude[i] * right;
+    }
+}
+
+// ---- PlayerSampleVarRate -----------------------------------------------------------
+
+// Reads mono samples at Rate sample frames per second, interpolating between
+// the previous sample A and the next sample B; the output lags the data by
+// one frame.
+struct PlayerSampleVarRateUnit {
+    ZorvUnit unit;
+    ZorvQueuePort queue;
+    ZorvInputPart rate;
+    ZorvInputPart amplitude;
+    ZorvOutputPart output;
+    float fraction;  // between A and B, 0..1
+    float previous;  // A
+    float next;      // B
+};
+
+const ZorvPortDesc kPlayerSampleVarRatePorts[] = {
+    QueuePort<PlayerSampleVarRateUnit>(ZV_SIGNAL_SIGNED, kMonoChannels),
+    ZVU_Port(ZORV_PORT_RATE, ZV_PORT_INPUT, ZV_SIGNAL_SAMPLE_RATE, 1, offsetof(PlayerSampleVarRateUnit, rate),
+             44100.0f, ZV_APPLY_AT_CREATE),
+    AmplitudePort<PlayerSampleVarRateUnit>(),
+    OutputPort<PlayerSampleVarRateUnit>(),
+};
+
+// Moves the interpolation one sample on: B becomes A, and the next queued
+// sample (if any) becomes B; with none left B is held.
+void StepSample(PlayerSampleVarRateUnit* self) {
+    self->previous = self->next;
+    Advance(&self->unit, &self->queue, kMonoFrameBytes);
+    if (const int16_t* frame = ZVU_CurrentSamples(&self->queue)) self->next = LoadSample(frame, 0);
+}
+
+void ComputePlayerSampleVarRate(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<PlayerSampleVarRateUnit*>(unit);
+    const float* rate = ZVU_Block(self->rate);
+    const float* amplitude = ZVU_Block(self->amplitude);
+    const double framePeriod = gZorvFront.zvf_FramePeriod;
+    float fraction = self->fraction;
+    if (self->queue.zvqp_Position == nullptr) {
+        StepSample(self);  // idle: start from the sample held, towards whatever is queued now
+        fraction = 0.0f;
+    }
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        const double a = self->previous;
+        const double b = self->next;
+        self->output.zvo_Values[i] =
+            static_cast<float>((a + (b - a) * static_cast<double>(fraction)) * static_cast<double>(amplitude[i]));
+        const double step = ZVU_Clip(static_cast<double>(rate[i]) * framePeriod, 0.0, kMaxSamplesPerFrame);
+        fraction = static_cast<float>(static_cast<double>(fraction) + step);
+        const int32_t whole = ZVU_FloorIndex(fraction);
+        fraction = static_cast<float>(static_cast<double>(fraction) - whole);
+        for (int32_t n = 0; n < whole; ++n) StepSample(self);
+    }
+    self->fraction = fraction;
+}
+
+// ---- RecorderSampleMono, RecorderSampleStereo -------------------------------------
+
+// Writes each input frame into the current queue frame, then steps on: the
+// frame current when a block starts receives the block's first input.
+struct RecorderSampleMonoUnit {
+    ZorvUnit unit;
+    ZorvInputPart input;
+    ZorvQueuePort queue;
+};
+
+const ZorvPortDesc kRecorderSampleMonoPorts[] = {
+    ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 1, offsetof(RecorderSampleMonoUnit, input)),
+    QueuePort<RecorderSampleMonoUnit>(ZV_SIGNAL_SIGNED, kMonoChannels),
+};
+
+void ComputeRecorderSampleMono(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<RecorderSampleMonoUnit*>(unit);
+    const float* input = ZVU_Block(self->input);
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        if (uint8_t* frame = self->queue.zvqp_Position) StoreSample(frame, 0, input[i]);
+        Advance(unit, &self->queue, kMonoFrameBytes);
+    }
+}
+
+struct RecorderSampleStereoUnit {
+    ZorvUnit unit;
+    ZorvInputPart input[2];  // left, right
+    ZorvQueuePort queue;
+};
+
+const ZorvPortDesc kRecorderSampleStereoPorts[] = {
+    ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 2, offsetof(RecorderSampleStereoUnit, input)),
+    QueuePort<RecorderSampleStereoUnit>(ZV_SIGNAL_SIGNED, kStereoChannels),
+};
+
+void ComputeRecorderSampleStereo(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<RecorderSampleStereoUnit*>(unit);
+    const float* left = ZVU_Block(self->input[0]);
+    const float* right = ZVU_Block(self->input[1]);
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        if (uint8_t* frame = self->queue.zvqp_Position) {
+            StoreSample(frame, 0, left[i]);
+            StoreSample(frame, 1, right[i]);
+        }
+        Advance(unit, &self->queue, kStereoFrameBytes);
+    }
+}
+
+}  // namespace
+
+ZorvUnitClass gZorvClassPlayerEnvelope =
+    ZVU_Class<PlayerEnvelopeUnit>(ZORV_UNIT_PLAYER_ENVELOPE, kPlayerEnvelopePorts, &ComputePlayerEnvelope);
+ZorvUnitClass gZorvClassPlayerSampleMono =
+    ZVU_Class<PlayerSampleMonoUnit>(ZORV_UNIT_PLAYER_SAMPLE_MONO, kPlayerSampleMonoPorts, &ComputePlayerSampleMono);
+ZorvUnitClass gZorvClassPlayerSampleStereo = ZVU_Class<PlayerSampleStereoUnit>(
+    ZORV_UNIT_PLAYER_SAMPLE_STEREO, kPlayerSampleStereoPorts, &ComputePlayerSampleStereo);
+ZorvUnitClass gZorvClassPlayerSampleVarRate = ZVU_Class<PlayerSampleVarRateUnit>(
+    ZORV_UNIT_PLAYER_SAMPLE_VAR_RATE, kPlayerSampleVarRatePorts, &ComputePlayerSampleVarRate);
+ZorvUnitClass gZorvClassRecorderSampleMono = ZVU_Class<RecorderSampleMonoUnit>(
+    ZORV_UNIT_RECORDER_SAMPLE_MONO, kRecorderSampleMonoPorts, &ComputeRecorderSampleMono);
+ZorvUnitClass gZorvClassRecorderSampleStereo = ZVU_Class<RecorderSampleStereoUnit>(
+    ZORV_UNIT_RECORDER_SAMPLE_STEREO, kRecorderSampleStereoPorts, &ComputeRecorderSampleStereo);
+
+std::span<ZorvUnitClass* const> ZorvPlayerClasses() {
+    static ZorvUnitClass* const classes[] = {
+        &gZorvClassPlayerEnvelope,      &gZorvClassPlayerSampleMono,   &gZorvClassPlayerSampleStereo,
+        &gZorvClassPlayerSampleVarRate, &gZorvClassRecorderSampleMono, &gZorvClassRecorderSampleStereo,
+    };
+    return classes;
+}

@@ -2,6 +2,7 @@
 // back applies at their tick, reads, and signal types.
 #include <cmath>
 
+#include "core/atomic.h"
 #include "core/bridge.h"
 #include "core/callframe.h"
 #include "core/front.h"
@@ -128,7 +129,7 @@ int32_t ZorvF_GetPortFrames(int32_t unitToken, int32_t portId, int32_t part) {
     ZorvUnit* unit = nullptr;
     const ZorvPortDesc* port = nullptr;
     if (FindPart(unitToken, portId, part, ZV_MASK_QUEUE, &unit, &port) != 0) return -1;
-    return ZVU_QueuePort(unit, port)->zvqp_FrameCount;
+    return ZorvA_LoadRelaxed(ZVU_QueuePort(unit, port)->zvqp_FrameCount);  // the back may be counting
 }
 
 int32_t ZorvF_GetNumParts(int32_t unitToken, int32_t portId) {
