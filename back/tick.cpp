@@ -9,6 +9,7 @@
 #include "core/bridge.h"
 #include "core/front.h"
 #include "core/memory.h"
+#include "ugens/sawmulti.h"
 #include "units/unit.h"
 #include "zorv.h"
 
@@ -78,13 +79,17 @@ void ZorvS_SetLoadSource(ZorvLoadSource source) { gLoadSource = source != nullpt
 void ZorvS_InitBack() {
     for (ZorvNode& list : gZorvBack.runLists) ZorvL_Init(&list);
     ResetBlockPointers();
+    SawMulti_Build(&gZorvSawMulti, 8, 1024);  // the band-limited kinds cope without it
     ZorvS_InitScheduler(&gZorvBack.scheduler, gZorvFront.zvf_TickCount);
 }
 
 void ZorvS_TermBack() {
-    ZorvS_BackScope back;
-    ZorvS_DrainFifo();
-    ZorvS_FlushScheduler(&gZorvBack.scheduler);
+    {
+        ZorvS_BackScope back;
+        ZorvS_DrainFifo();
+        ZorvS_FlushScheduler(&gZorvBack.scheduler);
+    }
+    SawMulti_Free(&gZorvSawMulti);  // the front's own memory, freed outside the back
 }
 
 int32_t ZorvS_RunTicks(const int16_t* input, int16_t* output) {

@@ -34,7 +34,10 @@ ZorvUnitClass* FindIn(std::span<ZorvUnitClass* const> family, uint32_t typeId) {
 }
 
 Catalog BuildCatalog() {
-    const std::span<ZorvUnitClass* const> families[] = {ZorvOscillatorClasses(), ZorvArithmeticClasses(), ZorvPlayerClasses()};
+    const std::span<ZorvUnitClass* const> families[] = {
+        ZorvOscillatorClasses(), ZorvArithmeticClasses(), ZorvPlayerClasses(), ZorvBandLimitedClasses(),
+        ZorvFilterClasses(),     ZorvLagGateClasses(),    ZorvDelayClasses(),
+    };
     Catalog catalog;
     for (uint32_t typeId : kRegistryOrder) {
         for (const auto& family : families) {

@@ -1,0 +1,4 @@
+#include "ugens/families.h"
+#include "ugens/kind.h"
+
+std::span<ZorvUnitClass* const> ZorvDelayClasses() { return {}; }
