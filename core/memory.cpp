@@ -1,5 +1,7 @@
 #include "core/memory.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -8,17 +10,31 @@
 #include "core/front.h"
 
 namespace {
-thread_local int tBackDepth = 0;
+// The thread running the back, and how deeply it is nested; only one thread
+// runs the back at a time. Thread-local storage is avoided on purpose: in a
+// library loaded at run time its first use in a new thread (the audio
+// callback's) may allocate.
+std::atomic<pthread_t> gBackThread{};
+int gBackDepth = 0;  // written only by the thread running the back
 std::atomic<int32_t> gBackHeapUses{0};
 
 void NoteHeapUse() {
-    if (tBackDepth > 0) gBackHeapUses.fetch_add(1, std::memory_order_relaxed);
+    if (ZorvS_InBack()) gBackHeapUses.fetch_add(1, std::memory_order_relaxed);
 }
 }  // namespace
 
-ZorvS_BackScope::ZorvS_BackScope() { ++tBackDepth; }
-ZorvS_BackScope::~ZorvS_BackScope() { --tBackDepth; }
-bool ZorvS_InBack() { return tBackDepth > 0; }
+ZorvS_BackScope::ZorvS_BackScope() {
+    if (gBackDepth++ == 0) gBackThread.store(pthread_self(), std::memory_order_release);
+}
+
+ZorvS_BackScope::~ZorvS_BackScope() {
+    if (--gBackDepth == 0) gBackThread.store(pthread_t{}, std::memory_order_release);
+}
+
+bool ZorvS_InBack() {
+    const pthread_t back = gBackThread.load(std::memory_order_acquire);
+    return back != pthread_t{} && pthread_equal(back, pthread_self()) != 0;
+}
 int32_t ZorvS_BackHeapUses() { return gBackHeapUses.load(std::memory_order_relaxed); }
 
 void* ZorvF_AllocateMemory(int32_t size, const char* /*tag: names the use for readers*/) {

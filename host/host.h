@@ -12,6 +12,7 @@ struct ZorvHost {
     int32_t zvh_Flags;           // bit 0: the engine is started (running flag)
     int32_t zvh_Held;            // 1 while a thread is inside the mutex
     uintptr_t zvh_Owner;         // the thread inside the mutex, 0 when none
+    int32_t zvh_LibraryOpen;     // 1 while the audio library is initialised for a stream
 };
 
 // None before the first Zorv_Initialize and after the final Zorv_Terminate.
@@ -33,3 +34,5 @@ int32_t ZVHost_IsRunning();
 int32_t ZVHost_Start(int32_t flags, double rate);
 int32_t ZVHost_Stop();
 int32_t ZVHost_SleepUntilTick(int32_t tick);
+// The audio library's callback: two ticks per 128 frames; returns 0 to go on.
+int ZVHost_Callback(const void* input, void* output, unsigned long frames, double outputTime, void* host);

@@ -1,21 +1,45 @@
-// The engine's start and stop at the host, and the real-time wait.
+// The audio stream: in real time the sound card drives the back through the
+// audio library's callback, two ticks per 128 frames; in non-real-time mode
+// no stream is opened and the host only marks the engine started.
 //
-// This build has no audio stream yet: a non-real-time start only marks the
-// engine started, and a real-time start fails cleanly with the host's
-// failure message and -83.
+// The stream is asked for in the library's terms: the default input and
+// output devices, 2 or 0 channels each, interleaved 16-bit samples, 512
+// frames per buffer, no clipping by the library (the engine clips its own
+// output), and the lowest latency the library calls safe: n buffers of 512
+// frames, with n = max(2, ceil(default low latency * rate / 512)).
+#include <portaudio.h>
+
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 
+#include "back/back.h"
 #include "core/atomic.h"
 #include "core/front.h"
 #include "host/host.h"
 #include "zorv.h"
 
 namespace {
+constexpr unsigned long kFramesPerBuffer = 512;
+constexpr unsigned long kFramesPerRun = 2 * ZORV_TICK_FRAMES;  // one ZorvS_RunTicks
+constexpr int kSamplesPerRun = 2 * static_cast<int>(kFramesPerRun);
+constexpr int kMinimumBuffers = 2;
+constexpr double kSliceMilliseconds = 20.0;
+
+// Callers of Zorv_GetUsage inside the stream's load query: the stream is
+// closed only once none is left, so a query never uses a released stream.
+std::atomic<int32_t> gUsageReaders{0};
+
 void SetRunning(ZorvHost* host, bool running) {
     const int32_t flags = ZorvA_Load(host->zvh_Flags);
     ZorvA_Store(host->zvh_Flags, running ? (flags | ZVHOST_RUNNING) : (flags & ~ZVHOST_RUNNING));
+}
+
+void PrintError(const char* format, PaError error) {
+    std::printf(format, Pa_GetErrorText(error));
+    std::fflush(stdout);
 }
 
 int32_t FailStart() {
@@ -25,27 +49,120 @@ int32_t FailStart() {
     return ZORV_ERR_HOST_INIT;
 }
 
-// A long wait is cut into slices so that a stop made by another thread
-// during the wait is noticed.
-constexpr double kSliceMilliseconds = 20.0;
+int StreamCallback(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time,
+                   PaStreamCallbackFlags /*status*/, void* host) {
+    return ZVHost_Callback(input, output, frames, time != nullptr ? time->outputBufferDacTime : 0.0, host);
+}
+
+// The default device's low latency as a whole number of 512-frame buffers.
+int MinimumBuffers(PaDeviceIndex device, bool output, double rate) {
+    const PaDeviceInfo* info = device != paNoDevice ? Pa_GetDeviceInfo(device) : nullptr;
+    if (info == nullptr) return kMinimumBuffers;
+    const double latency = output ? info->defaultLowOutputLatency : info->defaultLowInputLatency;
+    const double buffers = std::ceil(latency * rate / static_cast<double>(kFramesPerBuffer));
+    return buffers > kMinimumBuffers ? static_cast<int>(buffers) : kMinimumBuffers;
+}
+
+// Parameters of one direction, or none for 0 channels. A missing device is
+// reported as the library would report an invalid one.
+PaError Parameters(int channels, PaDeviceIndex device, double latency, PaStreamParameters* parameters,
+                   PaStreamParameters** used) {
+    *used = nullptr;
+    if (channels == 0) return paNoError;
+    if (device == paNoDevice) return paInvalidDevice;
+    parameters->device = device;
+    parameters->channelCount = channels;
+    parameters->sampleFormat = paInt16;
+    parameters->suggestedLatency = latency;
+    parameters->hostApiSpecificStreamInfo = nullptr;
+    *used = parameters;
+    return paNoError;
+}
+
+int32_t OpenAndStart(ZorvHost* host, int inputChannels, int outputChannels, double rate) {
+    const PaDeviceIndex inputDevice = Pa_GetDefaultInputDevice();
+    const PaDeviceIndex outputDevice = Pa_GetDefaultOutputDevice();
+    const int buffers = outputChannels > 0 ? MinimumBuffers(outputDevice, true, rate)
+                                           : MinimumBuffers(inputDevice, false, rate);
+    if (static_cast<uint32_t>(ZorvA_LoadRelaxed(gZorvFront.zvf_Trace)) != 0) {
+        // Printed without a flush.
+        std::printf("Zorv: Latency = framesPerBuffer * numberOfBuffers =\n     %d * %d = %d frames = %d msecs.\n",
+                    static_cast<int>(kFramesPerBuffer), buffers, static_cast<int>(kFramesPerBuffer) * buffers,
+                    static_cast<int>(kFramesPerBuffer * static_cast<unsigned long>(buffers) * 1000 / rate));
+    }
+    const double latency = static_cast<double>(kFramesPerBuffer) * buffers / rate;
+    PaStreamParameters input{}, output{};
+    PaStreamParameters* inputUsed = nullptr;
+    PaStreamParameters* outputUsed = nullptr;
+    PaError error = Parameters(inputChannels, inputDevice, latency, &input, &inputUsed);
+    if (error == paNoError) error = Parameters(outputChannels, outputDevice, latency, &output, &outputUsed);
+    PaStream* stream = nullptr;
+    if (error == paNoError) {
+        error = Pa_OpenStream(&stream, inputUsed, outputUsed, rate, kFramesPerBuffer, paClipOff, &StreamCallback, host);
+    }
+    if (error != paNoError) {
+        PrintError("Pa_OpenStream error: %s\n", error);
+        return FailStart();
+    }
+    ZorvA_Store(host->zvh_Stream, static_cast<void*>(stream));
+    error = Pa_StartStream(stream);
+    if (error != paNoError) {
+        PrintError("Pa_StartStream error: %s\n", error);
+        return FailStart();
+    }
+    SetRunning(host, true);
+    return 0;
+}
 }  // namespace
 
-int32_t ZVHost_Start(int32_t flags, double /*rate*/) {
+int32_t ZVHost_Start(int32_t flags, double rate) {
     ZorvHost* host = ZorvA_Load(gZorvHost);
     if (host == nullptr) return ZORV_ERR_HOST_INIT;
+    const int inputChannels = (flags & ZORV_START_INPUT_FLAG) != 0 ? 2 : 0;
+    const int outputChannels = (flags & ZORV_START_NO_OUTPUT_FLAG) != 0 ? 0 : 2;
     if ((flags & ZORV_START_NRT_FLAG) != 0) {
         SetRunning(host, true);
         return 0;
     }
-    return FailStart();  // no audio stream in this build
+    // The library is initialised only for a real-time stream: it enumerates
+    // devices, which costs time a non-real-time render should not pay.
+    const PaError initialized = Pa_Initialize();
+    if (initialized != paNoError) {
+        PrintError("Pa_OpenStream error: %s\n", initialized);
+        std::printf("ZVHost_Start failed!\n");
+        std::fflush(stdout);
+        return ZORV_ERR_HOST_INIT;
+    }
+    host->zvh_LibraryOpen = 1;
+    return OpenAndStart(host, inputChannels, outputChannels, rate);
 }
 
 int32_t ZVHost_Stop() {
     ZorvHost* host = ZorvA_Load(gZorvHost);
     if (host == nullptr) return ZORV_ERR_HOST_INIT;
-    host->zvh_Stream = nullptr;
+    if (auto* stream = static_cast<PaStream*>(ZorvA_Load(host->zvh_Stream))) {
+        ZorvA_Store(host->zvh_Stream, static_cast<void*>(nullptr));  // new load queries see no stream
+        while (gUsageReaders.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+        const PaError closed = Pa_CloseStream(stream);  // stops the stream first
+        if (closed != paNoError) PrintError("Pa_CloseStream error: %s\n", closed);
+    }
     SetRunning(host, false);
+    if (host->zvh_LibraryOpen != 0) {
+        host->zvh_LibraryOpen = 0;
+        Pa_Terminate();
+    }
     return 0;
+}
+
+int ZVHost_Callback(const void* input, void* output, unsigned long frames, double /*outputTime*/, void* /*host*/) {
+    const auto* in = static_cast<const int16_t*>(input);
+    auto* out = static_cast<int16_t*>(output);
+    for (unsigned long done = 0; done + kFramesPerRun <= frames; done += kFramesPerRun) {
+        ZorvS_RunTicks(in, out);
+        if (in != nullptr) in += kSamplesPerRun;
+        if (out != nullptr) out += kSamplesPerRun;
+    }
+    return paContinue;
 }
 
 int32_t ZVHost_SleepUntilTick(int32_t tick) {
@@ -54,15 +171,22 @@ int32_t ZVHost_SleepUntilTick(int32_t tick) {
         const int32_t now = ZorvA_Load(gZorvFront.zvf_TickCount);
         if (static_cast<int32_t>(static_cast<uint32_t>(tick) - static_cast<uint32_t>(now)) <= 0) return 0;
         // Time of (tick + 1 - now) ticks in thousandths of a frame, wrapping as
-        // unsigned 32-bit arithmetic does.
+        // unsigned 32-bit arithmetic does. A long wait is cut into slices, so
+        // that a stop by another thread during the wait is noticed.
         const uint32_t d = 64000u * (static_cast<uint32_t>(tick) + 1u) - 64000u * static_cast<uint32_t>(now);
         double milliseconds = static_cast<double>(d) * gZorvFront.zvf_FramePeriod;
         if (milliseconds > kSliceMilliseconds) milliseconds = kSliceMilliseconds;
-        std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int64_t>(milliseconds)));
+        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(milliseconds) * 1000));
         if (!ZVHost_IsRunning()) return ZORV_ERR_NOT_STARTED;
     }
 }
 
-// Without an open stream the load is 0.0, which lets the tick engine's load
-// guard compute every block.
-extern "C" double Zorv_GetUsage(void) { return 0.0; }
+extern "C" double Zorv_GetUsage(void) {
+    ZorvHost* host = ZorvA_Load(gZorvHost);
+    if (host == nullptr) return 0.0;
+    gUsageReaders.fetch_add(1, std::memory_order_acq_rel);
+    double load = 0.0;
+    if (auto* stream = static_cast<PaStream*>(ZorvA_Load(host->zvh_Stream))) load = Pa_GetStreamCpuLoad(stream);
+    gUsageReaders.fetch_sub(1, std::memory_order_acq_rel);
+    return load;
+}

@@ -3,7 +3,7 @@
 # the machine lacks. Packages already present are left alone.
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config googletest libgtest-dev libgmock-dev)
+packages=(cmake make g++ pkg-config googletest libgtest-dev libgmock-dev portaudio19-dev)
 # Callers may ask for more (the benchmarks need libbenchmark-dev).
 read -r -a extra <<< "${ZORV_EXTRA_PACKAGES:-}"
 packages+=("${extra[@]}")
