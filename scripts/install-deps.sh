@@ -4,6 +4,10 @@
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config googletest libgtest-dev libgmock-dev portaudio19-dev)
+# The real-time tests play through a JACK dummy server reached by ALSA's jack plugin.
+if [[ "${ZORV_WITH_TEST_DEVICES:-0}" == 1 ]]; then
+  packages+=(jackd2 libasound2-plugins)
+fi
 # Callers may ask for more (the benchmarks need libbenchmark-dev).
 read -r -a extra <<< "${ZORV_EXTRA_PACKAGES:-}"
 packages+=("${extra[@]}")

@@ -12,7 +12,7 @@ if [[ "${1:-}" == "--sanitize" ]]; then
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 fi
-bash "$root/scripts/install-deps.sh"
+ZORV_WITH_TEST_DEVICES=1 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh" "$folder" -DZORV_BUILD_TESTS=ON "${options[@]}"
 cd "$folder"
 ctest --output-on-failure -j "$(nproc)" --timeout 300

@@ -1,0 +1,16 @@
+// Points the audio library of this test process at the tests' own devices:
+// the ALSA configuration named at build time (ZORV_ALSA_CONFIG), and the
+// JACK server the test set-up starts under a name of its own. Set before the
+// first test runs, so nothing of the machine's own configuration is used.
+#pragma once
+
+#include <cstdlib>
+
+namespace zorv_test {
+inline const bool kDeviceEnvironment = [] {
+    setenv("ALSA_CONFIG_PATH", ZORV_ALSA_CONFIG, 1);
+    setenv("JACK_DEFAULT_SERVER", "zorvtest", 1);
+    setenv("JACK_NO_START_SERVER", "1", 1);  // never start a server of the machine's
+    return true;
+}();
+}  // namespace zorv_test

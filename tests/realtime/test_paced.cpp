@@ -1,0 +1,125 @@
+// The engine in real time on a paced device (the tests' JACK dummy server):
+// ticks advance at the frame rate, the load is reported, and a stop ends the
+// waits of every thread.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "host/host.h"
+#include "tests/support/engine.h"
+#include "tests/realtime/device_environment.h"
+#include "zorv.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+using zorv_test::CaptureStdout;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+class PacedTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(Zorv_Initialize(), 0);
+        ASSERT_EQ(Zorv_Start(0, 44100.0), 0) << "the tests' JACK server should be the default device";
+    }
+    void TearDown() override {
+        if (gZorvFront.zvf_InitCount > 0) {
+            EXPECT_EQ(Zorv_Terminate(), 0);
+        }
+    }
+};
+}  // namespace
+
+TEST_F(PacedTest, TicksAdvanceAtAboutTheFrameRate) {
+    EXPECT_EQ(ZVHost_IsRunning(), 1);
+    EXPECT_NE(gZorvHost->zvh_Stream, nullptr);
+    const int32_t start = Zorv_GetTickCount();
+    const auto began = Clock::now();
+    ASSERT_EQ(Zorv_SleepUntilTick(start + 689), 0);  // a second of ticks at 44100
+    const double seconds = SecondsSince(began);
+    // A sanity bound, not a measurement: a paced device takes about a second.
+    EXPECT_GT(seconds, 0.5);
+    EXPECT_LT(seconds, 5.0);
+    EXPECT_GE(Zorv_GetTickCount() - start, 689);
+    EXPECT_EQ(Zorv_GetFrameCount() % 128, 0) << "the callback computes two ticks at a time";
+    const double usage = Zorv_GetUsage();
+    EXPECT_GE(usage, 0.0);
+    EXPECT_LT(usage, 1.0);
+    // A target that is not in the future returns at once.
+    EXPECT_EQ(Zorv_SleepUntilTick(start), 0);
+}
+
+TEST_F(PacedTest, StopEndsARealTimeWait) {
+    ASSERT_EQ(Zorv_Stop(), 0);
+    EXPECT_EQ(ZVHost_IsRunning(), 0);
+    EXPECT_EQ(Zorv_GetUsage(), 0.0);
+    EXPECT_EQ(Zorv_SleepUntilTick(Zorv_GetTickCount() + 10), ZORV_ERR_NOT_STARTED);
+}
+
+TEST_F(PacedTest, StopByAnotherThreadEndsAWaitInProgress) {
+    std::atomic<int32_t> result{1};
+    std::thread waiter([&] { result = Zorv_SleepUntilTick(Zorv_GetTickCount() + 44100 * 60); });  // an hour
+    ASSERT_EQ(Zorv_SleepForTicks(20), 0);  // the waiter is asleep by now, most likely
+    ASSERT_EQ(Zorv_Stop(), 0);
+    waiter.join();
+    EXPECT_EQ(result.load(), ZORV_ERR_NOT_STARTED);
+}
+
+TEST_F(PacedTest, ASoundIsComputedWhileTheStreamRuns) {
+    const int32_t sine = Zorv_CreateUnit(ZORV_UNIT_WAVE_SINE, 0, 0);
+    const int32_t out = Zorv_CreateUnit(ZORV_UNIT_LINE_OUT, 0, 0);
+    ASSERT_GT(sine, 0);
+    ASSERT_GT(out, 0);
+    ASSERT_EQ(Zorv_ConnectUnits(sine, ZORV_PORT_OUTPUT, 0, out, ZORV_PORT_INPUT, 0), 0);
+    ASSERT_EQ(Zorv_StartUnit(sine), 0);
+    ASSERT_EQ(Zorv_StartUnit(out), 0);
+    ASSERT_EQ(Zorv_SleepForTicks(50), 0);
+    const double phase = Zorv_GetPort(sine, ZORV_PORT_PHASE, 0);
+    EXPECT_NE(phase, 0.0) << "the oscillator runs";
+    ASSERT_EQ(Zorv_StopUnit(sine), 0);
+    ASSERT_EQ(Zorv_SleepForTicks(4), 0);
+    const double stopped = Zorv_GetPort(sine, ZORV_PORT_PHASE, 0);
+    ASSERT_EQ(Zorv_SleepForTicks(20), 0);
+    EXPECT_EQ(Zorv_GetPort(sine, ZORV_PORT_PHASE, 0), stopped) << "a stopped oscillator holds its phase";
+    ASSERT_EQ(Zorv_Delete(sine), 0);
+    ASSERT_EQ(Zorv_Delete(out), 0);
+}
+
+TEST(PacedLifecycle, FinalTerminateClosesAStreamStillSharedByAnotherStart) {
+    ASSERT_EQ(Zorv_StartEngine(0, 44100.0), 0);
+    ASSERT_EQ(Zorv_StartEngine(0, 44100.0), 0);  // shared: one stream
+    ASSERT_EQ(Zorv_SleepForTicks(8), 0);
+    EXPECT_EQ(Zorv_StopEngine(), 0);  // nested: the stream stays open
+    EXPECT_EQ(ZVHost_IsRunning(), 1);
+    EXPECT_EQ(Zorv_StopEngine(), 0);  // final: closes it before tearing down
+    EXPECT_EQ(gZorvHost, nullptr);
+    // A new engine starts again on the device.
+    ASSERT_EQ(Zorv_StartEngine(0, 44100.0), 0);
+    EXPECT_EQ(Zorv_StopEngine(), 0);
+}
+
+TEST(PacedLifecycle, TraceLevelOnePrintsTheLatencyLine) {
+    ASSERT_EQ(Zorv_Initialize(), 0);
+    Zorv_SetTrace(1);
+    const std::string out = CaptureStdout([] {
+        ASSERT_EQ(Zorv_Start(0, 44100.0), 0);
+        std::fflush(stdout);
+    });
+    Zorv_SetTrace(0);
+    const std::regex line(
+        "Zorv: Latency = framesPerBuffer \\* numberOfBuffers =\n     512 \\* ([0-9]+) = ([0-9]+) frames = ([0-9]+) "
+        "msecs.\n");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(out, match, line)) << out;
+    const int buffers = std::stoi(match[1]);
+    EXPECT_GE(buffers, 2);
+    EXPECT_EQ(std::stoi(match[2]), 512 * buffers);
+    EXPECT_EQ(std::stoi(match[3]), 512 * buffers * 1000 / 44100);
+    EXPECT_EQ(Zorv_Terminate(), 0);
+}
