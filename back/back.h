@@ -60,6 +60,21 @@ void ZorvS_RunSchedulerTick(ZorvScheduler* scheduler);
 void ZorvS_FlushScheduler(ZorvScheduler* scheduler);
 int32_t ZorvS_ExecuteCommand(ZorvCommand* node);
 
+// Computes with denormal numbers flushed to zero (inputs and results) for
+// as long as it lives, then restores the thread's floating-point mode. Every
+// batch of ticks runs inside one, in real time and in non-real-time mode
+// alike, so both give the same frames.
+class ZorvS_DenormalScope {
+public:
+    ZorvS_DenormalScope();
+    ~ZorvS_DenormalScope();
+    ZorvS_DenormalScope(const ZorvS_DenormalScope&) = delete;
+    ZorvS_DenormalScope& operator=(const ZorvS_DenormalScope&) = delete;
+
+private:
+    unsigned saved_;
+};
+
 // Test seam: where the tick engine reads the audio load before each block.
 // The engine reads Zorv_GetUsage; tests may put another source in its place.
 using ZorvLoadSource = double (*)();

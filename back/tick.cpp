@@ -2,6 +2,9 @@
 // Each tick takes in the front's messages, executes the commands due, runs
 // every running unit, and converts the stereo mix to 16-bit frames.
 #include <cmath>
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
 #include <cstdio>
 
 #include "back/back.h"
@@ -74,6 +77,26 @@ void AddToCount(int32_t& count, int32_t amount) {
 }
 }  // namespace
 
+#if defined(__SSE__) || defined(__x86_64__)
+// Flush-to-zero and denormals-are-zero in the SSE control register: the
+// ticks never compute on denormals, which decaying filters and lags would
+// otherwise reach, at a large cost per operation on many processors. The
+// caller's own mode comes back afterwards (a Java thread computing ticks in
+// non-real-time mode must not be left with it).
+namespace {
+constexpr unsigned kFlushToZero = 0x8000;
+constexpr unsigned kDenormalsAreZero = 0x0040;
+}  // namespace
+
+ZorvS_DenormalScope::ZorvS_DenormalScope() : saved_(_mm_getcsr()) {
+    _mm_setcsr(saved_ | kFlushToZero | kDenormalsAreZero);
+}
+ZorvS_DenormalScope::~ZorvS_DenormalScope() { _mm_setcsr(saved_); }
+#else
+ZorvS_DenormalScope::ZorvS_DenormalScope() : saved_(0) {}
+ZorvS_DenormalScope::~ZorvS_DenormalScope() {}
+#endif
+
 void ZorvS_SetLoadSource(ZorvLoadSource source) { gLoadSource = source != nullptr ? source : &Zorv_GetUsage; }
 
 void ZorvS_InitBack() {
@@ -94,6 +117,7 @@ void ZorvS_TermBack() {
 
 int32_t ZorvS_RunTicks(const int16_t* input, int16_t* output) {
     constexpr int kSamplesPerTick = 2 * ZORV_TICK_FRAMES;
+    ZorvS_DenormalScope flushDenormals;
     ZorvS_Tick(input, output);
     ZorvS_Tick(input != nullptr ? input + kSamplesPerTick : nullptr, output != nullptr ? output + kSamplesPerTick : nullptr);
     return 0;
