@@ -37,12 +37,20 @@ bool ZorvS_InBack() {
 }
 int32_t ZorvS_BackHeapUses() { return gBackHeapUses.load(std::memory_order_relaxed); }
 
+// The count is changed atomically: the data calls allocate their block
+// before they enter the host mutex, so two callers may count at once.
+namespace {
+void CountAllocation(int32_t delta) {
+    std::atomic_ref<int32_t>(gZorvFront.zvf_AllocCount).fetch_add(delta, std::memory_order_relaxed);
+}
+}  // namespace
+
 void* ZorvF_AllocateMemory(int32_t size, const char* /*tag: names the use for readers*/) {
     NoteHeapUse();
     if (size < 0) return nullptr;
     void* block = std::calloc(1, size > 0 ? static_cast<size_t>(size) : 1u);
     if (block == nullptr) return nullptr;
-    gZorvFront.zvf_AllocCount += 1;
+    CountAllocation(+1);
     return block;
 }
 
@@ -50,7 +58,7 @@ void ZorvF_FreeMemory(void* block) {
     if (block == nullptr) return;
     NoteHeapUse();
     std::free(block);
-    gZorvFront.zvf_AllocCount -= 1;
+    CountAllocation(-1);
 }
 
 ZorvNode* ZorvF_AllocateQueuedNode(ZorvNode* pool, int32_t size) {

@@ -27,14 +27,15 @@ constexpr ZorvUnitClass ZVU_Class(uint32_t typeId, const ZorvPortDesc (&ports)[N
 
 // The 8 values an input part reads in this block: its own values, or those of
 // the output it is connected to. The front may switch the pointer at any
-// moment; a block sees either the old or the new connection.
+// moment; a block sees either the old or the new connection, and the
+// acquiring load makes a source the front has just created visible whole.
 inline const float* ZVU_Block(const ZorvInputPart& in) {
-    return std::atomic_ref<const float*>(const_cast<const float*&>(in.zvi_Block)).load(std::memory_order_relaxed);
+    return std::atomic_ref<const float*>(const_cast<const float*&>(in.zvi_Block)).load(std::memory_order_acquire);
 }
 
 // The 8 values a bus output adds into.
 inline float* ZVU_Target(const ZorvBusOutputPart& out) {
-    return std::atomic_ref<float*>(const_cast<float*&>(out.zvw_Target)).load(std::memory_order_relaxed);
+    return std::atomic_ref<float*>(const_cast<float*&>(out.zvw_Target)).load(std::memory_order_acquire);
 }
 
 // clip(x, lo, hi): below lo gives lo, above hi gives hi; not a number gives lo.

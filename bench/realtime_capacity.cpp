@@ -1,0 +1,249 @@
+// Real-time capacity: the largest number of voices the engine computes on a
+// paced device while the audio library's load (Zorv_GetUsage) stays below
+// 0.5. Not a Google Benchmark: it needs a running stream on a device that
+// takes frames at the frame rate, such as the JACK dummy server that
+// bench/realtime_capacity.sh starts (see bench/README.md).
+//
+// Voices are added in steps: doubling from 16 until the load reaches the
+// limit, then halving the interval between the last count below and the
+// first at or above it. At every step the load settles for a second, then
+// five readings 0.1 s apart are taken and their median is compared.
+//
+// The engine holds at most 1024 tokens, so voices are built in groups: the
+// units of up to 64 voices become the members of one circuit, and their own
+// tokens are then deleted. A circuit computes its members one call each per
+// block, as the run list would, and keeps them alive until it is deleted.
+//
+//   zorv_realtime_capacity [settle seconds (1.0)] [largest count tried (32768)]
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "zorv.h"
+
+namespace {
+constexpr double kUsageLimit = 0.5;
+constexpr int kVoicesPerGroup = 64;
+constexpr int kReadings = 5;
+constexpr int kFirstCount = 16;
+// A group posts a few hundred commands and releases. Waiting two callbacks'
+// worth of ticks after each lets the stream drain them: a poster that finds
+// the 1024-entry queue full waits for one tick only, which on a device that
+// computes 8 ticks per callback can end before any tick has drained it.
+constexpr int32_t kTicksBetweenGroups = 16;
+
+bool Ok(int32_t status, const char* what) {
+    if (status >= 0) return true;
+    std::fprintf(stderr, "%s failed: %d %s\n", what, status, Zorv_ErrorCodeToText(status));
+    return false;
+}
+
+int32_t Unit(int32_t typeId) {
+    const int32_t token = Zorv_CreateUnit(typeId, 0, 0);
+    Ok(token, "Zorv_CreateUnit");
+    return token;
+}
+
+bool ToLineOut(int32_t source, int32_t outputPort, int32_t out) {
+    return Ok(Zorv_ConnectUnits(source, outputPort, 0, out, ZORV_PORT_INPUT, 0), "connect left") &&
+           Ok(Zorv_ConnectUnits(source, outputPort, 0, out, ZORV_PORT_INPUT, 1), "connect right");
+}
+
+// A voice: its units, created stopped and wired, appended to `units`. The
+// index spreads the pitches; the amplitudes keep the sum of many voices
+// below full scale.
+struct Chain {
+    std::string name;
+    std::function<bool(int index, std::vector<int32_t>* units)> build;
+};
+
+double Pitch(int index) { return 110.0 + (index % 997) * 1.7; }
+
+bool BuildSineVoice(int index, std::vector<int32_t>* units) {
+    const int32_t sine = Unit(ZORV_UNIT_WAVE_SINE);
+    const int32_t out = Unit(ZORV_UNIT_LINE_OUT);
+    if (sine <= 0 || out <= 0) return false;
+    units->insert(units->end(), {sine, out});
+    return Ok(Zorv_SetPort(sine, ZORV_PORT_FREQUENCY, 0, Pitch(index)), "set frequency") &&
+           Ok(Zorv_SetPort(sine, ZORV_PORT_AMPLITUDE, 0, 0.0001), "set amplitude") && ToLineOut(sine, ZORV_PORT_OUTPUT, out);
+}
+
+bool BuildFilteredVoice(int index, std::vector<int32_t>* units) {
+    const int32_t saw = Unit(ZORV_UNIT_WAVE_BAND_SAWTOOTH);
+    const int32_t filter = Unit(ZORV_UNIT_FILTER_STATE_VARIABLE);
+    const int32_t out = Unit(ZORV_UNIT_LINE_OUT);
+    if (saw <= 0 || filter <= 0 || out <= 0) return false;
+    units->insert(units->end(), {saw, filter, out});
+    return Ok(Zorv_SetPort(saw, ZORV_PORT_FREQUENCY, 0, Pitch(index)), "set frequency") &&
+           Ok(Zorv_SetPort(saw, ZORV_PORT_AMPLITUDE, 0, 0.0001), "set amplitude") &&
+           Ok(Zorv_SetPort(filter, ZORV_PORT_FREQUENCY, 0, 1500.0), "set cutoff") &&
+           Ok(Zorv_ConnectUnits(saw, ZORV_PORT_OUTPUT, 0, filter, ZORV_PORT_INPUT, 0), "connect filter") &&
+           ToLineOut(filter, ZORV_PORT_LOWPASS, out);
+}
+
+// Stands in for the filtered voice while the band-limited and filter kinds
+// are not registered: a sawtooth scaled by a multiplier.
+bool BuildScaledSawVoice(int index, std::vector<int32_t>* units) {
+    const int32_t saw = Unit(ZORV_UNIT_WAVE_SAWTOOTH);
+    const int32_t scale = Unit(ZORV_UNIT_MATH_MULTIPLY);
+    const int32_t out = Unit(ZORV_UNIT_LINE_OUT);
+    if (saw <= 0 || scale <= 0 || out <= 0) return false;
+    units->insert(units->end(), {saw, scale, out});
+    return Ok(Zorv_SetPort(saw, ZORV_PORT_FREQUENCY, 0, Pitch(index)), "set frequency") &&
+           Ok(Zorv_SetPort(scale, ZORV_PORT_INPUT_B, 0, 0.0001), "set gain") &&
+           Ok(Zorv_ConnectUnits(saw, ZORV_PORT_OUTPUT, 0, scale, ZORV_PORT_INPUT_A, 0), "connect multiplier") &&
+           ToLineOut(scale, ZORV_PORT_OUTPUT, out);
+}
+
+bool KindsRegistered(std::initializer_list<int32_t> typeIds) {
+    for (int32_t typeId : typeIds) {
+        const int32_t token = Zorv_CreateUnit(typeId, 0, 0);
+        if (token <= 0) return false;
+        Zorv_Delete(token);
+    }
+    return true;
+}
+
+// The running voices, in groups of one circuit each.
+class VoiceBank {
+public:
+    explicit VoiceBank(const Chain& chain) : chain_(chain) {}
+    ~VoiceBank() { Resize(0); }
+
+    bool Resize(int count) {
+        while (total_ > count) RemoveGroup();
+        while (total_ < count) {
+            if (!AddGroup(std::min(kVoicesPerGroup, count - total_))) return false;
+        }
+        return true;
+    }
+
+private:
+    struct Group {
+        int32_t circuit;
+        int voices;
+    };
+
+    bool AddGroup(int voices) {
+        std::vector<int32_t> units;
+        for (int v = 0; v < voices; ++v) {
+            if (!chain_.build(total_ + v, &units)) return false;
+        }
+        const int32_t circuit = Zorv_CreateCircuit(units.data(), static_cast<uint32_t>(units.size()), 0);
+        if (!Ok(circuit, "Zorv_CreateCircuit")) return false;
+        for (int32_t unit : units) Zorv_Delete(unit);  // the circuit keeps them
+        if (!Ok(Zorv_StartUnit(circuit), "Zorv_StartUnit")) return false;
+        groups_.push_back(Group{circuit, voices});
+        total_ += voices;
+        Zorv_SleepForTicks(kTicksBetweenGroups);
+        return true;
+    }
+
+    void RemoveGroup() {
+        Ok(Zorv_Delete(groups_.back().circuit), "Zorv_Delete");
+        total_ -= groups_.back().voices;
+        groups_.pop_back();
+        Zorv_SleepForTicks(kTicksBetweenGroups);
+    }
+
+    const Chain& chain_;
+    std::vector<Group> groups_;
+    int total_ = 0;
+};
+
+struct Reading {
+    double median, low, high;
+};
+
+Reading MeasureUsage(double settleSeconds) {
+    const double tickRate = Zorv_GetTickRate();
+    Zorv_SleepForTicks(static_cast<int32_t>(settleSeconds * tickRate));
+    std::vector<double> usage;
+    for (int r = 0; r < kReadings; ++r) {
+        Zorv_SleepForTicks(static_cast<int32_t>(0.1 * tickRate));
+        usage.push_back(Zorv_GetUsage());
+    }
+    std::sort(usage.begin(), usage.end());
+    return Reading{usage[usage.size() / 2], usage.front(), usage.back()};
+}
+
+struct Capacity {
+    int voices = 0;             // the largest count with a median load below the limit
+    bool limitReached = false;  // false: even the largest count tried stayed below
+    bool failed = false;        // a call failed while voices were built
+};
+
+Capacity FindCapacity(const Chain& chain, double settleSeconds, int largest) {
+    std::printf("\n%s\n  %8s %8s %8s %8s\n", chain.name.c_str(), "voices", "median", "min", "max");
+    VoiceBank bank(chain);
+    Capacity result;
+    auto below = [&](int count) {
+        if (!bank.Resize(count)) {
+            result.failed = true;
+            return false;
+        }
+        const Reading reading = MeasureUsage(settleSeconds);
+        std::printf("  %8d %8.3f %8.3f %8.3f\n", count, reading.median, reading.low, reading.high);
+        std::fflush(stdout);
+        return reading.median < kUsageLimit;
+    };
+    int good = 0;
+    int bad = kFirstCount;
+    while (bad <= largest && below(bad)) {
+        good = bad;
+        bad *= 2;
+    }
+    result.voices = good;
+    if (result.failed || bad > largest) return result;
+    result.limitReached = true;
+    // Refine to about 2 % of the count.
+    while (bad - good > std::max(1, good / 50)) {
+        const int middle = good + (bad - good) / 2;
+        if (below(middle)) {
+            good = middle;
+        } else {
+            bad = middle;
+        }
+        if (result.failed) return result;
+    }
+    result.voices = good;
+    return result;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    const double settleSeconds = argc > 1 ? std::atof(argv[1]) : 1.0;
+    const int largest = argc > 2 ? std::atoi(argv[2]) : 32768;
+    if (!Ok(Zorv_Initialize(), "Zorv_Initialize")) return 1;
+    if (!Ok(Zorv_Start(0, 44100.0), "Zorv_Start (is the JACK dummy server running?)")) {
+        Zorv_Terminate();
+        return 1;
+    }
+    std::printf("Real-time capacity at %.0f frames/s; load limit %.2f; idle load %.3f\n", Zorv_GetFrameRate(),
+                kUsageLimit, MeasureUsage(settleSeconds).median);
+
+    const Chain sine{"(a) WaveSine -> LineOut", &BuildSineVoice};
+    const bool filtered = KindsRegistered({ZORV_UNIT_WAVE_BAND_SAWTOOTH, ZORV_UNIT_FILTER_STATE_VARIABLE});
+    const Chain band{filtered ? "(b) WaveBandSawtooth -> FilterStateVariable (Lowpass) -> LineOut"
+                              : "(b) WaveSawtooth -> MathMultiply -> LineOut (band-limited and filter kinds "
+                                "not registered)",
+                     filtered ? &BuildFilteredVoice : &BuildScaledSawVoice};
+    const Chain* chains[2] = {&sine, &band};
+    Capacity results[2];
+    for (int c = 0; c < 2; ++c) results[c] = FindCapacity(*chains[c], settleSeconds, largest);
+
+    std::printf("\nLargest voice counts with Zorv_GetUsage below %.2f:\n", kUsageLimit);
+    bool failed = false;
+    for (int c = 0; c < 2; ++c) {
+        failed = failed || results[c].failed;
+        std::printf("  %-80s %s%d%s\n", chains[c]->name.c_str(), results[c].failed ? "failed after " : "",
+                    results[c].voices, results[c].limitReached ? "" : " (the limit was not reached)");
+    }
+    Zorv_Stop();
+    const int32_t live = Zorv_Terminate();
+    if (live != 0) std::printf("Zorv_Terminate: %d allocations left live\n", live);
+    return (failed || live != 0) ? 1 : 0;
+}
