@@ -199,6 +199,29 @@ std::vector<int16_t> Render() {
     return out;
 }
 
+// Plays rendered frames in real time: a stereo sample player into the line
+// output on the default sound device. False when no stream can be opened.
+bool Play(const std::vector<int16_t>& frames) {
+    if (Zorv_StartEngine(0, kFrameRate) < 0) {
+        Zorv_StopEngine();
+        return false;
+    }
+    const auto count = static_cast<int32_t>(frames.size() / 2);
+    const int32_t sample = Check(Zorv_CreateSample(count, 2), "create playback sample");
+    Check(Zorv_WriteSample(sample, 0, frames.data(), count), "write playback sample");
+    const int32_t player = Check(Zorv_CreateUnit(ZORV_UNIT_PLAYER_SAMPLE_STEREO, 0, 0), "create player");
+    const int32_t lineOut = Check(Zorv_CreateUnit(ZORV_UNIT_LINE_OUT, 0, 0), "create line out");
+    for (int32_t part = 0; part < 2; ++part) {
+        Check(Zorv_ConnectUnits(player, ZORV_PORT_OUTPUT, part, lineOut, ZORV_PORT_INPUT, part), "connect");
+    }
+    const int32_t start = Zorv_GetTickCount() + TickAt(0.05);
+    Check(Zorv_QueueDataAt(start, player, ZORV_PORT_DATA_QUEUE, sample, 0, count, ZORV_QUEUE_AUTO_STOP), "queue");
+    Check(Zorv_StartUnitAt(start, player), "start player");
+    Check(Zorv_StartUnitAt(start, lineOut), "start line out");
+    Check(Zorv_SleepUntilTick(start + TickAt(static_cast<double>(count) / kFrameRate + 0.2)), "play");
+    Zorv_StopEngine();
+    return true;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -220,6 +243,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     Report(options.output, frames);
-    if (options.play) std::printf("Real-time output is not available in this build.\n");
-    return 0;
+    if (options.play) {
+        std::printf("Playing it in real time...\n");
+        std::fflush(stdout);
+        if (!Play(frames)) std::printf("No sound device could be opened: real-time output is not available here.\n");
+    }
+    return gStatus == 0 ? 0 : 1;
 }
