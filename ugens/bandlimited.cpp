@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr float kFullScale = 0.999969482421875f;  // 32767/32768, the default amplitude
 constexpr float kSquareGain = 0.92f;
 
 // The record of a band-limited waveform without private state; each kind
@@ -53,25 +52,6 @@ struct WaveBandImpulseUnit {
     ZorvOutputPart output;
     float previous;  // the sawtooth of the previous frame
 };
-
-template <typename Record>
-constexpr ZorvPortDesc FrequencyPort() {
-    return ZVU_Port(ZORV_PORT_FREQUENCY, ZV_PORT_INPUT, ZV_SIGNAL_FREQUENCY, 1, offsetof(Record, frequency), 440.0f,
-                    ZV_APPLY_AT_CREATE);
-}
-template <typename Record>
-constexpr ZorvPortDesc AmplitudePort() {
-    return ZVU_Port(ZORV_PORT_AMPLITUDE, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(Record, amplitude), kFullScale,
-                    ZV_APPLY_AT_CREATE);
-}
-template <typename Record>
-constexpr ZorvPortDesc PhasePort() {
-    return ZVU_Port(ZORV_PORT_PHASE, ZV_PORT_VARIABLE, ZV_SIGNAL_SIGNED, 1, offsetof(Record, phase));
-}
-template <typename Record>
-constexpr ZorvPortDesc OutputPort() {
-    return ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(Record, output));
-}
 
 // One frame of a band-limited oscillator after its phase step.
 struct BandFrame {
@@ -109,10 +89,10 @@ void RunBandBlock(Record* self, Value value) {
 }
 
 const ZorvPortDesc kWaveBandSawtoothPorts[] = {
-    FrequencyPort<WaveBandSawtoothUnit>(),
-    AmplitudePort<WaveBandSawtoothUnit>(),
-    PhasePort<WaveBandSawtoothUnit>(),
-    OutputPort<WaveBandSawtoothUnit>(),
+    ZVU_FrequencyPort<WaveBandSawtoothUnit>(),
+    ZVU_AmplitudePort<WaveBandSawtoothUnit>(),
+    ZVU_PhasePort<WaveBandSawtoothUnit>(),
+    ZVU_OutputPort<WaveBandSawtoothUnit>(),
 };
 
 void ComputeWaveBandSawtooth(ZorvUnit* unit) {
@@ -124,10 +104,10 @@ void ComputeWaveBandSawtooth(ZorvUnit* unit) {
 }
 
 const ZorvPortDesc kWaveBandSquarePorts[] = {
-    FrequencyPort<WaveBandSquareUnit>(),
-    AmplitudePort<WaveBandSquareUnit>(),
-    PhasePort<WaveBandSquareUnit>(),
-    OutputPort<WaveBandSquareUnit>(),
+    ZVU_FrequencyPort<WaveBandSquareUnit>(),
+    ZVU_AmplitudePort<WaveBandSquareUnit>(),
+    ZVU_PhasePort<WaveBandSquareUnit>(),
+    ZVU_OutputPort<WaveBandSquareUnit>(),
 };
 
 // Two sawtooths half a period apart. The gain falls with the increment,
@@ -144,11 +124,11 @@ void ComputeWaveBandSquare(ZorvUnit* unit) {
 }
 
 const ZorvPortDesc kWaveBandPulsePorts[] = {
-    FrequencyPort<WaveBandPulseUnit>(),
-    AmplitudePort<WaveBandPulseUnit>(),
-    PhasePort<WaveBandPulseUnit>(),
+    ZVU_FrequencyPort<WaveBandPulseUnit>(),
+    ZVU_AmplitudePort<WaveBandPulseUnit>(),
+    ZVU_PhasePort<WaveBandPulseUnit>(),
     ZVU_Port(ZORV_PORT_WIDTH, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 1, offsetof(WaveBandPulseUnit, width)),
-    OutputPort<WaveBandPulseUnit>(),
+    ZVU_OutputPort<WaveBandPulseUnit>(),
 };
 
 // The square's second sawtooth moved by the width, with the width taken off
@@ -169,10 +149,10 @@ void ComputeWaveBandPulse(ZorvUnit* unit) {
 }
 
 const ZorvPortDesc kWaveBandImpulsePorts[] = {
-    FrequencyPort<WaveBandImpulseUnit>(),
-    AmplitudePort<WaveBandImpulseUnit>(),
-    PhasePort<WaveBandImpulseUnit>(),
-    OutputPort<WaveBandImpulseUnit>(),
+    ZVU_FrequencyPort<WaveBandImpulseUnit>(),
+    ZVU_AmplitudePort<WaveBandImpulseUnit>(),
+    ZVU_PhasePort<WaveBandImpulseUnit>(),
+    ZVU_OutputPort<WaveBandImpulseUnit>(),
 };
 
 // The sawtooth's negative first difference: -inc/2 between periods and a
@@ -191,10 +171,10 @@ void ComputeWaveBandImpulse(ZorvUnit* unit) {
 }
 
 const ZorvPortDesc kWaveBandTrianglePorts[] = {
-    FrequencyPort<WaveBandTriangleUnit>(),
-    AmplitudePort<WaveBandTriangleUnit>(),
-    PhasePort<WaveBandTriangleUnit>(),
-    OutputPort<WaveBandTriangleUnit>(),
+    ZVU_FrequencyPort<WaveBandTriangleUnit>(),
+    ZVU_AmplitudePort<WaveBandTriangleUnit>(),
+    ZVU_PhasePort<WaveBandTriangleUnit>(),
+    ZVU_OutputPort<WaveBandTriangleUnit>(),
 };
 
 // The sawtooth read on a phase folded to run from -1 up to +1 and back once

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr float kFullScale = 0.999969482421875f;  // 32767/32768, every Amplitude default
 
 float Store(double value) { return static_cast<float>(value); }
 
@@ -255,7 +254,7 @@ const ZorvPortDesc kFilterStateVariablePorts[] = {
     InputRow(ZORV_PORT_INPUT, ZV_SIGNAL_SIGNED, offsetof(FilterStateVariableUnit, input)),
     InputRow(ZORV_PORT_FREQUENCY, ZV_SIGNAL_FILTER_FREQUENCY, offsetof(FilterStateVariableUnit, frequency), 440.0f,
              ZV_APPLY_AT_CREATE),
-    InputRow(ZORV_PORT_AMPLITUDE, ZV_SIGNAL_SIGNED, offsetof(FilterStateVariableUnit, amplitude), kFullScale,
+    InputRow(ZORV_PORT_AMPLITUDE, ZV_SIGNAL_SIGNED, offsetof(FilterStateVariableUnit, amplitude), ZVU_FULL_SCALE,
              ZV_APPLY_AT_CREATE),
     InputRow(ZORV_PORT_DAMPING, ZV_SIGNAL_SIGNED, offsetof(FilterStateVariableUnit, damping), 0.2f,
              ZV_APPLY_AT_CREATE),
@@ -310,7 +309,7 @@ const ZorvPortDesc kFilterSpringMassPorts[] = {
     InputRow(ZORV_PORT_INPUT, ZV_SIGNAL_RAW, offsetof(FilterSpringMassUnit, input)),
     InputRow(ZORV_PORT_STIFFNESS, ZV_SIGNAL_RAW, offsetof(FilterSpringMassUnit, stiffness)),
     InputRow(ZORV_PORT_FRICTION, ZV_SIGNAL_RAW, offsetof(FilterSpringMassUnit, friction)),
-    InputRow(ZORV_PORT_AMPLITUDE, ZV_SIGNAL_RAW, offsetof(FilterSpringMassUnit, amplitude), kFullScale,
+    InputRow(ZORV_PORT_AMPLITUDE, ZV_SIGNAL_RAW, offsetof(FilterSpringMassUnit, amplitude), ZVU_FULL_SCALE,
              ZV_APPLY_AT_CREATE),
     OutputRow(ZORV_PORT_OUTPUT, ZV_SIGNAL_RAW, offsetof(FilterSpringMassUnit, output)),
 };

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr float kFullScale = 0.999969482421875f;  // 32767/32768, the default amplitude
 
 // Below this a remaining difference or a decayed level counts as none.
 constexpr double kNegligible = 1e-30;
@@ -239,7 +238,7 @@ const ZorvPortDesc kEnvParabolicPorts[] = {
     ZVU_Port(ZORV_PORT_TRIGGER_IGNORED, ZV_PORT_OUTPUT, ZV_SIGNAL_SIGNED, 1,
              offsetof(EnvParabolicUnit, triggerIgnored)),
     ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 1, offsetof(EnvParabolicUnit, input)),
-    ZVU_Port(ZORV_PORT_AMPLITUDE, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(EnvParabolicUnit, amplitude), kFullScale,
+    ZVU_Port(ZORV_PORT_AMPLITUDE, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(EnvParabolicUnit, amplitude), ZVU_FULL_SCALE,
              ZV_APPLY_AT_CREATE),
     ZVU_Port(ZORV_PORT_FREQUENCY, ZV_PORT_INPUT, ZV_SIGNAL_FREQUENCY, 1, offsetof(EnvParabolicUnit, frequency), 440.0f,
              ZV_APPLY_AT_CREATE),
