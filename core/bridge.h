@@ -103,6 +103,15 @@ void ZorvF_RetireThing(ZorvThing* thing);
 void ZorvF_FreeRetired(ZorvThing* thing);
 // At the final teardown no back runs any more: retiring frees at once.
 void ZorvF_SetBackGone(bool gone);
+// Front, inside the host mutex: a command node from the pool (none when it
+// cannot be allocated), a node given back to its pool unused, and the post
+// of a filled command node for its unit. The post takes the node's reference
+// on the unit; when it fails, the node goes back to its pool and the
+// reference is dropped again, so a failed post leaves everything as it was.
+ZorvCommand* ZorvF_TakeCommand();
+void ZorvF_GiveBack(ZorvNode* pool, ZorvNode* node);
+int32_t ZorvF_PostCommand(ZorvCommand* node);
+
 // Back (or a posting caller while no tick can run).
 void ZorvS_DrainFifo();
 void ZorvS_ReturnToFront(ZorvNode* record, int32_t kind);

@@ -85,12 +85,16 @@ void ZorvS_ReleaseReference(ZorvThing* thing) {
     ZorvS_ReturnToFront(&thing->zvt_Link, ZORV_RETURN_THING);
 }
 
-int32_t ZorvF_FreeThing(ZorvThing* thing) {
+int32_t ZorvF_FreeThing(ZorvThing* thing, bool reachableByBack) {
     int32_t result = 0;
     if (thing->zvt_Type == ZORV_THING_UNIT) result = ZVU_ReleaseUnit(reinterpret_cast<ZorvUnit*>(thing));
     if (thing->zvt_Token != 0) gZorvFront.zvf_Things[SlotOf(thing->zvt_Token)] = nullptr;
     gZorvFront.zvf_ThingCount -= 1;
-    ZorvF_RetireThing(thing);
+    if (reachableByBack) {
+        ZorvF_RetireThing(thing);
+    } else {
+        ZorvF_FreeRetired(thing);
+    }
     return result;
 }
 

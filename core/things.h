@@ -46,8 +46,10 @@ int32_t ZorvF_DeleteThing(ZorvThing* thing);
 void ZorvF_TakeReference(ZorvThing* thing);
 // Drops a reference the front holds; frees the record when it was the last.
 int32_t ZorvF_DropReference(ZorvThing* thing);
-// The type-specific finalisation, then the record itself.
-int32_t ZorvF_FreeThing(ZorvThing* thing);
+// The type-specific finalisation, then the record itself: retired through
+// the back (see ZorvF_RetireThing), or freed at once when the back never
+// had a way to reach it (a unit whose creation failed).
+int32_t ZorvF_FreeThing(ZorvThing* thing, bool reachableByBack = true);
 // Empties the token table (fresh initialisation).
 void ZorvF_ClearThings();
 

@@ -59,15 +59,6 @@ void BeginSegment(ZorvQueuePort* queue, ZorvSegment* segment, int32_t frames) {
     ZorvS_ReturnToFront(&segment->zvd_Link, ZORV_RETURN_SEGMENT);
 }
 
-void GiveBack(ZorvNode* pool, ZorvNode* node) {
-    ZorvL_Init(node);
-    ZorvL_InsertBefore(pool, node);
-}
-
-ZorvCommand* TakeCommand() {
-    return reinterpret_cast<ZorvCommand*>(ZorvF_AllocateQueuedNode(&gZorvFront.zvf_FreeCommands, sizeof(ZorvCommand)));
-}
-
 // Looks the data token up as a sample or an envelope and finds the address
 // of its first queued frame: 0, -98, -66 or -84.
 int32_t FindQueuedData(int32_t dataToken, const ZorvQueuePort* queue, uint32_t first, uint32_t frames,
@@ -147,7 +138,7 @@ void ZVU_EmptyQueue(ZorvQueuePort* queue) {
     while (ZorvNode* link = ZorvL_RemoveFirst(&queue->zvqp_Segments)) {
         ZorvSegment* segment = SegmentOfLink(link);
         ZorvF_DropReference(segment->zvd_Owner);
-        GiveBack(&gZorvFront.zvf_FreeSegments, link);
+        ZorvF_GiveBack(&gZorvFront.zvf_FreeSegments, link);
     }
     if (queue->zvqp_Current != nullptr) {
         ZorvThing* current = queue->zvqp_Current;
@@ -180,24 +171,21 @@ extern "C" int32_t Zorv_QueueDataAt(int32_t time, int32_t unitToken, uint32_t po
     segment->zvd_Owner = &data->zvs_Thing;
     ZorvF_TakeReference(&data->zvs_Thing);
 
-    ZorvCommand* node = TakeCommand();
+    ZorvCommand* node = ZorvF_TakeCommand();
     if (node == nullptr) {
-        GiveBack(&gZorvFront.zvf_FreeSegments, &segment->zvd_Link);
+        ZorvF_GiveBack(&gZorvFront.zvf_FreeSegments, &segment->zvd_Link);
         ZorvF_DropReference(&data->zvs_Thing);
         return ZORV_ERR_MEMORY;
     }
     node->zvn_Command = ZORV_CMD_QUEUE_DATA;
     node->zvn_Unit = unit;
-    ZorvF_TakeReference(&unit->zvu_Thing);
     node->zvn_Segment = segment;
     node->zvn_Port = queue;
     node->zvn_Time = time;
-    const int32_t posted = ZorvF_PostToBack(ZORV_MSG_COMMAND, node);
+    const int32_t posted = ZorvF_PostCommand(node);
     if (posted != 0) {
-        GiveBack(&gZorvFront.zvf_FreeCommands, &node->zvn_Link);
-        GiveBack(&gZorvFront.zvf_FreeSegments, &segment->zvd_Link);
+        ZorvF_GiveBack(&gZorvFront.zvf_FreeSegments, &segment->zvd_Link);
         ZorvF_DropReference(&data->zvs_Thing);
-        ZorvF_DropReference(&unit->zvu_Thing);
     }
     return posted;
 }
@@ -214,19 +202,13 @@ extern "C" int32_t Zorv_ClearDataQueueAt(int32_t time, int32_t unitToken, uint32
     const ZorvPortDesc* port = nullptr;
     const int32_t found = ZVU_FindPort(unitToken, portId, ZV_MASK_QUEUE, &unit, &port);
     if (found != 0) return found;
-    ZorvCommand* node = TakeCommand();
+    ZorvCommand* node = ZorvF_TakeCommand();
     if (node == nullptr) return ZORV_ERR_MEMORY;
     node->zvn_Command = ZORV_CMD_CLEAR_QUEUE;
     node->zvn_Unit = unit;
-    ZorvF_TakeReference(&unit->zvu_Thing);
     node->zvn_Port = ZVU_QueuePort(unit, port);
     node->zvn_Time = time;
-    const int32_t posted = ZorvF_PostToBack(ZORV_MSG_COMMAND, node);
-    if (posted != 0) {
-        GiveBack(&gZorvFront.zvf_FreeCommands, &node->zvn_Link);
-        ZorvF_DropReference(&unit->zvu_Thing);
-    }
-    return posted;
+    return ZorvF_PostCommand(node);
 }
 
 extern "C" int32_t Zorv_ClearDataQueue(int32_t unit, uint32_t portId) {

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing, builds, renders the demo piece to
+# The main job: installs what is missing, builds, and runs the Java demo on
+# the library: it renders the demo piece through the Java bindings to
 # demo.wav in the current folder (non-real-time), and plays it in real time
-# where the build and the machine can. Arguments go to the demo program.
+# where the engine can open an audio stream. Arguments go to the demo
+# (--output FILE). The C example of the same piece is build/examples/zorv_demo.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh" "$root/build" -DZORV_BUILD_TESTS=OFF
-"$root/build/examples/zorv_demo" --output demo.wav --play "$@"
+"$root/build/examples/java/zorv-java-demo" --output demo.wav --play "$@"

@@ -4,6 +4,8 @@
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config googletest libgtest-dev libgmock-dev portaudio19-dev)
+# The Java bindings: Debian's JDK 17 builds and runs them, JUnit 4 tests them.
+packages+=(openjdk-17-jdk-headless junit4)
 # The real-time tests play through a JACK dummy server reached by ALSA's jack plugin.
 if [[ "${ZORV_WITH_TEST_DEVICES:-0}" == 1 ]]; then
   packages+=(jackd2 libasound2-plugins)

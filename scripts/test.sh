@@ -14,7 +14,7 @@ case "${1:-}" in
     # Full allocation stacks, so that the leak suppressions (allocations of
     # the audio plugins' own libraries, see the file) can match.
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0"
-    export LSAN_OPTIONS="suppressions=$root/tests/realtime/lsan.supp"
+    export LSAN_OPTIONS="suppressions=$root/tests/realtime/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     ;;
   --tsan)

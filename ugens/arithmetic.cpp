@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr float kFullScale = 32767.0f / 32768.0f;  // 0.999969482421875, every Amplitude default
 
 // A divisor of +0, -0 or NaN is replaced by this single-precision value.
 constexpr float kSmallestDivisor = 1e-7f;
@@ -371,7 +370,7 @@ void ComputeBusReader(ZorvUnit* unit) {
 
 static const ZorvPortDesc kBusReaderPorts[] = {
     ZVU_Port(ZORV_PORT_BUS_IN, ZV_PORT_BUS_INPUT, ZV_SIGNAL_SIGNED, 1, offsetof(BusReaderUnit, busIn)),
-    ZVU_Port(ZORV_PORT_AMPLITUDE, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BusReaderUnit, amplitude), kFullScale,
+    ZVU_Port(ZORV_PORT_AMPLITUDE, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BusReaderUnit, amplitude), ZVU_FULL_SCALE,
              ZV_APPLY_AT_CREATE),
     ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(BusReaderUnit, output)),
 };

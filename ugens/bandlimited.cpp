@@ -1,4 +1,214 @@
+// Band-limited oscillators: a sawtooth read from the SawMulti set, and the
+// square, pulse, impulse and triangle derived from it. Each keeps its phase
+// in single precision and stores it into its Phase port every frame; the
+// lookups take the clipped increment rounded to single precision.
+//
+// Without tables (the set could not be built) the lookup yields the exact
+// sawtooth, so every kind still sounds: the same waveform at the same level,
+// only not band-limited.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
 #include "ugens/families.h"
 #include "ugens/kind.h"
+#include "ugens/phase.h"
+#include "ugens/sawmulti.h"
+#include "zorv.h"
 
-std::span<ZorvUnitClass* const> ZorvBandLimitedClasses() { return {}; }
+namespace {
+
+constexpr float kSquareGain = 0.92f;
+
+// The record of a band-limited waveform without private state; each kind
+// instantiates its own type.
+template <uint32_t TypeId>
+struct BandWave {
+    ZorvUnit unit;
+    ZorvInputPart frequency;
+    ZorvInputPart amplitude;
+    ZorvVariablePart phase;
+    ZorvOutputPart output;
+};
+
+using WaveBandSawtoothUnit = BandWave<ZORV_UNIT_WAVE_BAND_SAWTOOTH>;
+using WaveBandSquareUnit = BandWave<ZORV_UNIT_WAVE_BAND_SQUARE>;
+using WaveBandTriangleUnit = BandWave<ZORV_UNIT_WAVE_BAND_TRIANGLE>;
+
+struct WaveBandPulseUnit {
+    ZorvUnit unit;
+    ZorvInputPart frequency;
+    ZorvInputPart amplitude;
+    ZorvVariablePart phase;
+    ZorvInputPart width;
+    ZorvOutputPart output;
+};
+
+struct WaveBandImpulseUnit {
+    ZorvUnit unit;
+    ZorvInputPart frequency;
+    ZorvInputPart amplitude;
+    ZorvVariablePart phase;
+    ZorvOutputPart output;
+    float previous;  // the sawtooth of the previous frame
+};
+
+// One frame of a band-limited oscillator after its phase step.
+struct BandFrame {
+    float phase;      // in -1..+1, as stored into the Phase port
+    float increment;  // the clipped increment, rounded to single precision
+    float level;      // its table level
+};
+
+// The band-limited sawtooth at a phase, for this frame's increment.
+double Sawtooth(const BandFrame& frame, float phase) {
+    return SawMulti_Lookup(&gZorvSawMulti, phase, frame.increment, frame.level);
+}
+
+// A second phase, rounded to single precision and brought back below +1 by
+// one period.
+float SecondPhase(double shifted) {
+    float phase = static_cast<float>(shifted);
+    if (phase > 1.0f) phase = static_cast<float>(static_cast<double>(phase) - 2.0);
+    return phase;
+}
+
+// Runs one block: per frame the phase step (stored into the Phase port
+// every frame), then value(i, frame) gives output frame i.
+template <typename Record, typename Value>
+void RunBandBlock(Record* self, Value value) {
+    const float* frequency = ZVU_Block(self->frequency);
+    const double twoOverRate = ZVU_TwoOverRate();
+    float phase = self->phase.zvv_Value;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        ZVU_StepPhaseSingle(phase, twoOverRate, frequency[i]);
+        self->phase.zvv_Value = phase;
+        const float increment = static_cast<float>(ZVU_PhaseIncrement(twoOverRate, frequency[i]));
+        self->output.zvo_Values[i] = value(i, BandFrame{phase, increment, SawMulti_Level(increment)});
+    }
+}
+
+const ZorvPortDesc kWaveBandSawtoothPorts[] = {
+    ZVU_FrequencyPort<WaveBandSawtoothUnit>(),
+    ZVU_AmplitudePort<WaveBandSawtoothUnit>(),
+    ZVU_PhasePort<WaveBandSawtoothUnit>(),
+    ZVU_OutputPort<WaveBandSawtoothUnit>(),
+};
+
+void ComputeWaveBandSawtooth(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<WaveBandSawtoothUnit*>(unit);
+    const float* amplitude = ZVU_Block(self->amplitude);
+    RunBandBlock(self, [amplitude](int i, const BandFrame& frame) {
+        return static_cast<float>(Sawtooth(frame, frame.phase) * amplitude[i]);
+    });
+}
+
+const ZorvPortDesc kWaveBandSquarePorts[] = {
+    ZVU_FrequencyPort<WaveBandSquareUnit>(),
+    ZVU_AmplitudePort<WaveBandSquareUnit>(),
+    ZVU_PhasePort<WaveBandSquareUnit>(),
+    ZVU_OutputPort<WaveBandSquareUnit>(),
+};
+
+// Two sawtooths half a period apart. The gain falls with the increment,
+// where the crossfaded tables lose their peak.
+void ComputeWaveBandSquare(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<WaveBandSquareUnit*>(unit);
+    const float* amplitude = ZVU_Block(self->amplitude);
+    RunBandBlock(self, [amplitude](int i, const BandFrame& frame) {
+        const float first = static_cast<float>(Sawtooth(frame, frame.phase));
+        const double second = Sawtooth(frame, SecondPhase(frame.phase + 1.0));
+        const double gain = static_cast<double>(kSquareGain) - std::fabs(frame.increment);
+        return static_cast<float>((first - second) * amplitude[i] * gain);
+    });
+}
+
+const ZorvPortDesc kWaveBandPulsePorts[] = {
+    ZVU_FrequencyPort<WaveBandPulseUnit>(),
+    ZVU_AmplitudePort<WaveBandPulseUnit>(),
+    ZVU_PhasePort<WaveBandPulseUnit>(),
+    ZVU_Port(ZORV_PORT_WIDTH, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 1, offsetof(WaveBandPulseUnit, width)),
+    ZVU_OutputPort<WaveBandPulseUnit>(),
+};
+
+// The square's second sawtooth moved by the width, with the width taken off
+// again to remove the offset. A connected width beyond -1..+1 (or not a
+// number) is clipped like a set one: the pulse then stays low (at +1) or
+// high (at -1), as the plain pulse does, and the second phase stays in range.
+void ComputeWaveBandPulse(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<WaveBandPulseUnit*>(unit);
+    const float* amplitude = ZVU_Block(self->amplitude);
+    const float* width = ZVU_Block(self->width);
+    RunBandBlock(self, [amplitude, width](int i, const BandFrame& frame) {
+        const double w = ZVU_Clip(width[i], -1.0, 1.0);
+        const float first = static_cast<float>(Sawtooth(frame, frame.phase));
+        const double second = Sawtooth(frame, SecondPhase(frame.phase + 1.0 - w));
+        const double gain = 1.0 - std::fabs(frame.increment);
+        return static_cast<float>((first - second - w) * amplitude[i] * gain);
+    });
+}
+
+const ZorvPortDesc kWaveBandImpulsePorts[] = {
+    ZVU_FrequencyPort<WaveBandImpulseUnit>(),
+    ZVU_AmplitudePort<WaveBandImpulseUnit>(),
+    ZVU_PhasePort<WaveBandImpulseUnit>(),
+    ZVU_OutputPort<WaveBandImpulseUnit>(),
+};
+
+// The sawtooth's negative first difference: -inc/2 between periods and a
+// spike at each reset.
+void ComputeWaveBandImpulse(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<WaveBandImpulseUnit*>(unit);
+    const float* amplitude = ZVU_Block(self->amplitude);
+    float previous = self->previous;
+    RunBandBlock(self, [amplitude, &previous](int i, const BandFrame& frame) {
+        const double saw = Sawtooth(frame, frame.phase);
+        const float out = static_cast<float>((previous - saw) * amplitude[i] * 0.5);
+        previous = static_cast<float>(saw);
+        return out;
+    });
+    self->previous = previous;
+}
+
+const ZorvPortDesc kWaveBandTrianglePorts[] = {
+    ZVU_FrequencyPort<WaveBandTriangleUnit>(),
+    ZVU_AmplitudePort<WaveBandTriangleUnit>(),
+    ZVU_PhasePort<WaveBandTriangleUnit>(),
+    ZVU_OutputPort<WaveBandTriangleUnit>(),
+};
+
+// The sawtooth read on a phase folded to run from -1 up to +1 and back once
+// a period, at twice the increment; its corners round like the sawtooth's
+// reset.
+void ComputeWaveBandTriangle(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<WaveBandTriangleUnit*>(unit);
+    const float* amplitude = ZVU_Block(self->amplitude);
+    RunBandBlock(self, [amplitude](int i, const BandFrame& frame) {
+        const double phase = frame.phase;
+        const float folded = static_cast<float>(phase >= 0.0 ? 1.0 - 2.0 * phase : 2.0 * phase + 1.0);
+        const float doubled = static_cast<float>(2.0 * frame.increment);
+        const double saw = SawMulti_Lookup(&gZorvSawMulti, folded, doubled, SawMulti_Level(doubled));
+        return static_cast<float>(saw * amplitude[i]);
+    });
+}
+
+}  // namespace
+
+ZorvUnitClass gZorvClassWaveBandSawtooth =
+    ZVU_Class<WaveBandSawtoothUnit>(ZORV_UNIT_WAVE_BAND_SAWTOOTH, kWaveBandSawtoothPorts, &ComputeWaveBandSawtooth);
+ZorvUnitClass gZorvClassWaveBandSquare =
+    ZVU_Class<WaveBandSquareUnit>(ZORV_UNIT_WAVE_BAND_SQUARE, kWaveBandSquarePorts, &ComputeWaveBandSquare);
+ZorvUnitClass gZorvClassWaveBandPulse =
+    ZVU_Class<WaveBandPulseUnit>(ZORV_UNIT_WAVE_BAND_PULSE, kWaveBandPulsePorts, &ComputeWaveBandPulse);
+ZorvUnitClass gZorvClassWaveBandImpulse =
+    ZVU_Class<WaveBandImpulseUnit>(ZORV_UNIT_WAVE_BAND_IMPULSE, kWaveBandImpulsePorts, &ComputeWaveBandImpulse);
+ZorvUnitClass gZorvClassWaveBandTriangle =
+    ZVU_Class<WaveBandTriangleUnit>(ZORV_UNIT_WAVE_BAND_TRIANGLE, kWaveBandTrianglePorts, &ComputeWaveBandTriangle);
+
+std::span<ZorvUnitClass* const> ZorvBandLimitedClasses() {
+    static ZorvUnitClass* const classes[] = {
+        &gZorvClassWaveBandSawtooth, &gZorvClassWaveBandSquare,   &gZorvClassWaveBandPulse,
+        &gZorvClassWaveBandImpulse,  &gZorvClassWaveBandTriangle,
+    };
+    return classes;
+}

@@ -1,4 +1,166 @@
+// Delay lines: a delay by a whole number of frames fixed at creation, and a
+// delay by a time in seconds read every frame, interpolated linearly between
+// frames. Both keep their history in a delay line whose length in frames is
+// the creation argument; they are the only kinds with init and term.
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+#include "core/front.h"
+#include "core/memory.h"
+#include "ugens/delay_line.h"
 #include "ugens/families.h"
 #include "ugens/kind.h"
+#include "zorv.h"
 
-std::span<ZorvUnitClass* const> ZorvDelayClasses() { return {}; }
+// ---- The delay line -----------------------------------------------------------------
+
+int32_t ZVU_InitDelayLine(ZorvDelayLine* line, int32_t length) {
+    if (length <= 0) return ZORV_ERR_OUT_OF_RANGE;
+    // Sized in 64 bits: a length near the int32 limit must be refused, never
+    // wrapped into a small buffer that the compute operation would overrun.
+    const int64_t bytes = (static_cast<int64_t>(length) + 1) * static_cast<int64_t>(sizeof(float));
+    if (bytes > std::numeric_limits<int32_t>::max()) return ZORV_ERR_MEMORY;
+    auto* buffer = static_cast<float*>(ZorvF_AllocateMemory(static_cast<int32_t>(bytes), "ZVU_InitDelayLine"));
+    if (buffer == nullptr) return ZORV_ERR_MEMORY;
+    line->buffer = buffer;
+    line->length = length;
+    line->index = 0;
+    return 0;
+}
+
+int32_t ZVU_FreeDelayLine(ZorvDelayLine* line) {
+    if (line->buffer != nullptr) {
+        ZorvF_FreeMemory(line->buffer);
+        line->buffer = nullptr;
+    }
+    return 0;
+}
+
+namespace {
+
+void AdvanceIndex(ZorvDelayLine& line) {
+    line.index += 1;
+    if (line.index >= line.length) line.index = 0;
+}
+
+// init and term of both kinds: the record's delay line, sized by the
+// creation argument. term also runs after a failed init, on an empty line.
+template <typename Record>
+int InitDelay(ZorvUnit* unit, int length) {
+    return ZVU_InitDelayLine(&reinterpret_cast<Record*>(unit)->line, length);
+}
+
+template <typename Record>
+int TermDelay(ZorvUnit* unit) {
+    return ZVU_FreeDelayLine(&reinterpret_cast<Record*>(unit)->line);
+}
+
+}  // namespace
+
+// ---- Fixed delay ---------------------------------------------------------------------
+
+namespace {
+struct DelayFixedUnit {
+    ZorvUnit unit;
+    ZorvInputPart input;
+    ZorvOutputPart output;
+    ZorvDelayLine line;
+};
+
+// The output is the input of n frames earlier; the guard slot is not used.
+void ComputeDelayFixed(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<DelayFixedUnit*>(unit);
+    ZorvDelayLine& line = self->line;
+    const float* input = ZVU_Block(self->input);
+    float* output = self->output.zvo_Values;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        output[i] = line.buffer[line.index];
+        line.buffer[line.index] = input[i];
+        AdvanceIndex(line);
+    }
+}
+}  // namespace
+
+static const ZorvPortDesc kDelayFixedPorts[] = {
+    ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(DelayFixedUnit, input)),
+    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(DelayFixedUnit, output)),
+};
+ZorvUnitClass gZorvClassDelayFixed =
+    ZVU_Class<DelayFixedUnit>(ZORV_UNIT_DELAY_FIXED, kDelayFixedPorts, &ComputeDelayFixed,
+                              &InitDelay<DelayFixedUnit>, &TermDelay<DelayFixedUnit>);
+
+// ---- Variable delay ------------------------------------------------------------------
+
+namespace {
+struct DelayVariableUnit {
+    ZorvUnit unit;
+    ZorvInputPart input;
+    ZorvInputPart delayTime;
+    ZorvOutputPart output;
+    ZorvDelayLine line;
+};
+
+// The delay in frames, r times the time in seconds rounded to single
+// precision, held within 1..n-1. A line of one slot gets 0 for any request
+// of a frame or more, 1 for less; either way it reads its only slot.
+//
+// n - 1 is returned exact rather than rounded to single precision: above
+// 2^24 + 1 that rounding can reach n, and the read would then land one slot
+// before the buffer. Up to there both are the same value.
+double DelayInFrames(double rate, float seconds, int32_t length) {
+    const float d = static_cast<float>(rate * static_cast<double>(seconds));
+    if (d >= static_cast<float>(length)) return static_cast<double>(length - 1);
+    if (!(d >= 1.0f)) return 1.0;  // below one frame, negative or not a number
+    return d;
+}
+
+// Writes one input frame; slot 0 is mirrored into the guard slot.
+void WriteFrame(ZorvDelayLine& line, float value) {
+    line.buffer[line.index] = value;
+    if (line.index == 0) line.buffer[line.length] = value;
+    AdvanceIndex(line);
+}
+
+// The input d frames ago: slot p holds the input of j = floor(d) + 1 frames
+// earlier and slot p + 1 (the guard slot when p = n - 1) that of j - 1.
+// With d within 1..n-1, j lies in 1..n, so p and p + 1 lie in 0..n.
+double ReadDelayed(const ZorvDelayLine& line, double d) {
+    const int32_t j = ZVU_FloorIndex(d) + 1;
+    const double f = static_cast<double>(j) - d;
+    int32_t p = line.index - j;
+    if (p < 0) p += line.length;
+    const double older = line.buffer[p];
+    return older + (static_cast<double>(line.buffer[p + 1]) - older) * f;
+}
+
+void ComputeDelayVariable(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<DelayVariableUnit*>(unit);
+    ZorvDelayLine& line = self->line;
+    const float* input = ZVU_Block(self->input);
+    const float* delayTime = ZVU_Block(self->delayTime);
+    const double rate = gZorvFront.zvf_FrameRate;
+    float* output = self->output.zvo_Values;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        const double d = DelayInFrames(rate, delayTime[i], line.length);
+        output[i] = static_cast<float>(ReadDelayed(line, d));
+        WriteFrame(line, input[i]);
+    }
+}
+}  // namespace
+
+static const ZorvPortDesc kDelayVariablePorts[] = {
+    ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(DelayVariableUnit, input)),
+    ZVU_Port(ZORV_PORT_DELAY_TIME, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(DelayVariableUnit, delayTime)),
+    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(DelayVariableUnit, output)),
+};
+ZorvUnitClass gZorvClassDelayVariable =
+    ZVU_Class<DelayVariableUnit>(ZORV_UNIT_DELAY_VARIABLE, kDelayVariablePorts, &ComputeDelayVariable,
+                                 &InitDelay<DelayVariableUnit>, &TermDelay<DelayVariableUnit>);
+
+// ---- The family ----------------------------------------------------------------------
+
+std::span<ZorvUnitClass* const> ZorvDelayClasses() {
+    static ZorvUnitClass* const classes[] = {&gZorvClassDelayFixed, &gZorvClassDelayVariable};
+    return classes;
+}

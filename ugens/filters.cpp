@@ -1,4 +1,363 @@
+// Recursive filters: five direct-form difference equations whose
+// coefficients the caller sets (as variables read once a block, or as inputs
+// that may change every frame), a state-variable filter with lowpass,
+// bandpass and highpass outputs, and a damped spring-mass resonator.
+//
+// Private state is single precision between blocks. A state that is marked
+// "carried" below runs in double precision through the 8 frames of a block
+// and is rounded to single precision only when it is stored at the end;
+// every output frame is rounded when it is written. Nothing guards against
+// unstable coefficients, and nothing flushes a decaying state to zero.
+#include <cstddef>
+
 #include "ugens/families.h"
 #include "ugens/kind.h"
+#include "zorv.h"
 
-std::span<ZorvUnitClass* const> ZorvFilterClasses() { return {}; }
+namespace {
+
+
+float Store(double value) { return static_cast<float>(value); }
+
+// Port rows the kinds share; each names the field of its own record.
+constexpr ZorvPortDesc InputRow(uint32_t id, uint8_t signalType, size_t offset, float defaultValue = 0.0f,
+                                uint8_t applyWhen = ZV_APPLY_NEVER) {
+    return ZVU_Port(id, ZV_PORT_INPUT, signalType, 1, offset, defaultValue, applyWhen);
+}
+// A coefficient variable, 0 at creation.
+constexpr ZorvPortDesc CoefficientRow(uint32_t id, uint8_t signalType, size_t offset) {
+    return ZVU_Port(id, ZV_PORT_VARIABLE, signalType, 1, offset, 0.0f, ZV_APPLY_AT_CREATE);
+}
+constexpr ZorvPortDesc OutputRow(uint32_t id, uint8_t signalType, size_t offset) {
+    return ZVU_Port(id, ZV_PORT_OUTPUT, signalType, 1, offset);
+}
+
+// ---- Biquad: two zeros, two poles ---------------------------------------------
+
+struct FilterBiquadUnit {
+    ZorvUnit unit;
+    ZorvInputPart input;
+    ZorvVariablePart a0;
+    ZorvVariablePart a1;
+    ZorvVariablePart a2;
+    ZorvVariablePart b1;
+    ZorvVariablePart b2;
+    ZorvOutputPart output;
+    float x1, x2;  // previous inputs
+    float y1, y2;  // previous outputs, carried
+};
+
+// The coefficients are signed signals (clipped to -1..+1 when set) and are
+// doubled, so the effective range is -2..+2.
+const ZorvPortDesc kFilterBiquadPorts[] = {
+    InputRow(ZORV_PORT_INPUT, ZV_SIGNAL_RAW, offsetof(FilterBiquadUnit, input)),
+    CoefficientRow(ZORV_PORT_A0, ZV_SIGNAL_SIGNED, offsetof(FilterBiquadUnit, a0)),
+    CoefficientRow(ZORV_PORT_A1, ZV_SIGNAL_SIGNED, offsetof(FilterBiquadUnit, a1)),
+    CoefficientRow(ZORV_PORT_A2, ZV_SIGNAL_SIGNED, offsetof(FilterBiquadUnit, a2)),
+    CoefficientRow(ZORV_PORT_B1, ZV_SIGNAL_SIGNED, offsetof(FilterBiquadUnit, b1)),
+    CoefficientRow(ZORV_PORT_B2, ZV_SIGNAL_SIGNED, offsetof(FilterBiquadUnit, b2)),
+    OutputRow(ZORV_PORT_OUTPUT, ZV_SIGNAL_RAW, offsetof(FilterBiquadUnit, output)),
+};
+
+void ComputeFilterBiquad(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<FilterBiquadUnit*>(unit);
+    const float* input = ZVU_Block(self->input);
+    const double a0 = self->a0.zvv_Value;
+    const double a1 = self->a1.zvv_Value;
+    const double a2 = self->a2.zvv_Value;
+    const double b1 = self->b1.zvv_Value;
+    const double b2 = self->b2.zvv_Value;
+    float x1 = self->x1;
+    float x2 = self->x2;
+    double y1 = self->y1;
+    double y2 = self->y2;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        const float x = input[i];
+        const double y = 2.0 * (a0 * x + a1 * x1 + a2 * x2 - b1 * y1 - b2 * y2);
+        self->output.zvo_Values[i] = Store(y);
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+    }
+    self->x1 = x1;
+    self->x2 = x2;
+    self->y1 = Store(y1);
+    self->y2 = Store(y2);
+}
+
+// ---- One pole, coefficients at audio rate -------------------------------------
+
+struct FilterOnePoleUnit {
+    ZorvUnit unit;
+    ZorvInputPart input;
+    ZorvInputPart a0;
+    ZorvInputPart b1;
+    ZorvOutputPart output;
+    float y1;  // carried
+};
+
+// The defaults make a gentle lowpass with a gain of 0.6 / 0.7 at rest.
+const ZorvPortDesc kFilterOnePolePorts[] = {
+    InputRow(ZORV_PORT_INPUT, ZV_SIGNAL_RAW, offsetof(FilterOnePoleUnit, input)),
+    InputRow(ZORV_PORT_A0, ZV_SIGNAL_RAW, offsetof(FilterOnePoleUnit, a0), 0.6f, ZV_APPLY_AT_CREATE),
+    InputRow(ZORV_PORT_B1, ZV_SIGNAL_RAW, offsetof(FilterOnePoleUnit, b1), -0.3f, ZV_APPLY_AT_CREATE),
+    OutputRow(ZORV_PORT_OUTPUT, ZV_SIGNAL_RAW, offsetof(FilterOnePoleUnit, output)),
+};
+
+void ComputeFilterOnePole(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<FilterOnePoleUnit*>(unit);
+    const float* input = ZVU_Block(self->input);
+    const float* a0 = ZVU_Block(self->a0);
+    const float* b1 = ZVU_Block(self->b1);
+    double y1 = self->y1;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        const double y = static_cast<double>(a0[i]) * input[i] - b1[i] * y1;
+        self->output.zvo_Values[i] = Store(y);
+        y1 = y;
+    }
+    self->y1 = Store(y1);
+}
+
+// ---- One pole, one zero --------------------------------------------------------
+
+struct FilterOnePoleOneZeroUnit {
+    ZorvUnit unit;
+    ZorvInputPart input;
+    ZorvVariablePart a0;
+    ZorvVariablePart a1;
+    ZorvVariablePart b1;
+    ZorvOutputPart output;
+    float x1;
+    float y1;  // carried
+};
+
+// Plain coefficients, not clipped.
+const ZorvPortDesc kFilterOnePoleOneZeroPorts[] = {
+    InputRow(ZORV_PORT_INPUT, ZV_SIGNAL_RAW, offsetof(FilterOnePoleOneZeroUnit, input)),
+    CoefficientRow(ZORV_PORT_A0, ZV_SIGNAL_RAW, offsetof(FilterOnePoleOneZeroUnit, a0)),
+    CoefficientRow(ZORV_PORT_A1, ZV_SIGNAL_RAW, offsetof(FilterOnePoleOneZeroUnit, a1)),
+    CoefficientRow(ZORV_PORT_B1, ZV_SIGNAL_RAW, offsetof(FilterOnePoleOneZeroUnit, b1)),
+    OutputRow(ZORV_PORT_OUTPUT, ZV_SIGNAL_RAW, offsetof(FilterOnePoleOneZeroUnit, output)),
+};
+
+void ComputeFilterOnePoleOneZero(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<FilterOnePoleOneZeroUnit*>(unit);
+    const float* input = ZVU_Block(self->input);
+    const double a0 = self->a0.zvv_Value;
+    const double a1 = self->a1.zvv_Value;
+    const double b1 = self->b1.zvv_Value;
+    float x1 = self->x1;
+    double y1 = self->y1;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        const float x = input[i];
+        const double y = a0 * x + a1 * x1 - b1 * y1;
+        self->output.zvo_Values[i] = Store(y);
+        x1 = x;
+        y1 = y;
+    }
+    self->x1 = x1;
+    self->y1 = Store(y1);
+}
+
+// ---- One zero, coefficients at audio rate --------------------------------------
+
+struct FilterOneZeroUnit {
+    ZorvUnit unit;
+    ZorvInputPart input;
+    ZorvInputPart a0;
+    ZorvInputPart a1;
+    ZorvOutputPart output;
+    float x1;
+};
+
+// The defaults average the current and the previous input.
+const ZorvPortDesc kFilterOneZeroPorts[] = {
+    InputRow(ZORV_PORT_INPUT, ZV_SIGNAL_RAW, offsetof(FilterOneZeroUnit, input)),
+    InputRow(ZORV_PORT_A0, ZV_SIGNAL_RAW, offsetof(FilterOneZeroUnit, a0), 0.5f, ZV_APPLY_AT_CREATE),
+    InputRow(ZORV_PORT_A1, ZV_SIGNAL_RAW, offsetof(FilterOneZeroUnit, a1), 0.5f, ZV_APPLY_AT_CREATE),
+    OutputRow(ZORV_PORT_OUTPUT, ZV_SIGNAL_RAW, offsetof(FilterOneZeroUnit, output)),
+};
+
+void ComputeFilterOneZero(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<FilterOneZeroUnit*>(unit);
+    const float* input = ZVU_Block(self->input);
+    const float* a0 = ZVU_Block(self->a0);
+    const float* a1 = ZVU_Block(self->a1);
+    float x1 = self->x1;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        const float x = input[i];
+        self->output.zvo_Values[i] = Store(static_cast<double>(a0[i]) * x + static_cast<double>(a1[i]) * x1);
+        x1 = x;
+    }
+    self->x1 = x1;
+}
+
+// ---- Two poles -------------------------------------------------------------------
+
+struct FilterTwoPoleUnit {
+    ZorvUnit unit;
+    ZorvInputPart input;
+    ZorvVariablePart a0;
+    ZorvVariablePart b1;
+    ZorvVariablePart b2;
+    ZorvOutputPart output;
+    float y1, y2;  // carried
+};
+
+// Plain coefficients, not clipped.
+const ZorvPortDesc kFilterTwoPolePorts[] = {
+    InputRow(ZORV_PORT_INPUT, ZV_SIGNAL_RAW, offsetof(FilterTwoPoleUnit, input)),
+    CoefficientRow(ZORV_PORT_A0, ZV_SIGNAL_RAW, offsetof(FilterTwoPoleUnit, a0)),
+    CoefficientRow(ZORV_PORT_B1, ZV_SIGNAL_RAW, offsetof(FilterTwoPoleUnit, b1)),
+    CoefficientRow(ZORV_PORT_B2, ZV_SIGNAL_RAW, offsetof(FilterTwoPoleUnit, b2)),
+    OutputRow(ZORV_PORT_OUTPUT, ZV_SIGNAL_RAW, offsetof(FilterTwoPoleUnit, output)),
+};
+
+void ComputeFilterTwoPole(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<FilterTwoPoleUnit*>(unit);
+    const float* input = ZVU_Block(self->input);
+    const double a0 = self->a0.zvv_Value;
+    const double b1 = self->b1.zvv_Value;
+    const double b2 = self->b2.zvv_Value;
+    double y1 = self->y1;
+    double y2 = self->y2;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        const double y = a0 * input[i] - b1 * y1 - b2 * y2;
+        self->output.zvo_Values[i] = Store(y);
+        y2 = y1;
+        y1 = y;
+    }
+    self->y1 = Store(y1);
+    self->y2 = Store(y2);
+}
+
+// ---- State-variable filter -----------------------------------------------------
+
+struct FilterStateVariableUnit {
+    ZorvUnit unit;
+    ZorvInputPart input;
+    ZorvInputPart frequency;
+    ZorvInputPart amplitude;
+    ZorvInputPart damping;
+    ZorvOutputPart lowpass;
+    ZorvOutputPart bandpass;
+    ZorvOutputPart highpass;
+    ZorvOutputPart output;
+    float low;   // carried, kept within -1..+1
+    float band;  // rounded every frame
+};
+
+// Frequency set in Hz becomes the coefficient 2 sin(pi f / r); a connected
+// signal is the coefficient itself. Damping is the inverse of the resonance.
+const ZorvPortDesc kFilterStateVariablePorts[] = {
+    InputRow(ZORV_PORT_INPUT, ZV_SIGNAL_SIGNED, offsetof(FilterStateVariableUnit, input)),
+    InputRow(ZORV_PORT_FREQUENCY, ZV_SIGNAL_FILTER_FREQUENCY, offsetof(FilterStateVariableUnit, frequency), 440.0f,
+             ZV_APPLY_AT_CREATE),
+    InputRow(ZORV_PORT_AMPLITUDE, ZV_SIGNAL_SIGNED, offsetof(FilterStateVariableUnit, amplitude), ZVU_FULL_SCALE,
+             ZV_APPLY_AT_CREATE),
+    InputRow(ZORV_PORT_DAMPING, ZV_SIGNAL_SIGNED, offsetof(FilterStateVariableUnit, damping), 0.2f,
+             ZV_APPLY_AT_CREATE),
+    OutputRow(ZORV_PORT_LOWPASS, ZV_SIGNAL_SIGNED, offsetof(FilterStateVariableUnit, lowpass)),
+    OutputRow(ZORV_PORT_BANDPASS, ZV_SIGNAL_SIGNED, offsetof(FilterStateVariableUnit, bandpass)),
+    OutputRow(ZORV_PORT_HIGHPASS, ZV_SIGNAL_SIGNED, offsetof(FilterStateVariableUnit, highpass)),
+    OutputRow(ZORV_PORT_OUTPUT, ZV_SIGNAL_SIGNED, offsetof(FilterStateVariableUnit, output)),
+};
+
+// Only the lowpass state is clipped; bandpass and highpass may leave -1..+1.
+void ComputeFilterStateVariable(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<FilterStateVariableUnit*>(unit);
+    const float* input = ZVU_Block(self->input);
+    const float* frequency = ZVU_Block(self->frequency);
+    const float* amplitude = ZVU_Block(self->amplitude);
+    const float* damping = ZVU_Block(self->damping);
+    double low = self->low;
+    float band = self->band;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        const float x = input[i];
+        const double f = frequency[i];
+        const double d = damping[i];
+        const double a = amplitude[i];
+        low = ZVU_Clip(low + f * band, -1.0, 1.0);
+        self->lowpass.zvo_Values[i] = Store(low);
+        self->output.zvo_Values[i] = Store(a * low);
+        const double high = x - d * band - low;
+        self->highpass.zvo_Values[i] = Store(high);
+        band = Store(band + f * high);
+        self->bandpass.zvo_Values[i] = band;
+    }
+    self->low = Store(low);
+    self->band = band;
+}
+
+// ---- Spring and mass -------------------------------------------------------------
+
+struct FilterSpringMassUnit {
+    ZorvUnit unit;
+    ZorvInputPart input;
+    ZorvInputPart stiffness;
+    ZorvInputPart friction;
+    ZorvInputPart amplitude;
+    ZorvOutputPart output;
+    float position;  // rounded every frame
+    float velocity;  // carried
+};
+
+// The input is a force on the mass. Amplitude exists for callers that set
+// it, but the output is the position alone.
+const ZorvPortDesc kFilterSpringMassPorts[] = {
+    InputRow(ZORV_PORT_INPUT, ZV_SIGNAL_RAW, offsetof(FilterSpringMassUnit, input)),
+    InputRow(ZORV_PORT_STIFFNESS, ZV_SIGNAL_RAW, offsetof(FilterSpringMassUnit, stiffness)),
+    InputRow(ZORV_PORT_FRICTION, ZV_SIGNAL_RAW, offsetof(FilterSpringMassUnit, friction)),
+    InputRow(ZORV_PORT_AMPLITUDE, ZV_SIGNAL_RAW, offsetof(FilterSpringMassUnit, amplitude), ZVU_FULL_SCALE,
+             ZV_APPLY_AT_CREATE),
+    OutputRow(ZORV_PORT_OUTPUT, ZV_SIGNAL_RAW, offsetof(FilterSpringMassUnit, output)),
+};
+
+// Rings at about sqrt(k) radians a frame and decays by 1 - d a frame.
+void ComputeFilterSpringMass(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<FilterSpringMassUnit*>(unit);
+    const float* input = ZVU_Block(self->input);
+    const float* stiffness = ZVU_Block(self->stiffness);
+    const float* friction = ZVU_Block(self->friction);
+    float position = self->position;
+    double velocity = self->velocity;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        const float x = input[i];
+        const double k = stiffness[i];
+        const double d = friction[i];
+        velocity = velocity - k * position;
+        velocity = velocity - d * velocity;
+        velocity = velocity + x;
+        position = Store(position + velocity);
+        self->output.zvo_Values[i] = position;
+    }
+    self->position = position;
+    self->velocity = Store(velocity);
+}
+
+}  // namespace
+
+ZorvUnitClass gZorvClassFilterBiquad =
+    ZVU_Class<FilterBiquadUnit>(ZORV_UNIT_FILTER_BIQUAD, kFilterBiquadPorts, &ComputeFilterBiquad);
+ZorvUnitClass gZorvClassFilterOnePole =
+    ZVU_Class<FilterOnePoleUnit>(ZORV_UNIT_FILTER_ONE_POLE, kFilterOnePolePorts, &ComputeFilterOnePole);
+ZorvUnitClass gZorvClassFilterOnePoleOneZero = ZVU_Class<FilterOnePoleOneZeroUnit>(
+    ZORV_UNIT_FILTER_ONE_POLE_ONE_ZERO, kFilterOnePoleOneZeroPorts, &ComputeFilterOnePoleOneZero);
+ZorvUnitClass gZorvClassFilterOneZero =
+    ZVU_Class<FilterOneZeroUnit>(ZORV_UNIT_FILTER_ONE_ZERO, kFilterOneZeroPorts, &ComputeFilterOneZero);
+ZorvUnitClass gZorvClassFilterTwoPole =
+    ZVU_Class<FilterTwoPoleUnit>(ZORV_UNIT_FILTER_TWO_POLE, kFilterTwoPolePorts, &ComputeFilterTwoPole);
+ZorvUnitClass gZorvClassFilterStateVariable = ZVU_Class<FilterStateVariableUnit>(
+    ZORV_UNIT_FILTER_STATE_VARIABLE, kFilterStateVariablePorts, &ComputeFilterStateVariable);
+ZorvUnitClass gZorvClassFilterSpringMass =
+    ZVU_Class<FilterSpringMassUnit>(ZORV_UNIT_FILTER_SPRING_MASS, kFilterSpringMassPorts, &ComputeFilterSpringMass);
+
+std::span<ZorvUnitClass* const> ZorvFilterClasses() {
+    static ZorvUnitClass* const classes[] = {
+        &gZorvClassFilterBiquad,  &gZorvClassFilterOnePole,       &gZorvClassFilterOnePoleOneZero,
+        &gZorvClassFilterOneZero, &gZorvClassFilterTwoPole,       &gZorvClassFilterStateVariable,
+        &gZorvClassFilterSpringMass,
+    };
+    return classes;
+}

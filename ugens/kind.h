@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "units/unit.h"
+#include "zorv.h"
 
 // One row of a port table: id, kind, signal type, parts, offset of the part
 // array in the kind's record, and the default with when it is applied.
@@ -36,6 +37,31 @@ inline const float* ZVU_Block(const ZorvInputPart& in) {
 // The 8 values a bus output adds into.
 inline float* ZVU_Target(const ZorvBusOutputPart& out) {
     return std::atomic_ref<float*>(const_cast<float*&>(out.zvw_Target)).load(std::memory_order_acquire);
+}
+
+// The default of every Amplitude port: 32767/32768.
+constexpr float ZVU_FULL_SCALE = 0.999969482421875f;
+
+// Rows shared by many kinds, for records whose parts are named frequency,
+// amplitude, phase and output.
+template <typename Record>
+constexpr ZorvPortDesc ZVU_FrequencyPort(uint8_t signalType = ZV_SIGNAL_FREQUENCY) {
+    return ZVU_Port(ZORV_PORT_FREQUENCY, ZV_PORT_INPUT, signalType, 1, offsetof(Record, frequency), 440.0f,
+                    ZV_APPLY_AT_CREATE);
+}
+template <typename Record>
+constexpr ZorvPortDesc ZVU_AmplitudePort() {
+    return ZVU_Port(ZORV_PORT_AMPLITUDE, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(Record, amplitude), ZVU_FULL_SCALE,
+                    ZV_APPLY_AT_CREATE);
+}
+template <typename Record>
+constexpr ZorvPortDesc ZVU_PhasePort(float defaultValue = 0.0f, uint8_t applyWhen = ZV_APPLY_NEVER) {
+    return ZVU_Port(ZORV_PORT_PHASE, ZV_PORT_VARIABLE, ZV_SIGNAL_SIGNED, 1, offsetof(Record, phase), defaultValue,
+                    applyWhen);
+}
+template <typename Record>
+constexpr ZorvPortDesc ZVU_OutputPort(uint8_t parts = 1) {
+    return ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, parts, offsetof(Record, output));
 }
 
 // clip(x, lo, hi): below lo gives lo, above hi gives hi; not a number gives lo.

@@ -1,4 +1,324 @@
+// Lags, followers, gates and the triggered arch: control-signal shapers that
+// keep a few values of state between blocks. The exponential lag and the
+// peak follower keep their state in the CurrentValue variable, so setting it
+// sets the output; the Schmitt trigger keeps its state in its own Output,
+// which is cleared at every start; the others keep private state, single
+// precision between blocks.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
 #include "ugens/families.h"
 #include "ugens/kind.h"
+#include "ugens/phase.h"
+#include "zorv.h"
 
-std::span<ZorvUnitClass* const> ZorvLagGateClasses() { return {}; }
+namespace {
+
+
+// Below this a remaining difference or a decayed level counts as none.
+constexpr double kNegligible = 1e-30;
+
+// The default half-life of a lag or follower, in seconds.
+constexpr float kDefaultHalfLife = 0.1f;
+
+float Store(double value) { return static_cast<float>(value); }
+
+// ---- Exponential lag -----------------------------------------------------------
+
+struct LagExponentialUnit {
+    ZorvUnit unit;
+    ZorvInputPart input;
+    ZorvVariablePart halfLife;      // the per-frame coefficient c
+    ZorvVariablePart currentValue;  // y, read at block start, written back at its end
+    ZorvOutputPart output;
+};
+
+const ZorvPortDesc kLagExponentialPorts[] = {
+    ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(LagExponentialUnit, input)),
+    ZVU_Port(ZORV_PORT_HALF_LIFE, ZV_PORT_VARIABLE, ZV_SIGNAL_HALF_LIFE, 1, offsetof(LagExponentialUnit, halfLife),
+             kDefaultHalfLife, ZV_APPLY_AT_CREATE),
+    ZVU_Port(ZORV_PORT_CURRENT_VALUE, ZV_PORT_VARIABLE, ZV_SIGNAL_RAW, 1, offsetof(LagExponentialUnit, currentValue)),
+    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(LagExponentialUnit, output)),
+};
+
+// y moves the fraction c of its distance to the input every frame, in double
+// precision through the block. Once the distance to the last input frame is
+// negligible the state snaps onto that input, so the approach ends exactly
+// instead of creeping through denormals.
+void ComputeLagExponential(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<LagExponentialUnit*>(unit);
+    const float* input = ZVU_Block(self->input);
+    const double c = self->halfLife.zvv_Value;
+    double y = self->currentValue.zvv_Value;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        y = y + (input[i] - y) * c;
+        self->output.zvo_Values[i] = Store(y);
+    }
+    const float last = input[ZORV_BLOCK - 1];
+    self->currentValue.zvv_Value = std::fabs(last - y) < kNegligible ? last : Store(y);
+}
+
+// ---- Peak follower -------------------------------------------------------------
+
+struct FollowerPeakUnit {
+    ZorvUnit unit;
+    ZorvInputPart input;
+    ZorvVariablePart halfLife;      // the per-frame coefficient c
+    ZorvVariablePart currentValue;  // y, read at block start, written back at its end
+    ZorvOutputPart output;
+};
+
+const ZorvPortDesc kFollowerPeakPorts[] = {
+    ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(FollowerPeakUnit, input)),
+    ZVU_Port(ZORV_PORT_HALF_LIFE, ZV_PORT_VARIABLE, ZV_SIGNAL_HALF_LIFE, 1, offsetof(FollowerPeakUnit, halfLife),
+             kDefaultHalfLife, ZV_APPLY_AT_CREATE),
+    ZVU_Port(ZORV_PORT_CURRENT_VALUE, ZV_PORT_VARIABLE, ZV_SIGNAL_RAW, 1, offsetof(FollowerPeakUnit, currentValue)),
+    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(FollowerPeakUnit, output)),
+};
+
+// Jumps up to every larger magnitude, otherwise decays by the single-precision
+// factor 1 - c a frame; a level decayed to nothing is stored as 0.
+void ComputeFollowerPeak(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<FollowerPeakUnit*>(unit);
+    const float* input = ZVU_Block(self->input);
+    const double decay = Store(1.0 - static_cast<double>(self->halfLife.zvv_Value));
+    double y = self->currentValue.zvv_Value;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        const double magnitude = std::fabs(static_cast<double>(input[i]));
+        y = magnitude >= y ? magnitude : y * decay;
+        self->output.zvo_Values[i] = Store(y);
+    }
+    self->currentValue.zvv_Value = y < kNegligible ? 0.0f : Store(y);
+}
+
+// ---- Linear lag ----------------------------------------------------------------
+
+// The target is a variable, read once a block, so a ramp can begin only at a
+// block boundary.
+struct LagLinearUnit {
+    ZorvUnit unit;
+    ZorvVariablePart rampTime;  // the per-frame increment R of the fraction
+    ZorvVariablePart target;
+    ZorvOutputPart output;
+    float fraction;  // F, 0..1 along the ramp
+    float current;   // the value last output
+    float goal;      // T, the target the ramp runs to
+    float origin;    // S, where the ramp began
+};
+
+const ZorvPortDesc kLagLinearPorts[] = {
+    ZVU_Port(ZORV_PORT_RAMP_TIME, ZV_PORT_VARIABLE, ZV_SIGNAL_RAMP_TIME, 1, offsetof(LagLinearUnit, rampTime)),
+    ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_VARIABLE, ZV_SIGNAL_RAW, 1, offsetof(LagLinearUnit, target)),
+    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(LagLinearUnit, output)),
+};
+
+// A new target starts a ramp from the value being output; the same target
+// again leaves a running ramp alone. The fraction is carried in double
+// precision through the block; the output is rounded every frame.
+void ComputeLagLinear(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<LagLinearUnit*>(unit);
+    const double increment = self->rampTime.zvv_Value;
+    const float target = self->target.zvv_Value;
+    if (target != self->goal) {
+        self->origin = self->current;
+        self->goal = target;
+        self->fraction = 0.0f;
+    }
+    const double origin = self->origin;
+    const double distance = Store(static_cast<double>(self->goal) - origin);
+    double fraction = self->fraction;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        const float out = Store(origin + distance * fraction);
+        self->output.zvo_Values[i] = out;
+        self->current = out;
+        fraction += increment;
+        if (fraction > 1.0) fraction = 1.0;
+    }
+    self->fraction = Store(fraction);
+}
+
+// ---- Latch -----------------------------------------------------------------------
+
+struct GateLatchUnit {
+    ZorvUnit unit;
+    ZorvInputPart input;
+    ZorvInputPart gate;
+    ZorvOutputPart output;
+    float held;
+};
+
+const ZorvPortDesc kGateLatchPorts[] = {
+    ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(GateLatchUnit, input)),
+    ZVU_Port(ZORV_PORT_GATE, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 1, offsetof(GateLatchUnit, gate)),
+    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(GateLatchUnit, output)),
+};
+
+// Follows the input while the gate is positive and holds the last value
+// taken while it is not.
+void ComputeGateLatch(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<GateLatchUnit*>(unit);
+    const float* input = ZVU_Block(self->input);
+    const float* gate = ZVU_Block(self->gate);
+    float held = self->held;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        if (gate[i] > 0.0f) held = input[i];
+        self->output.zvo_Values[i] = held;
+    }
+    self->held = held;
+}
+
+// ---- Schmitt trigger -------------------------------------------------------------
+
+struct GateSchmittUnit {
+    ZorvUnit unit;
+    ZorvInputPart input;
+    ZorvInputPart setLevel;
+    ZorvInputPart resetLevel;
+    ZorvOutputPart triggered;
+    ZorvOutputPart output;  // 0 or 1, and the trigger's state
+};
+
+// Output is cleared at every start, so each start begins low.
+const ZorvPortDesc kGateSchmittPorts[] = {
+    ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(GateSchmittUnit, input)),
+    ZVU_Port(ZORV_PORT_SET_LEVEL, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(GateSchmittUnit, setLevel)),
+    ZVU_Port(ZORV_PORT_RESET_LEVEL, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(GateSchmittUnit, resetLevel)),
+    ZVU_Port(ZORV_PORT_TRIGGERED, ZV_PORT_OUTPUT, ZV_SIGNAL_SIGNED, 1, offsetof(GateSchmittUnit, triggered)),
+    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(GateSchmittUnit, output), 0.0f,
+             ZV_APPLY_AT_START),
+};
+
+// Goes high above SetLevel with a one-frame pulse on Triggered and low again
+// at or below ResetLevel. A reset is seen by the set test of the same frame.
+void ComputeGateSchmitt(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<GateSchmittUnit*>(unit);
+    const float* input = ZVU_Block(self->input);
+    const float* setLevel = ZVU_Block(self->setLevel);
+    const float* resetLevel = ZVU_Block(self->resetLevel);
+    float* output = self->output.zvo_Values;
+    float* triggered = self->triggered.zvo_Values;
+    float state = output[ZORV_BLOCK - 1];
+    bool high = state > 0.0f;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        triggered[i] = 0.0f;
+        if (high && !(input[i] > resetLevel[i])) {
+            state = 0.0f;
+            high = false;
+        }
+        if (!high && input[i] > setLevel[i]) {
+            state = 1.0f;
+            high = true;
+            triggered[i] = 1.0f;
+        }
+        output[i] = state;
+    }
+}
+
+// ---- Parabolic arch ---------------------------------------------------------------
+
+struct EnvParabolicUnit {
+    ZorvUnit unit;
+    ZorvOutputPart output;
+    ZorvOutputPart triggerAccepted;
+    ZorvOutputPart triggerIgnored;
+    ZorvInputPart input;
+    ZorvInputPart amplitude;
+    ZorvInputPart frequency;
+    float level;
+    float slope;
+    float curvature;
+    int32_t active;
+};
+
+const ZorvPortDesc kEnvParabolicPorts[] = {
+    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(EnvParabolicUnit, output)),
+    ZVU_Port(ZORV_PORT_TRIGGER_ACCEPTED, ZV_PORT_OUTPUT, ZV_SIGNAL_SIGNED, 1,
+             offsetof(EnvParabolicUnit, triggerAccepted)),
+    ZVU_Port(ZORV_PORT_TRIGGER_IGNORED, ZV_PORT_OUTPUT, ZV_SIGNAL_SIGNED, 1,
+             offsetof(EnvParabolicUnit, triggerIgnored)),
+    ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 1, offsetof(EnvParabolicUnit, input)),
+    ZVU_Port(ZORV_PORT_AMPLITUDE, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(EnvParabolicUnit, amplitude), ZVU_FULL_SCALE,
+             ZV_APPLY_AT_CREATE),
+    ZVU_Port(ZORV_PORT_FREQUENCY, ZV_PORT_INPUT, ZV_SIGNAL_FREQUENCY, 1, offsetof(EnvParabolicUnit, frequency), 440.0f,
+             ZV_APPLY_AT_CREATE),
+};
+
+// The arch's running values, in double precision through a block.
+struct Arch {
+    double level;
+    double slope;
+    double curvature;
+    bool active;
+};
+
+// A trigger starts an arch of height A lasting half a period of the
+// frequency: the level is a parabola stepped by second differences, so after
+// n frames it is 4A(n*inc - n^2*q), with q = inc^2 in single precision.
+void StartArch(Arch& arch, double increment, double amplitude) {
+    const double q = Store(increment * increment);
+    arch.slope = (increment - q) * amplitude * 4.0;
+    arch.curvature = q * amplitude * -8.0;
+    arch.level = 0.0;
+    arch.active = true;
+}
+
+// One frame of a running arch; it ends where the level comes back to 0.
+void StepArch(Arch& arch) {
+    arch.level = arch.level + arch.slope;
+    arch.slope = arch.slope + arch.curvature;
+    if (arch.level <= 0.0) {
+        arch.level = 0.0;
+        arch.active = false;
+    }
+}
+
+// Triggers that arrive while an arch runs are not accepted; TriggerIgnored
+// carries the raw input of every running frame instead.
+void ComputeEnvParabolic(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<EnvParabolicUnit*>(unit);
+    const float* input = ZVU_Block(self->input);
+    const float* amplitude = ZVU_Block(self->amplitude);
+    const float* frequency = ZVU_Block(self->frequency);
+    const double twoOverRate = ZVU_TwoOverRate();
+    Arch arch{self->level, self->slope, self->curvature, self->active != 0};
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        float accepted = 0.0f;
+        float ignored = 0.0f;
+        if (arch.active) {
+            StepArch(arch);
+            ignored = input[i];
+        } else if (input[i] > 0.0f) {
+            StartArch(arch, ZVU_Clip(twoOverRate * frequency[i], -1.0, 1.0), amplitude[i]);
+            accepted = 1.0f;
+        }
+        self->output.zvo_Values[i] = Store(arch.level);
+        self->triggerAccepted.zvo_Values[i] = accepted;
+        self->triggerIgnored.zvo_Values[i] = ignored;
+    }
+    self->level = Store(arch.level);
+    self->slope = Store(arch.slope);
+    self->curvature = Store(arch.curvature);
+    self->active = arch.active ? 1 : 0;
+}
+
+}  // namespace
+
+ZorvUnitClass gZorvClassLagExponential =
+    ZVU_Class<LagExponentialUnit>(ZORV_UNIT_LAG_EXPONENTIAL, kLagExponentialPorts, &ComputeLagExponential);
+ZorvUnitClass gZorvClassLagLinear = ZVU_Class<LagLinearUnit>(ZORV_UNIT_LAG_LINEAR, kLagLinearPorts, &ComputeLagLinear);
+ZorvUnitClass gZorvClassFollowerPeak =
+    ZVU_Class<FollowerPeakUnit>(ZORV_UNIT_FOLLOWER_PEAK, kFollowerPeakPorts, &ComputeFollowerPeak);
+ZorvUnitClass gZorvClassGateLatch = ZVU_Class<GateLatchUnit>(ZORV_UNIT_GATE_LATCH, kGateLatchPorts, &ComputeGateLatch);
+ZorvUnitClass gZorvClassGateSchmitt =
+    ZVU_Class<GateSchmittUnit>(ZORV_UNIT_GATE_SCHMITT, kGateSchmittPorts, &ComputeGateSchmitt);
+ZorvUnitClass gZorvClassEnvParabolic =
+    ZVU_Class<EnvParabolicUnit>(ZORV_UNIT_ENV_PARABOLIC, kEnvParabolicPorts, &ComputeEnvParabolic);
+
+std::span<ZorvUnitClass* const> ZorvLagGateClasses() {
+    static ZorvUnitClass* const classes[] = {
+        &gZorvClassLagExponential, &gZorvClassLagLinear,   &gZorvClassFollowerPeak,
+        &gZorvClassGateLatch,      &gZorvClassGateSchmitt, &gZorvClassEnvParabolic,
+    };
+    return classes;
+}

@@ -28,7 +28,6 @@ int32_t ZVU_NextRandom() {
 
 namespace {
 
-constexpr float kFullScale = 0.999969482421875f;  // 32767/32768, the default amplitude
 constexpr double kTwoToMinus31 = 4.656612873077393e-10;
 
 // A random value scaled into -1 <= v < 1.
@@ -77,33 +76,11 @@ void RunPhaseBlock(Record* self, Value value) {
 }
 
 
-// Ports of the waveforms that share the plain layout; only the frequency's
-// signal type and the phase's default differ between them.
-template <typename Record>
-constexpr ZorvPortDesc WaveFrequencyPort(uint8_t signalType) {
-    return ZVU_Port(ZORV_PORT_FREQUENCY, ZV_PORT_INPUT, signalType, 1, offsetof(Record, frequency), 440.0f,
-                    ZV_APPLY_AT_CREATE);
-}
-template <typename Record>
-constexpr ZorvPortDesc AmplitudePort() {
-    return ZVU_Port(ZORV_PORT_AMPLITUDE, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(Record, amplitude), kFullScale,
-                    ZV_APPLY_AT_CREATE);
-}
-template <typename Record>
-constexpr ZorvPortDesc PhasePort(float defaultValue = 0.0f, uint8_t applyWhen = ZV_APPLY_NEVER) {
-    return ZVU_Port(ZORV_PORT_PHASE, ZV_PORT_VARIABLE, ZV_SIGNAL_SIGNED, 1, offsetof(Record, phase), defaultValue,
-                    applyWhen);
-}
-template <typename Record>
-constexpr ZorvPortDesc OutputPort() {
-    return ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(Record, output));
-}
-
 const ZorvPortDesc kWaveSinePorts[] = {
-    WaveFrequencyPort<WaveSineUnit>(ZV_SIGNAL_FREQUENCY),
-    AmplitudePort<WaveSineUnit>(),
-    PhasePort<WaveSineUnit>(),
-    OutputPort<WaveSineUnit>(),
+    ZVU_FrequencyPort<WaveSineUnit>(ZV_SIGNAL_FREQUENCY),
+    ZVU_AmplitudePort<WaveSineUnit>(),
+    ZVU_PhasePort<WaveSineUnit>(),
+    ZVU_OutputPort<WaveSineUnit>(),
 };
 
 void ComputeWaveSine(ZorvUnit* unit) {
@@ -115,10 +92,10 @@ void ComputeWaveSine(ZorvUnit* unit) {
 }
 
 const ZorvPortDesc kWaveSawtoothPorts[] = {
-    WaveFrequencyPort<WaveSawtoothUnit>(ZV_SIGNAL_FREQUENCY),
-    AmplitudePort<WaveSawtoothUnit>(),
-    PhasePort<WaveSawtoothUnit>(),
-    OutputPort<WaveSawtoothUnit>(),
+    ZVU_FrequencyPort<WaveSawtoothUnit>(ZV_SIGNAL_FREQUENCY),
+    ZVU_AmplitudePort<WaveSawtoothUnit>(),
+    ZVU_PhasePort<WaveSawtoothUnit>(),
+    ZVU_OutputPort<WaveSawtoothUnit>(),
 };
 
 void ComputeWaveSawtooth(ZorvUnit* unit) {
@@ -128,10 +105,10 @@ void ComputeWaveSawtooth(ZorvUnit* unit) {
 }
 
 const ZorvPortDesc kWaveSquarePorts[] = {
-    WaveFrequencyPort<WaveSquareUnit>(ZV_SIGNAL_FREQUENCY),
-    AmplitudePort<WaveSquareUnit>(),
-    PhasePort<WaveSquareUnit>(),
-    OutputPort<WaveSquareUnit>(),
+    ZVU_FrequencyPort<WaveSquareUnit>(ZV_SIGNAL_FREQUENCY),
+    ZVU_AmplitudePort<WaveSquareUnit>(),
+    ZVU_PhasePort<WaveSquareUnit>(),
+    ZVU_OutputPort<WaveSquareUnit>(),
 };
 
 void ComputeWaveSquare(ZorvUnit* unit) {
@@ -142,10 +119,10 @@ void ComputeWaveSquare(ZorvUnit* unit) {
 
 // Created at phase -0.5, so the wave starts at 0 and rises.
 const ZorvPortDesc kWaveTrianglePorts[] = {
-    WaveFrequencyPort<WaveTriangleUnit>(ZV_SIGNAL_FREQUENCY),
-    AmplitudePort<WaveTriangleUnit>(),
-    PhasePort<WaveTriangleUnit>(-0.5f, ZV_APPLY_AT_CREATE),
-    OutputPort<WaveTriangleUnit>(),
+    ZVU_FrequencyPort<WaveTriangleUnit>(ZV_SIGNAL_FREQUENCY),
+    ZVU_AmplitudePort<WaveTriangleUnit>(),
+    ZVU_PhasePort<WaveTriangleUnit>(-0.5f, ZV_APPLY_AT_CREATE),
+    ZVU_OutputPort<WaveTriangleUnit>(),
 };
 
 void ComputeWaveTriangle(ZorvUnit* unit) {
@@ -158,11 +135,11 @@ void ComputeWaveTriangle(ZorvUnit* unit) {
 }
 
 const ZorvPortDesc kWavePulsePorts[] = {
-    WaveFrequencyPort<WavePulseUnit>(ZV_SIGNAL_FREQUENCY),
-    AmplitudePort<WavePulseUnit>(),
-    PhasePort<WavePulseUnit>(),
+    ZVU_FrequencyPort<WavePulseUnit>(ZV_SIGNAL_FREQUENCY),
+    ZVU_AmplitudePort<WavePulseUnit>(),
+    ZVU_PhasePort<WavePulseUnit>(),
     ZVU_Port(ZORV_PORT_WIDTH, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 1, offsetof(WavePulseUnit, width)),
-    OutputPort<WavePulseUnit>(),
+    ZVU_OutputPort<WavePulseUnit>(),
 };
 
 // Low while the phase is below the width, high from there to the period's end.
@@ -177,10 +154,10 @@ void ComputeWavePulse(ZorvUnit* unit) {
 
 // The impulse takes its frequency unconverted (plain signal type).
 const ZorvPortDesc kWaveImpulsePorts[] = {
-    WaveFrequencyPort<WaveImpulseUnit>(ZV_SIGNAL_RAW),
-    AmplitudePort<WaveImpulseUnit>(),
-    PhasePort<WaveImpulseUnit>(),
-    OutputPort<WaveImpulseUnit>(),
+    ZVU_FrequencyPort<WaveImpulseUnit>(ZV_SIGNAL_RAW),
+    ZVU_AmplitudePort<WaveImpulseUnit>(),
+    ZVU_PhasePort<WaveImpulseUnit>(),
+    ZVU_OutputPort<WaveImpulseUnit>(),
 };
 
 // One frame of Amplitude wherever the phase wrapped, in either direction.
@@ -238,11 +215,11 @@ struct WaveTableUnit {
 };
 
 const ZorvPortDesc kWaveTablePorts[] = {
-    WaveFrequencyPort<WaveTableUnit>(ZV_SIGNAL_FREQUENCY),
+    ZVU_FrequencyPort<WaveTableUnit>(ZV_SIGNAL_FREQUENCY),
     ZVU_Port(ZORV_PORT_TABLE, ZV_PORT_TABLE, 0, 1, offsetof(WaveTableUnit, table)),
-    AmplitudePort<WaveTableUnit>(),
-    PhasePort<WaveTableUnit>(),
-    OutputPort<WaveTableUnit>(),
+    ZVU_AmplitudePort<WaveTableUnit>(),
+    ZVU_PhasePort<WaveTableUnit>(),
+    ZVU_OutputPort<WaveTableUnit>(),
 };
 
 // Without a table nothing happens: the phase holds and the output keeps its
@@ -274,8 +251,8 @@ struct TableLookupUnit {
 const ZorvPortDesc kTableLookupPorts[] = {
     ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 1, offsetof(TableLookupUnit, input)),
     ZVU_Port(ZORV_PORT_TABLE, ZV_PORT_TABLE, 0, 1, offsetof(TableLookupUnit, table)),
-    AmplitudePort<TableLookupUnit>(),
-    OutputPort<TableLookupUnit>(),
+    ZVU_AmplitudePort<TableLookupUnit>(),
+    ZVU_OutputPort<TableLookupUnit>(),
 };
 
 // Input -1..+1 maps onto the whole table: -1 the first value, +1 the last.
@@ -301,8 +278,8 @@ struct NoiseWhiteUnit {
 };
 
 const ZorvPortDesc kNoiseWhitePorts[] = {
-    AmplitudePort<NoiseWhiteUnit>(),
-    OutputPort<NoiseWhiteUnit>(),
+    ZVU_AmplitudePort<NoiseWhiteUnit>(),
+    ZVU_OutputPort<NoiseWhiteUnit>(),
 };
 
 // One random value a frame.
@@ -326,10 +303,10 @@ struct NoiseInterpolatedUnit {
 };
 
 const ZorvPortDesc kNoiseInterpolatedPorts[] = {
-    WaveFrequencyPort<NoiseInterpolatedUnit>(ZV_SIGNAL_FREQUENCY),
-    AmplitudePort<NoiseInterpolatedUnit>(),
-    PhasePort<NoiseInterpolatedUnit>(),
-    OutputPort<NoiseInterpolatedUnit>(),
+    ZVU_FrequencyPort<NoiseInterpolatedUnit>(ZV_SIGNAL_FREQUENCY),
+    ZVU_AmplitudePort<NoiseInterpolatedUnit>(),
+    ZVU_PhasePort<NoiseInterpolatedUnit>(),
+    ZVU_OutputPort<NoiseInterpolatedUnit>(),
 };
 
 // A new random value once a period of the frequency; the output moves

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr float kFullScale = 0.999969482421875f;  // 32767/32768, the default amplitude
 constexpr double kSampleScale = 0x1p-15;           // a 16-bit sample s reads as s * 2^-15
 constexpr float kMonoChannels = 1.0f;              // a queue port's channels travel as its default
 constexpr float kStereoChannels = 2.0f;
@@ -50,16 +49,6 @@ template <typename Record>
 constexpr ZorvPortDesc QueuePort(uint8_t signalType, float channels) {
     return ZVU_Port(ZORV_PORT_DATA_QUEUE, ZV_PORT_QUEUE, signalType, 1, offsetof(Record, queue), channels);
 }
-template <typename Record>
-constexpr ZorvPortDesc AmplitudePort() {
-    return ZVU_Port(ZORV_PORT_AMPLITUDE, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(Record, amplitude), kFullScale,
-                    ZV_APPLY_AT_CREATE);
-}
-template <typename Record>
-constexpr ZorvPortDesc OutputPort(uint8_t parts = 1) {
-    return ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, parts, offsetof(Record, output));
-}
-
 // ---- PlayerEnvelope -------------------------------------------------------------
 
 // Each envelope frame (duration in seconds, value) is a linear segment from
@@ -81,8 +70,8 @@ const ZorvPortDesc kPlayerEnvelopePorts[] = {
     QueuePort<PlayerEnvelopeUnit>(ZV_SIGNAL_RAW, kMonoChannels),
     ZVU_Port(ZORV_PORT_RATE, ZV_PORT_INPUT, ZV_SIGNAL_UNSIGNED, 1, offsetof(PlayerEnvelopeUnit, rate), 1.0f,
              ZV_APPLY_AT_CREATE),
-    AmplitudePort<PlayerEnvelopeUnit>(),
-    OutputPort<PlayerEnvelopeUnit>(),
+    ZVU_AmplitudePort<PlayerEnvelopeUnit>(),
+    ZVU_OutputPort<PlayerEnvelopeUnit>(),
 };
 
 // Steps to the next envelope frame and takes its target and increment; with
@@ -153,8 +142,8 @@ struct PlayerSampleMonoUnit {
 
 const ZorvPortDesc kPlayerSampleMonoPorts[] = {
     QueuePort<PlayerSampleMonoUnit>(ZV_SIGNAL_SIGNED, kMonoChannels),
-    AmplitudePort<PlayerSampleMonoUnit>(),
-    OutputPort<PlayerSampleMonoUnit>(),
+    ZVU_AmplitudePort<PlayerSampleMonoUnit>(),
+    ZVU_OutputPort<PlayerSampleMonoUnit>(),
 };
 
 // One sample frame per engine frame; a queue that empties within the block
@@ -179,8 +168,8 @@ struct PlayerSampleStereoUnit {
 
 const ZorvPortDesc kPlayerSampleStereoPorts[] = {
     QueuePort<PlayerSampleStereoUnit>(ZV_SIGNAL_SIGNED, kStereoChannels),
-    AmplitudePort<PlayerSampleStereoUnit>(),
-    OutputPort<PlayerSampleStereoUnit>(2),
+    ZVU_AmplitudePort<PlayerSampleStereoUnit>(),
+    ZVU_OutputPort<PlayerSampleStereoUnit>(2),
 };
 
 void ComputePlayerSampleStereo(ZorvUnit* unit) {
@@ -219,8 +208,8 @@ const ZorvPortDesc kPlayerSampleVarRatePorts[] = {
     QueuePort<PlayerSampleVarRateUnit>(ZV_SIGNAL_SIGNED, kMonoChannels),
     ZVU_Port(ZORV_PORT_RATE, ZV_PORT_INPUT, ZV_SIGNAL_SAMPLE_RATE, 1, offsetof(PlayerSampleVarRateUnit, rate),
              44100.0f, ZV_APPLY_AT_CREATE),
-    AmplitudePort<PlayerSampleVarRateUnit>(),
-    OutputPort<PlayerSampleVarRateUnit>(),
+    ZVU_AmplitudePort<PlayerSampleVarRateUnit>(),
+    ZVU_OutputPort<PlayerSampleVarRateUnit>(),
 };
 
 // Moves the interpolation one sample on: B becomes A, and the next queued

@@ -19,20 +19,12 @@ constexpr int32_t kMaxPriority = 2;
 ZorvUnit* FindUnit(int32_t token) { return reinterpret_cast<ZorvUnit*>(ZorvF_FindThingOfType(token, ZORV_THING_UNIT)); }
 
 int32_t PostRunCommand(int8_t command, int32_t time, ZorvUnit* unit) {
-    auto* node = reinterpret_cast<ZorvCommand*>(
-        ZorvF_AllocateQueuedNode(&gZorvFront.zvf_FreeCommands, sizeof(ZorvCommand)));
+    ZorvCommand* node = ZorvF_TakeCommand();
     if (node == nullptr) return ZORV_ERR_MEMORY;
     node->zvn_Command = command;
     node->zvn_Unit = unit;
     node->zvn_Time = time;
-    ZorvF_TakeReference(&unit->zvu_Thing);
-    const int32_t posted = ZorvF_PostToBack(ZORV_MSG_COMMAND, node);
-    if (posted != 0) {
-        ZorvL_Init(&node->zvn_Link);
-        ZorvL_InsertBefore(&gZorvFront.zvf_FreeCommands, &node->zvn_Link);
-        ZorvF_DropReference(&unit->zvu_Thing);
-    }
-    return posted;
+    return ZorvF_PostCommand(node);
 }
 
 // Checks one member of a new circuit; members already accepted are passed

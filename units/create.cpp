@@ -29,7 +29,8 @@ extern "C" int32_t Zorv_CreateUnit(int32_t typeId, int32_t rate, int32_t param) 
     if (cls->zvc_Init != nullptr) {
         const int32_t initialized = cls->zvc_Init(unit, param);
         if (initialized < 0) {
-            ZorvF_FreeThing(&unit->zvu_Thing);  // runs the term operation too
+            // Runs the term operation too; the back never saw the unit.
+            ZorvF_FreeThing(&unit->zvu_Thing, /*reachableByBack=*/false);
             return initialized;
         }
     }

@@ -37,8 +37,7 @@ int32_t FindPart(int32_t unitToken, int32_t portId, int32_t part, uint32_t mask,
 }
 
 int32_t PostSetPort(int32_t time, ZorvUnit* unit, const ZorvPortDesc* port, int32_t part, double value) {
-    auto* node = reinterpret_cast<ZorvCommand*>(
-        ZorvF_AllocateQueuedNode(&gZorvFront.zvf_FreeCommands, sizeof(ZorvCommand)));
+    ZorvCommand* node = ZorvF_TakeCommand();
     if (node == nullptr) return ZORV_ERR_MEMORY;
     node->zvn_Command = ZORV_CMD_SET_PORT;
     node->zvn_Value = static_cast<float>(value);
@@ -46,14 +45,7 @@ int32_t PostSetPort(int32_t time, ZorvUnit* unit, const ZorvPortDesc* port, int3
     node->zvn_Part = static_cast<uint16_t>(part);
     node->zvn_Time = time;
     node->zvn_Unit = unit;
-    ZorvF_TakeReference(&unit->zvu_Thing);
-    const int32_t posted = ZorvF_PostToBack(ZORV_MSG_COMMAND, node);
-    if (posted != 0) {
-        ZorvL_Init(&node->zvn_Link);
-        ZorvL_InsertBefore(&gZorvFront.zvf_FreeCommands, &node->zvn_Link);
-        ZorvF_DropReference(&unit->zvu_Thing);
-    }
-    return posted;
+    return ZorvF_PostCommand(node);
 }
 }  // namespace
 

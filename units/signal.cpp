@@ -19,6 +19,9 @@ int32_t ZVU_ConvertSignal(uint32_t signalType, float value, float* result) {
     const double x = value;
     const double fs = gZorvFront.zvf_FrameRate;
     const double twoOverRate = 2.0 / fs;
+    // Before the first start the frame rate is 0 and so is the frame period:
+    // a filter frequency then gives the coefficient 0, not sin(infinity).
+    const double period = fs > 0.0 ? 1.0 / fs : 0.0;
     double y = x;
     switch (signalType) {
         case ZV_SIGNAL_SIGNED: y = Clip(x, -1.0, 1.0); break;
@@ -28,7 +31,7 @@ int32_t ZVU_ConvertSignal(uint32_t signalType, float value, float* result) {
         case ZV_SIGNAL_RAW: break;
         case ZV_SIGNAL_HALF_LIFE: y = (x < twoOverRate) ? 1.0 : 1.0 - std::pow(0.5, 1.0 / (x * fs)); break;
         case ZV_SIGNAL_RAMP_TIME: y = (x < twoOverRate) ? 1.0 : 1.0 / (x * fs); break;
-        case ZV_SIGNAL_FILTER_FREQUENCY: y = 2.0 * std::sin(x * kPiSingle * (1.0 / fs)); break;
+        case ZV_SIGNAL_FILTER_FREQUENCY: y = 2.0 * std::sin(x * kPiSingle * period); break;
         default: return ZORV_ERR_INVALID_SIGNAL_TYPE;
     }
     *result = static_cast<float>(y);

@@ -46,6 +46,9 @@ TEST(Lifecycle, NestedInitialiseAndTerminate) {
 
 TEST(Lifecycle, TerminateReturnsTheLiveAllocationCount) {
     ASSERT_EQ(Zorv_Initialize(), 0);
+    // The bridge's first dummy, the host record and the wavetable set.
+    const int32_t fresh = Zorv_Debug(5, 0);
+    EXPECT_GE(fresh, 2);
     // A thing that can never be freed: its release could not reach the back.
     const int32_t token = ZorvF_CreateThing(64, ZORV_THING_SAMPLE);
     ASSERT_GT(token, 0);
@@ -55,7 +58,7 @@ TEST(Lifecycle, TerminateReturnsTheLiveAllocationCount) {
     std::free(stuck);  // the engine is gone; give the block back by hand
     // The next initialisation starts from zero again.
     ASSERT_EQ(Zorv_Initialize(), 0);
-    EXPECT_EQ(Zorv_Debug(5, 0), 2);  // the bridge's first dummy and the host record
+    EXPECT_EQ(Zorv_Debug(5, 0), fresh);
     EXPECT_EQ(Zorv_Terminate(), 0);
 }
 

@@ -9,7 +9,9 @@
 namespace zorv_test {
 inline const bool kDeviceEnvironment = [] {
     setenv("ALSA_CONFIG_PATH", ZORV_ALSA_CONFIG, 1);
-    setenv("JACK_DEFAULT_SERVER", "zorvtest", 1);
+#ifdef ZORV_JACK_SERVER
+    setenv("JACK_DEFAULT_SERVER", ZORV_JACK_SERVER, 1);
+#endif
     setenv("JACK_NO_START_SERVER", "1", 1);  // never start a server of the machine's
     return true;
 }();

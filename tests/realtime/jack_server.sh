@@ -8,16 +8,19 @@ set -euo pipefail
 action="$1"
 state="$2"
 export JACK_DEFAULT_SERVER="${JACK_DEFAULT_SERVER:-zorvtest}"
+export JACK_NO_START_SERVER=1
 mkdir -p "$state"
 case "$action" in
   start)
     jackd --no-realtime -d dummy -r 44100 -p 512 >"$state/jackd.log" 2>&1 &
     echo $! >"$state/jackd.pid"
     for _ in $(seq 1 100); do
-      if jack_lsp >/dev/null 2>&1; then exit 0; fi
+      # Our own server must still run: another one of the same name answering
+      # jack_lsp does not count.
       if ! kill -0 "$(cat "$state/jackd.pid")" 2>/dev/null; then
         echo "jackd exited:"; cat "$state/jackd.log"; exit 1
       fi
+      if jack_lsp >/dev/null 2>&1; then exit 0; fi
       sleep 0.1
     done
     echo "jackd did not answer"; cat "$state/jackd.log"; exit 1

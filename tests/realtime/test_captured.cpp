@@ -86,7 +86,9 @@ TEST(Captured, CallbackFramesEqualTheNonRealTimeFrames) {
     std::remove(ZORV_CAPTURE_FILE);
     ASSERT_EQ(Zorv_Initialize(), 0);
     ASSERT_EQ(Zorv_Start(0, 44100.0), 0) << "the ALSA file device should be the default device";
-    const int32_t start = Zorv_GetTickCount() + 8;
+    // Far enough ahead that every command of the patch has reached the back
+    // before the start, however fast the unpaced device runs the ticks.
+    const int32_t start = Zorv_GetTickCount() + 2000;
     BuildPatch(start);
     ASSERT_EQ(Zorv_SleepUntilTick(start + kTicks + 8), 0);
     ASSERT_EQ(Zorv_Stop(), 0);

@@ -5,7 +5,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <regex>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -112,14 +113,18 @@ TEST(PacedLifecycle, TraceLevelOnePrintsTheLatencyLine) {
         std::fflush(stdout);
     });
     Zorv_SetTrace(0);
-    const std::regex line(
-        "Zorv: Latency = framesPerBuffer \\* numberOfBuffers =\n     512 \\* ([0-9]+) = ([0-9]+) frames = ([0-9]+) "
-        "msecs.\n");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(out, match, line)) << out;
-    const int buffers = std::stoi(match[1]);
+    const char* const head = "Zorv: Latency = framesPerBuffer * numberOfBuffers =\n";
+    const size_t at = out.find(head);
+    ASSERT_NE(at, std::string::npos) << out;
+    int buffers = 0, frames = 0, milliseconds = 0;
+    char end = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + at + std::strlen(head), "     512 * %d = %d frames = %d msecs%c", &buffers,
+                          &frames, &milliseconds, &end),
+              4)
+        << out;
+    EXPECT_EQ(end, '.');
     EXPECT_GE(buffers, 2);
-    EXPECT_EQ(std::stoi(match[2]), 512 * buffers);
-    EXPECT_EQ(std::stoi(match[3]), 512 * buffers * 1000 / 44100);
+    EXPECT_EQ(frames, 512 * buffers);
+    EXPECT_EQ(milliseconds, 512 * buffers * 1000 / 44100);
     EXPECT_EQ(Zorv_Terminate(), 0);
 }

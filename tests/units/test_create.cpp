@@ -186,11 +186,12 @@ TEST_F(StartedUnitsTest, StartWritesStartDefaults) {
 TEST_F(UnitKindsTest, DefaultsBeforeTheFirstStartSeeFrameRateZero) {
     ASSERT_EQ(gZorvFront.zvf_FrameRate, 0.0);
     const int32_t token = CreateOf(kAllPortsType);
-    // 2/0 is infinite, so every time is below it; 1/0 makes the sine's argument
-    // infinite and the filter coefficient not a number.
+    // 2/0 is infinite, so every time is below it; the frame period is still 0,
+    // so a filter frequency gives the coefficient 0 (a filter that passes
+    // nothing through its lowpass until its frequency is set again).
     EXPECT_EQ(PortValue(token, kHalfLife), 1.0f);
     EXPECT_EQ(PortValue(token, kRamp), 1.0f);
-    EXPECT_TRUE(std::isnan(PortValue(token, kFilter)));
+    EXPECT_EQ(PortValue(token, kFilter), 0.0f);
     EXPECT_EQ(PortValue(token, kFrequency), 440.0f);
     EXPECT_EQ(PortValue(token, kIn), 0.5f);
 }

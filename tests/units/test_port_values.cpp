@@ -117,8 +117,8 @@ TEST_F(UnitKindsTest, ConversionsUseTheFrameRateCurrentWhenApplied) {
     const Case atZero[] = {
         {ZV_SIGNAL_HALF_LIFE, 0.1f, 1.0f},         // 2/0 is infinite: every time is below it
         {ZV_SIGNAL_RAMP_TIME, 1.0f, 1.0f},
-        {ZV_SIGNAL_FILTER_FREQUENCY, 440.0f, kNaN},  // sin of an infinite argument
-        {ZV_SIGNAL_FILTER_FREQUENCY, 0.0f, kNaN},    // 0 times 1/0
+        {ZV_SIGNAL_FILTER_FREQUENCY, 440.0f, 0.0f},  // the frame period is still 0
+        {ZV_SIGNAL_FILTER_FREQUENCY, 0.0f, 0.0f},
         {ZV_SIGNAL_SIGNED, 1.5f, 1.0f},
         {ZV_SIGNAL_FREQUENCY, 440.0f, 440.0f},
     };
