@@ -13,6 +13,8 @@
 namespace {
 ZorvFifoEntry gFifoStorage[ZORV_FIFO_SIZE];
 bool gBackGone = false;  // front only
+// How long a post waits for a running stream to make room in a full FIFO.
+constexpr int32_t kMaxTicksToWait = 1024;
 
 int32_t IndexMask(const ZorvFifo* fifo) { return 2 * fifo->size - 1; }
 
@@ -136,14 +138,20 @@ int32_t ZorvF_PostToBack(int32_t kind, void* record) {
     auto* slot = static_cast<ZorvFifoEntry*>(ZorvS_FifoWriteSlot(fifo));
     if (slot == nullptr) {
         if (ZVHost_IsRunning()) {
-            // In real time a tick drains the FIFO. In non-real-time mode the
-            // wait needs the host mutex this caller holds, and fails with -80.
-            const int32_t waited = Zorv_SleepForTicks(1);
-            if (waited < 0) return waited;
+            // In real time the ticks drain the FIFO. One tick is not always
+            // enough: the tick in progress may have drained before the FIFO
+            // filled up, so wait tick by tick until there is room. In
+            // non-real-time mode the wait needs the host mutex this caller
+            // holds, and fails at once with -80.
+            for (int32_t waited = 0; slot == nullptr && waited < kMaxTicksToWait; ++waited) {
+                const int32_t result = Zorv_SleepForTicks(1);
+                if (result < 0) return result;
+                slot = static_cast<ZorvFifoEntry*>(ZorvS_FifoWriteSlot(fifo));
+            }
         } else {
             ZorvS_DrainFifo();  // no tick will run: drain it here
+            slot = static_cast<ZorvFifoEntry*>(ZorvS_FifoWriteSlot(fifo));
         }
-        slot = static_cast<ZorvFifoEntry*>(ZorvS_FifoWriteSlot(fifo));
         if (slot == nullptr) return ZORV_ERR_FIFO_FULL;
     }
     slot->kind = kind;

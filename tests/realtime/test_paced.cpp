@@ -92,6 +92,18 @@ TEST_F(PacedTest, ASoundIsComputedWhileTheStreamRuns) {
     ASSERT_EQ(Zorv_Delete(out), 0);
 }
 
+TEST_F(PacedTest, APostToAFullFifoWaitsForTheStreamToMakeRoom) {
+    const int32_t sine = Zorv_CreateUnit(ZORV_UNIT_WAVE_SINE, 0, 0);
+    ASSERT_GT(sine, 0);
+    const int32_t later = Zorv_GetTickCount() + 44100;  // far ahead: the commands pile up
+    int32_t failures = 0;
+    for (int i = 0; i < 5 * 1024; ++i) {
+        if (Zorv_SetPortAt(later, sine, ZORV_PORT_FREQUENCY, 0, 220.0 + i) != 0) ++failures;
+    }
+    EXPECT_EQ(failures, 0) << "every post found room once the stream had drained the FIFO";
+    ASSERT_EQ(Zorv_Delete(sine), 0);
+}
+
 TEST(PacedLifecycle, FinalTerminateClosesAStreamStillSharedByAnotherStart) {
     ASSERT_EQ(Zorv_StartEngine(0, 44100.0), 0);
     ASSERT_EQ(Zorv_StartEngine(0, 44100.0), 0);  // shared: one stream
