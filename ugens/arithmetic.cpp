@@ -60,80 +60,33 @@ double DivideFrame(double a, double b) {
 double MaximumFrame(double a, double b) { return a > b ? a : b; }
 double MinimumFrame(double a, double b) { return a < b ? a : b; }
 double CompareFrame(double a, double b) { return a > b ? 1.0 : 0.0; }
+
+// The two-operand kinds differ only in their signal types: both operands
+// share one, the result has its own (an unsigned product is declared signed).
+template <uint8_t Operands, uint8_t Result>
+constexpr ZorvPortDesc kBinaryPorts[] = {
+    ZVU_Port(ZORV_PORT_INPUT_A, ZV_PORT_INPUT, Operands, 1, offsetof(BinaryMathUnit, inputA)),
+    ZVU_Port(ZORV_PORT_INPUT_B, ZV_PORT_INPUT, Operands, 1, offsetof(BinaryMathUnit, inputB)),
+    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, Result, 1, offsetof(BinaryMathUnit, output)),
+};
+
+template <BinaryFrame Frame, uint8_t Operands = ZV_SIGNAL_RAW, uint8_t Result = Operands>
+constexpr ZorvUnitClass BinaryClass(uint32_t typeId) {
+    return ZVU_Class<BinaryMathUnit>(typeId, kBinaryPorts<Operands, Result>, &ComputeBinary<Frame>);
+}
 }  // namespace
 
-static const ZorvPortDesc kMathAddPorts[] = {
-    ZVU_Port(ZORV_PORT_INPUT_A, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, inputA)),
-    ZVU_Port(ZORV_PORT_INPUT_B, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, inputB)),
-    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, output)),
-};
-ZorvUnitClass gZorvClassMathAdd =
-    ZVU_Class<BinaryMathUnit>(ZORV_UNIT_MATH_ADD, kMathAddPorts, &ComputeBinary<AddFrame>);
-
-static const ZorvPortDesc kMathAddUnsignedPorts[] = {
-    ZVU_Port(ZORV_PORT_INPUT_A, ZV_PORT_INPUT, ZV_SIGNAL_UNSIGNED, 1, offsetof(BinaryMathUnit, inputA)),
-    ZVU_Port(ZORV_PORT_INPUT_B, ZV_PORT_INPUT, ZV_SIGNAL_UNSIGNED, 1, offsetof(BinaryMathUnit, inputB)),
-    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_UNSIGNED, 1, offsetof(BinaryMathUnit, output)),
-};
+ZorvUnitClass gZorvClassMathAdd = BinaryClass<AddFrame>(ZORV_UNIT_MATH_ADD);
 ZorvUnitClass gZorvClassMathAddUnsigned =
-    ZVU_Class<BinaryMathUnit>(ZORV_UNIT_MATH_ADD_UNSIGNED, kMathAddUnsignedPorts, &ComputeBinary<AddUnsignedFrame>);
-
-static const ZorvPortDesc kMathSubtractPorts[] = {
-    ZVU_Port(ZORV_PORT_INPUT_A, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, inputA)),
-    ZVU_Port(ZORV_PORT_INPUT_B, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, inputB)),
-    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, output)),
-};
-ZorvUnitClass gZorvClassMathSubtract =
-    ZVU_Class<BinaryMathUnit>(ZORV_UNIT_MATH_SUBTRACT, kMathSubtractPorts, &ComputeBinary<SubtractFrame>);
-
-static const ZorvPortDesc kMathMultiplyPorts[] = {
-    ZVU_Port(ZORV_PORT_INPUT_A, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, inputA)),
-    ZVU_Port(ZORV_PORT_INPUT_B, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, inputB)),
-    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, output)),
-};
-ZorvUnitClass gZorvClassMathMultiply =
-    ZVU_Class<BinaryMathUnit>(ZORV_UNIT_MATH_MULTIPLY, kMathMultiplyPorts, &ComputeBinary<MultiplyFrame>);
-
-// Unsigned operands, but the product is declared a signed signal.
-static const ZorvPortDesc kMathMultiplyUnsignedPorts[] = {
-    ZVU_Port(ZORV_PORT_INPUT_A, ZV_PORT_INPUT, ZV_SIGNAL_UNSIGNED, 1, offsetof(BinaryMathUnit, inputA)),
-    ZVU_Port(ZORV_PORT_INPUT_B, ZV_PORT_INPUT, ZV_SIGNAL_UNSIGNED, 1, offsetof(BinaryMathUnit, inputB)),
-    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_SIGNED, 1, offsetof(BinaryMathUnit, output)),
-};
-ZorvUnitClass gZorvClassMathMultiplyUnsigned = ZVU_Class<BinaryMathUnit>(
-    ZORV_UNIT_MATH_MULTIPLY_UNSIGNED, kMathMultiplyUnsignedPorts, &ComputeBinary<MultiplyUnsignedFrame>);
-
-static const ZorvPortDesc kMathDividePorts[] = {
-    ZVU_Port(ZORV_PORT_INPUT_A, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, inputA)),
-    ZVU_Port(ZORV_PORT_INPUT_B, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, inputB)),
-    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, output)),
-};
-ZorvUnitClass gZorvClassMathDivide =
-    ZVU_Class<BinaryMathUnit>(ZORV_UNIT_MATH_DIVIDE, kMathDividePorts, &ComputeBinary<DivideFrame>);
-
-static const ZorvPortDesc kMathMaximumPorts[] = {
-    ZVU_Port(ZORV_PORT_INPUT_A, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, inputA)),
-    ZVU_Port(ZORV_PORT_INPUT_B, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, inputB)),
-    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, output)),
-};
-ZorvUnitClass gZorvClassMathMaximum =
-    ZVU_Class<BinaryMathUnit>(ZORV_UNIT_MATH_MAXIMUM, kMathMaximumPorts, &ComputeBinary<MaximumFrame>);
-
-static const ZorvPortDesc kMathMinimumPorts[] = {
-    ZVU_Port(ZORV_PORT_INPUT_A, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, inputA)),
-    ZVU_Port(ZORV_PORT_INPUT_B, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, inputB)),
-    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, output)),
-};
-ZorvUnitClass gZorvClassMathMinimum =
-    ZVU_Class<BinaryMathUnit>(ZORV_UNIT_MATH_MINIMUM, kMathMinimumPorts, &ComputeBinary<MinimumFrame>);
-
-static const ZorvPortDesc kMathComparePorts[] = {
-    ZVU_Port(ZORV_PORT_INPUT_A, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, inputA)),
-    ZVU_Port(ZORV_PORT_INPUT_B, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, inputB)),
-    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(BinaryMathUnit, output)),
-};
-ZorvUnitClass gZorvClassMathCompare =
-    ZVU_Class<BinaryMathUnit>(ZORV_UNIT_MATH_COMPARE, kMathComparePorts, &ComputeBinary<CompareFrame>);
+    BinaryClass<AddUnsignedFrame, ZV_SIGNAL_UNSIGNED>(ZORV_UNIT_MATH_ADD_UNSIGNED);
+ZorvUnitClass gZorvClassMathSubtract = BinaryClass<SubtractFrame>(ZORV_UNIT_MATH_SUBTRACT);
+ZorvUnitClass gZorvClassMathMultiply = BinaryClass<MultiplyFrame>(ZORV_UNIT_MATH_MULTIPLY);
+ZorvUnitClass gZorvClassMathMultiplyUnsigned =
+    BinaryClass<MultiplyUnsignedFrame, ZV_SIGNAL_UNSIGNED, ZV_SIGNAL_SIGNED>(ZORV_UNIT_MATH_MULTIPLY_UNSIGNED);
+ZorvUnitClass gZorvClassMathDivide = BinaryClass<DivideFrame>(ZORV_UNIT_MATH_DIVIDE);
+ZorvUnitClass gZorvClassMathMaximum = BinaryClass<MaximumFrame>(ZORV_UNIT_MATH_MAXIMUM);
+ZorvUnitClass gZorvClassMathMinimum = BinaryClass<MinimumFrame>(ZORV_UNIT_MATH_MINIMUM);
+ZorvUnitClass gZorvClassMathCompare = BinaryClass<CompareFrame>(ZORV_UNIT_MATH_COMPARE);
 
 // ---- Multiply and add: A * B + C ---------------------------------------------
 
@@ -370,8 +323,7 @@ void ComputeBusReader(ZorvUnit* unit) {
 
 static const ZorvPortDesc kBusReaderPorts[] = {
     ZVU_Port(ZORV_PORT_BUS_IN, ZV_PORT_BUS_INPUT, ZV_SIGNAL_SIGNED, 1, offsetof(BusReaderUnit, busIn)),
-    ZVU_Port(ZORV_PORT_AMPLITUDE, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BusReaderUnit, amplitude), ZVU_FULL_SCALE,
-             ZV_APPLY_AT_CREATE),
+    ZVU_AmplitudePort<BusReaderUnit>(),
     ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(BusReaderUnit, output)),
 };
 ZorvUnitClass gZorvClassBusReader = ZVU_Class<BusReaderUnit>(ZORV_UNIT_BUS_READER, kBusReaderPorts, &ComputeBusReader);

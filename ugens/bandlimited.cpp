@@ -20,30 +20,12 @@ namespace {
 
 constexpr float kSquareGain = 0.92f;
 
-// The record of a band-limited waveform without private state; each kind
-// instantiates its own type.
-template <uint32_t TypeId>
-struct BandWave {
-    ZorvUnit unit;
-    ZorvInputPart frequency;
-    ZorvInputPart amplitude;
-    ZorvVariablePart phase;
-    ZorvOutputPart output;
-};
+using WaveBandSawtoothUnit = ZVU_WaveUnit<ZORV_UNIT_WAVE_BAND_SAWTOOTH>;
+using WaveBandSquareUnit = ZVU_WaveUnit<ZORV_UNIT_WAVE_BAND_SQUARE>;
+using WaveBandTriangleUnit = ZVU_WaveUnit<ZORV_UNIT_WAVE_BAND_TRIANGLE>;
+using WaveBandPulseUnit = ZVU_PulseUnit<ZORV_UNIT_WAVE_BAND_PULSE>;
 
-using WaveBandSawtoothUnit = BandWave<ZORV_UNIT_WAVE_BAND_SAWTOOTH>;
-using WaveBandSquareUnit = BandWave<ZORV_UNIT_WAVE_BAND_SQUARE>;
-using WaveBandTriangleUnit = BandWave<ZORV_UNIT_WAVE_BAND_TRIANGLE>;
-
-struct WaveBandPulseUnit {
-    ZorvUnit unit;
-    ZorvInputPart frequency;
-    ZorvInputPart amplitude;
-    ZorvVariablePart phase;
-    ZorvInputPart width;
-    ZorvOutputPart output;
-};
-
+// The impulse keeps the sawtooth of the previous frame after its ports.
 struct WaveBandImpulseUnit {
     ZorvUnit unit;
     ZorvInputPart frequency;

@@ -26,21 +26,28 @@ float Store(double value) { return static_cast<float>(value); }
 
 // ---- Exponential lag -----------------------------------------------------------
 
-struct LagExponentialUnit {
+// The lag and the follower share one shape: an input, a half-life turned
+// into a per-frame coefficient c, and a current value y read at block start
+// and written back at its end. Each kind instantiates its own record type.
+template <uint32_t TypeId>
+struct SmoothingUnit {
     ZorvUnit unit;
     ZorvInputPart input;
     ZorvVariablePart halfLife;      // the per-frame coefficient c
-    ZorvVariablePart currentValue;  // y, read at block start, written back at its end
+    ZorvVariablePart currentValue;  // y
     ZorvOutputPart output;
 };
 
-const ZorvPortDesc kLagExponentialPorts[] = {
-    ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(LagExponentialUnit, input)),
-    ZVU_Port(ZORV_PORT_HALF_LIFE, ZV_PORT_VARIABLE, ZV_SIGNAL_HALF_LIFE, 1, offsetof(LagExponentialUnit, halfLife),
+template <typename Record>
+constexpr ZorvPortDesc kSmoothingPorts[] = {
+    ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(Record, input)),
+    ZVU_Port(ZORV_PORT_HALF_LIFE, ZV_PORT_VARIABLE, ZV_SIGNAL_HALF_LIFE, 1, offsetof(Record, halfLife),
              kDefaultHalfLife, ZV_APPLY_AT_CREATE),
-    ZVU_Port(ZORV_PORT_CURRENT_VALUE, ZV_PORT_VARIABLE, ZV_SIGNAL_RAW, 1, offsetof(LagExponentialUnit, currentValue)),
-    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(LagExponentialUnit, output)),
+    ZVU_Port(ZORV_PORT_CURRENT_VALUE, ZV_PORT_VARIABLE, ZV_SIGNAL_RAW, 1, offsetof(Record, currentValue)),
+    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(Record, output)),
 };
+
+using LagExponentialUnit = SmoothingUnit<ZORV_UNIT_LAG_EXPONENTIAL>;
 
 // y moves the fraction c of its distance to the input every frame, in double
 // precision through the block. Once the distance to the last input frame is
@@ -61,21 +68,7 @@ void ComputeLagExponential(ZorvUnit* unit) {
 
 // ---- Peak follower -------------------------------------------------------------
 
-struct FollowerPeakUnit {
-    ZorvUnit unit;
-    ZorvInputPart input;
-    ZorvVariablePart halfLife;      // the per-frame coefficient c
-    ZorvVariablePart currentValue;  // y, read at block start, written back at its end
-    ZorvOutputPart output;
-};
-
-const ZorvPortDesc kFollowerPeakPorts[] = {
-    ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(FollowerPeakUnit, input)),
-    ZVU_Port(ZORV_PORT_HALF_LIFE, ZV_PORT_VARIABLE, ZV_SIGNAL_HALF_LIFE, 1, offsetof(FollowerPeakUnit, halfLife),
-             kDefaultHalfLife, ZV_APPLY_AT_CREATE),
-    ZVU_Port(ZORV_PORT_CURRENT_VALUE, ZV_PORT_VARIABLE, ZV_SIGNAL_RAW, 1, offsetof(FollowerPeakUnit, currentValue)),
-    ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(FollowerPeakUnit, output)),
-};
+using FollowerPeakUnit = SmoothingUnit<ZORV_UNIT_FOLLOWER_PEAK>;
 
 // Jumps up to every larger magnitude, otherwise decays by the single-precision
 // factor 1 - c a frame; a level decayed to nothing is stored as 0.
@@ -238,10 +231,8 @@ const ZorvPortDesc kEnvParabolicPorts[] = {
     ZVU_Port(ZORV_PORT_TRIGGER_IGNORED, ZV_PORT_OUTPUT, ZV_SIGNAL_SIGNED, 1,
              offsetof(EnvParabolicUnit, triggerIgnored)),
     ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 1, offsetof(EnvParabolicUnit, input)),
-    ZVU_Port(ZORV_PORT_AMPLITUDE, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(EnvParabolicUnit, amplitude), ZVU_FULL_SCALE,
-             ZV_APPLY_AT_CREATE),
-    ZVU_Port(ZORV_PORT_FREQUENCY, ZV_PORT_INPUT, ZV_SIGNAL_FREQUENCY, 1, offsetof(EnvParabolicUnit, frequency), 440.0f,
-             ZV_APPLY_AT_CREATE),
+    ZVU_AmplitudePort<EnvParabolicUnit>(),
+    ZVU_FrequencyPort<EnvParabolicUnit>(),
 };
 
 // The arch's running values, in double precision through a block.
@@ -304,11 +295,11 @@ void ComputeEnvParabolic(ZorvUnit* unit) {
 
 }  // namespace
 
-ZorvUnitClass gZorvClassLagExponential =
-    ZVU_Class<LagExponentialUnit>(ZORV_UNIT_LAG_EXPONENTIAL, kLagExponentialPorts, &ComputeLagExponential);
+ZorvUnitClass gZorvClassLagExponential = ZVU_Class<LagExponentialUnit>(
+    ZORV_UNIT_LAG_EXPONENTIAL, kSmoothingPorts<LagExponentialUnit>, &ComputeLagExponential);
 ZorvUnitClass gZorvClassLagLinear = ZVU_Class<LagLinearUnit>(ZORV_UNIT_LAG_LINEAR, kLagLinearPorts, &ComputeLagLinear);
 ZorvUnitClass gZorvClassFollowerPeak =
-    ZVU_Class<FollowerPeakUnit>(ZORV_UNIT_FOLLOWER_PEAK, kFollowerPeakPorts, &ComputeFollowerPeak);
+    ZVU_Class<FollowerPeakUnit>(ZORV_UNIT_FOLLOWER_PEAK, kSmoothingPorts<FollowerPeakUnit>, &ComputeFollowerPeak);
 ZorvUnitClass gZorvClassGateLatch = ZVU_Class<GateLatchUnit>(ZORV_UNIT_GATE_LATCH, kGateLatchPorts, &ComputeGateLatch);
 ZorvUnitClass gZorvClassGateSchmitt =
     ZVU_Class<GateSchmittUnit>(ZORV_UNIT_GATE_SCHMITT, kGateSchmittPorts, &ComputeGateSchmitt);

@@ -35,30 +35,12 @@ double NextRandomSigned() { return static_cast<double>(ZVU_NextRandom()) * kTwoT
 
 // ---- Plain waveforms ------------------------------------------------------------
 
-// The record of a plain waveform; each kind instantiates its own type.
-template <uint32_t TypeId>
-struct PlainWave {
-    ZorvUnit unit;
-    ZorvInputPart frequency;
-    ZorvInputPart amplitude;
-    ZorvVariablePart phase;
-    ZorvOutputPart output;
-};
-
-using WaveSineUnit = PlainWave<ZORV_UNIT_WAVE_SINE>;
-using WaveSawtoothUnit = PlainWave<ZORV_UNIT_WAVE_SAWTOOTH>;
-using WaveSquareUnit = PlainWave<ZORV_UNIT_WAVE_SQUARE>;
-using WaveTriangleUnit = PlainWave<ZORV_UNIT_WAVE_TRIANGLE>;
-using WaveImpulseUnit = PlainWave<ZORV_UNIT_WAVE_IMPULSE>;
-
-struct WavePulseUnit {
-    ZorvUnit unit;
-    ZorvInputPart frequency;
-    ZorvInputPart amplitude;
-    ZorvVariablePart phase;
-    ZorvInputPart width;
-    ZorvOutputPart output;
-};
+using WaveSineUnit = ZVU_WaveUnit<ZORV_UNIT_WAVE_SINE>;
+using WaveSawtoothUnit = ZVU_WaveUnit<ZORV_UNIT_WAVE_SAWTOOTH>;
+using WaveSquareUnit = ZVU_WaveUnit<ZORV_UNIT_WAVE_SQUARE>;
+using WaveTriangleUnit = ZVU_WaveUnit<ZORV_UNIT_WAVE_TRIANGLE>;
+using WaveImpulseUnit = ZVU_WaveUnit<ZORV_UNIT_WAVE_IMPULSE>;
+using WavePulseUnit = ZVU_PulseUnit<ZORV_UNIT_WAVE_PULSE>;
 
 // Runs one block of phase: the phase is read from its port, carried in double
 // precision through the 8 frames and stored back in single precision at the

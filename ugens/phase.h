@@ -5,6 +5,29 @@
 
 #include "core/front.h"
 #include "ugens/kind.h"
+#include "zorv.h"
+
+// The record of a phase oscillator: Frequency, Amplitude, Phase, Output in
+// the order of its port table. Each kind instantiates its own type.
+template <uint32_t TypeId>
+struct ZVU_WaveUnit {
+    ZorvUnit unit;
+    ZorvInputPart frequency;
+    ZorvInputPart amplitude;
+    ZorvVariablePart phase;
+    ZorvOutputPart output;
+};
+
+// The same with the pulse's Width before the Output.
+template <uint32_t TypeId>
+struct ZVU_PulseUnit {
+    ZorvUnit unit;
+    ZorvInputPart frequency;
+    ZorvInputPart amplitude;
+    ZorvVariablePart phase;
+    ZorvInputPart width;
+    ZorvOutputPart output;
+};
 
 // 2/r as the oscillators use it: the single-precision value, widened.
 inline double ZVU_TwoOverRate() { return static_cast<double>(gZorvFront.zvf_TwoOverRate); }

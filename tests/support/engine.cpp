@@ -33,14 +33,13 @@ ProbeUnit* CreateProbe(int tag, std::vector<int>* order) {
 }
 
 int32_t PostCommand(int8_t kind, int32_t time, ZorvUnit* unit) {
-    auto* node = reinterpret_cast<ZorvCommand*>(
-        ZorvF_AllocateQueuedNode(&gZorvFront.zvf_FreeCommands, sizeof(ZorvCommand)));
+    ZorvCommand* node = ZorvF_TakeCommand();
     if (node == nullptr) return ZORV_ERR_MEMORY;
     node->zvn_Command = kind;
     node->zvn_Time = time;
     node->zvn_Unit = unit;
-    if (unit != nullptr) ZorvF_TakeReference(&unit->zvu_Thing);
-    return ZorvF_PostToBack(ZORV_MSG_COMMAND, node);
+    if (unit == nullptr) return ZorvF_PostToBack(ZORV_MSG_COMMAND, node);
+    return ZorvF_PostCommand(node);
 }
 
 std::vector<int16_t> RunOneTick(const int16_t* input) {
