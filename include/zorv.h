@@ -139,6 +139,16 @@ extern "C" {
 #define ZORV_PORT_BUS_IN 0x02139392
 #define ZORV_PORT_BUS_OUT 0x020216d4
 
+/* ---- Signal types (Zorv_SetPortSignalType; docs/units.md, "Signal types") -- */
+#define ZORV_SIGNAL_SIGNED 0 /* clipped to -1..+1 when set */
+#define ZORV_SIGNAL_UNSIGNED 1 /* clipped to 0..2 when set */
+#define ZORV_SIGNAL_FREQUENCY 2 /* Hz, stored as set */
+#define ZORV_SIGNAL_SAMPLE_RATE 3 /* frames per second, stored as set */
+#define ZORV_SIGNAL_HALF_LIFE 4 /* seconds of half-life, stored as 1 - 0.5^(1/(t*rate)) */
+#define ZORV_SIGNAL_RAMP_TIME 5 /* seconds of ramp, stored as 1/(t*rate) */
+#define ZORV_SIGNAL_FILTER_FREQUENCY 6 /* Hz, stored as 2*sin(pi*f/rate) */
+#define ZORV_SIGNAL_RAW 7 /* stored as set */
+
 /* ---- Engine constants ----------------------------------------------------- */
 #define ZORV_FRAMES_PER_TICK 64
 #define ZORV_FRAMES_PER_BLOCK 8
@@ -308,6 +318,19 @@ ZORV_API int32_t Zorv_QueueData(int32_t unit, uint32_t portId, int32_t data, int
 /* Empties a queue port at a tick: waiting segments are dropped, play stops. */
 ZORV_API int32_t Zorv_ClearDataQueueAt(int32_t time, int32_t unit, uint32_t portId);
 ZORV_API int32_t Zorv_ClearDataQueue(int32_t unit, uint32_t portId);
+
+/* ---- Queries of units and things ------------------------------------------ */
+
+/* The number of parts of a unit's port (1 or more), or an error. Any thread,
+ * under the host mutex; not from the callback. */
+ZORV_API int32_t Zorv_GetNumParts(int32_t unit, int32_t portId);
+/* The frames a data-queue port has stepped through since the unit was
+ * created (never reset), or an error. Any thread, under the host mutex; not
+ * from the callback. */
+ZORV_API int32_t Zorv_GetPortFrames(int32_t unit, int32_t portId, int32_t part);
+/* The number of units, samples, envelopes and tables not yet freed; 0 before
+ * initialisation. Any thread; reads one word without a lock. */
+ZORV_API int32_t Zorv_GetObjectCount(void);
 
 /* ---- Errors --------------------------------------------------------------- */
 
