@@ -89,8 +89,8 @@ TEST_F(QueriesTest, PortFramesCountTheFramesPlayedAndNameEachError) {
         {sample, ZORV_PORT_DATA_QUEUE, 0, ZORV_ERR_INVALID_TOKEN},
     };
     for (const Case& c : errors) {
-        SCOPED_TRACE(testing::Message() << "unit " << c.unit << " port 0x" << std::hex << c.port << std::dec
-                                        << " part " << c.part);
+        SCOPED_TRACE(testing::Message() << "unit " << c.unit << " port 0x" << std::hex << c.port << std::dec << " part "
+                                        << c.part);
         EXPECT_EQ(Zorv_GetPortFrames(c.unit, c.port, c.part), c.expected);
         EXPECT_EQ(ZorvF_GetPortFrames(c.unit, c.port, c.part), -1);
     }
