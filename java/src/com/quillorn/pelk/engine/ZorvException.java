@@ -16,9 +16,13 @@ public final class ZorvException extends RuntimeException {
     /** Room for the longest status text. */
     private static final int TEXT_CAPACITY = 128;
 
+    /** The error code. */
     private final int code;
+    /** What was called. */
     private final String call;
+    /** The kind of the unit called, or null. */
     private final Kind kind;
+    /** The port named, or null. */
     private final Port port;
 
     /**
