@@ -218,6 +218,10 @@ public final class Demo {
         try {
             engine = Engine.startRealTime(FRAME_RATE);
         } catch (ZorvException e) {
+            if (e.code() != Synth.ERR_HOST_INIT) {
+                System.err.println("zorv-java-demo: " + e.getMessage());
+                return false;
+            }
             System.out.println(NO_DEVICE);
             return true;
         }

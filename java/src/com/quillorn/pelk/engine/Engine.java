@@ -7,7 +7,7 @@ import java.nio.file.Path;
 
 /**
  * The engine, started for as long as this object is open: it makes units,
- * circuits, samples and envelopes, converts seconds to ticks, and renders
+ * circuits, samples, envelopes and tables, converts seconds to ticks, and renders
  * ticks into the caller's arrays.
  *
  * <pre>{@code
@@ -265,14 +265,30 @@ public final class Engine implements AutoCloseable {
     }
 
     /**
+     * Makes a table of values.
+     *
+     * @param values the values, in -1..+1
+     * @return the table
+     * @throws ZorvException when the engine cannot make it
+     */
+    public Table table(double... values) {
+        int token = ZorvException.check(Synth.CreateTable(values.length), "CreateTable");
+        Table table = new Table(this, token, values.length);
+        ZorvException.check(Synth.WriteTableDoubles(token, 0, values.length, values, 0, values.length),
+                            "WriteTableDoubles");
+        return table;
+    }
+
+    /**
      * Renders ticks into a new array of 16-bit frames.
      *
      * @param ticks the number of ticks
      * @return {@code ticks * 64} stereo frames, interleaved, left first
      * @throws ZorvException in real-time mode, or for a negative count
+     * @throws ArithmeticException when the frames would not fit in one array
      */
     public short[] render(int ticks) {
-        short[] output = new short[Math.max(ticks, 0) * Render.SAMPLES_PER_TICK];
+        short[] output = new short[Math.multiplyExact(Math.max(ticks, 0), Render.SAMPLES_PER_TICK)];
         render(ticks, null, output);
         return output;
     }

@@ -3,8 +3,8 @@ package com.quillorn.pelk.engine;
 import com.quillorn.pelk.Synth;
 
 /**
- * Something the engine holds behind a token: a unit, a circuit, a sample or
- * an envelope. Closing it deletes it from the engine, so a
+ * Something the engine holds behind a token: a unit, a circuit, a sample, an
+ * envelope or a table. Closing it deletes it from the engine, so a
  * try-with-resources block frees what it made; the engine's own stop frees
  * whatever is left.
  */

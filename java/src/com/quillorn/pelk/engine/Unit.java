@@ -174,6 +174,20 @@ public final class Unit extends Startable {
     }
 
     /**
+     * Attaches a table to the unit's table port, for a wave-table oscillator
+     * or a table lookup.
+     *
+     * @param table the table, or null to detach the one attached
+     * @return this unit
+     * @throws ZorvException when the kind has no table port
+     */
+    public Unit useTable(Table table) {
+        ZorvException.check(Synth.UseTable(token(), Synth.PORT_TABLE, 0, table == null ? 0 : table.token()),
+                            "UseTable(" + named(Port.TABLE, 0) + ")", kind, Port.TABLE);
+        return this;
+    }
+
+    /**
      * Queues all frames of a sample or envelope on the data queue at a tick.
      *
      * @param tick when the segment is queued

@@ -89,6 +89,13 @@ public class HandlesTest {
         assertEquals(before, settledObjectCount());
         assertEquals("the token is gone", Synth.ERR_INVALID_TOKEN, Synth.StartUnit(token));
 
+        try (Table table = engine.table(0.0, 0.5, -0.5, 1.0); Unit wave = engine.unit(Kind.WAVE_TABLE)) {
+            wave.useTable(table);
+            assertEquals(4, table.size());
+            assertEquals(before + 2, settledObjectCount());
+        }
+        assertEquals(before, settledObjectCount());
+
         Unit a = engine.unit(Kind.WAVE_SINE);
         Unit b = engine.unit(Kind.MIX_PAN);
         try (Circuit circuit = engine.circuit(a, b)) {
