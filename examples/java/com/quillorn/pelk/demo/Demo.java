@@ -2,6 +2,7 @@ package com.quillorn.pelk.demo;
 
 import com.quillorn.pelk.Render;
 import com.quillorn.pelk.Synth;
+import com.quillorn.pelk.engine.Circuit;
 import com.quillorn.pelk.engine.Engine;
 import com.quillorn.pelk.engine.Envelope;
 import com.quillorn.pelk.engine.Kind;
@@ -91,7 +92,7 @@ public final class Demo {
         Unit envelope;
         Unit oscillator;
         Unit pan;
-        com.quillorn.pelk.engine.Circuit circuit;
+        Circuit circuit;
     }
 
     private static Voice makeVoice(Engine engine, Kind wave, Unit sweep, Unit[] buses) {

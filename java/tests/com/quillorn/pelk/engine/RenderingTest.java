@@ -3,6 +3,7 @@ package com.quillorn.pelk.engine;
 import static org.junit.Assert.assertArrayEquals;
 import static org.junit.Assert.assertEquals;
 import static org.junit.Assert.assertNotEquals;
+import static org.junit.Assert.assertTrue;
 
 import com.quillorn.pelk.Render;
 import com.quillorn.pelk.Synth;
@@ -145,8 +146,8 @@ public class RenderingTest {
     }
 
     @Test
-    public void renderingIsForNonRealTimeEngines() {
-        assertEquals(true, engine.isNonRealTime());
+    public void aRefusedRenderNamesTheCall() {
+        assertTrue(engine.isNonRealTime());
         try {
             engine.render(-1);
         } catch (ZorvException e) {
