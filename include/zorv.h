@@ -232,6 +232,19 @@ ZORV_API double Zorv_GetTickRate(void);
 ZORV_API int32_t Zorv_SleepUntilTick(int32_t tick);
 /* Zorv_SleepUntilTick(Zorv_GetTickCount() + ticks). */
 ZORV_API int32_t Zorv_SleepForTicks(int32_t ticks);
+/* Pull mode, non-real-time only: computes exactly `ticks` ticks in the
+ * calling thread under the host mutex, as Zorv_SleepUntilTick does (the
+ * commands due at each tick run first), and writes their 64 * ticks
+ * interleaved stereo frames, left first, to output: the very frames the
+ * audio callback would give the sound card for the same calls. input holds
+ * 64 * ticks stereo frames for LineIn units, or is NULL for silence. Returns
+ * ticks, or -73 before initialisation, -65 when not started, -74 in
+ * real-time mode, -84 for a negative count or a NULL output with ticks > 0.
+ * Any thread; not from inside the audio callback. */
+ZORV_API int32_t Zorv_RenderTicks(int32_t ticks, const int16_t* input, int16_t* output);
+/* Zorv_RenderTicks with single-precision frames: the stereo mix before its
+ * 16-bit conversion (not clipped), and an input in -1..+1 taken as it is. */
+ZORV_API int32_t Zorv_RenderTicksFloat(int32_t ticks, const float* input, float* output);
 /* Returns a pending error of the synthesis side once, else 0. */
 ZORV_API int32_t Zorv_CheckEngineErrors(void);
 /* 1: print the debug dump and the running-unit count; 2: the calling
