@@ -7,5 +7,13 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh" "$root/build" -DZORV_BUILD_TESTS=OFF
+# The build's progress goes to a log, shown only when the build fails, so
+# that the terminal holds what the demo says.
+mkdir -p "$root/build"
+log="$root/build/demo-build.log"
+if ! bash "$root/scripts/build.sh" "$root/build" -DZORV_BUILD_TESTS=OFF >"$log" 2>&1; then
+  cat "$log"
+  echo "The build failed (log: $log)."
+  exit 1
+fi
 "$root/build/examples/java/zorv-java-demo" --output demo.wav --play "$@"
