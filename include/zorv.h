@@ -309,7 +309,8 @@ ZORV_API const char* Zorv_ErrorCodeToText(int32_t code);
  * elements of a Java array with its offset and length, checked against the
  * space the array has from that offset (ZORV_ERR_OUT_OF_RANGE when they do
  * not fit). Zorv_WriteTableDoublesJava writes table values given as doubles
- * (clipped to -1..+1). C and C++ callers use the calls above and need none of these.
+ * (clipped to -1..+1). C and C++ callers use the calls above and need none
+ * of these.
  */
 
 ZORV_API int32_t Zorv_WriteSampleJava(int32_t sample, int32_t firstFrame, int32_t frames, const int16_t* array,
