@@ -39,7 +39,7 @@ run("the pkg-config build" ${FOLDER}/with-pkg-config)
 # find_package, from the staging prefix.
 run("configuring with find_package" ${CMAKE_COMMAND} -S ${PROJECT} -B ${FOLDER}/find-package
   -DCMAKE_PREFIX_PATH=${prefix} -DCONSUMER_SOURCE=${SOURCE} -DCMAKE_C_COMPILER=${C_COMPILER}
-  -DCMAKE_BUILD_RPATH=${prefix}/${LIBDIR})
+  -DCMAKE_BUILD_RPATH=${prefix}/${LIBDIR} -DEXPECT_JAR=${JAVA})
 run("building with find_package" ${CMAKE_COMMAND} --build ${FOLDER}/find-package)
 run("the find_package build" ${FOLDER}/find-package/consumer)
 
