@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "back/back.h"
@@ -218,7 +219,8 @@ int32_t ZVHost_Start(int32_t flags, double rate) {
 int32_t ZVHost_Stop() {
     ZorvHost* host = ZorvA_Load(gZorvHost);
     if (host == nullptr) return ZORV_ERR_HOST_INIT;
-    ZVHostQuiet quiet;
+    std::optional<ZVHostQuiet> quiet;  // only where the audio library has work to do
+    if (ZorvA_Load(host->zvh_Stream) != nullptr || host->zvh_LibraryOpen != 0) quiet.emplace();
     if (auto* stream = static_cast<PaStream*>(ZorvA_Load(host->zvh_Stream))) {
         ZorvA_Store(host->zvh_Stream, static_cast<void*>(nullptr));  // new load queries see no stream
         while (gUsageReaders.load(std::memory_order_acquire) != 0) std::this_thread::yield();
