@@ -21,6 +21,8 @@
 
 #include <stdint.h>
 
+#include "zorv_version.h" /* ZORV_VERSION and its parts */
+
 #if defined(__GNUC__)
 #define ZORV_API __attribute__((visibility("default")))
 #else
@@ -154,7 +156,6 @@ extern "C" {
 /* ---- Engine constants ----------------------------------------------------- */
 #define ZORV_FRAMES_PER_TICK 64
 #define ZORV_FRAMES_PER_BLOCK 8
-#define ZORV_VERSION 141
 
 /* ---- Status codes --------------------------------------------------------- */
 #define ZORV_OK 0
@@ -301,24 +302,12 @@ ZORV_API int32_t Zorv_CreateCircuit(const int32_t* units, uint32_t count, int32_
 ZORV_API int32_t Zorv_CreateSample(int32_t frames, int32_t channelsPerFrame);
 ZORV_API int32_t Zorv_WriteSample(int32_t sample, int32_t firstFrame, const int16_t* source, int32_t frames);
 ZORV_API int32_t Zorv_ReadSample(int32_t sample, int32_t firstFrame, int16_t* destination, int32_t frames);
-ZORV_API int32_t Zorv_WriteSampleJava(int32_t sample, int32_t firstFrame, int32_t frames, const int16_t* array,
-                                      int32_t offset, int32_t length);
-ZORV_API int32_t Zorv_ReadSampleJava(int32_t sample, int32_t firstFrame, int32_t frames, int16_t* array,
-                                     int32_t offset, int32_t length);
 /* Envelope frames are pairs of doubles: duration in seconds, value to reach. */
 ZORV_API int32_t Zorv_CreateEnvelope(int32_t frames);
 ZORV_API int32_t Zorv_WriteEnvelope(int32_t envelope, int32_t firstFrame, const double* source, int32_t frames);
 ZORV_API int32_t Zorv_ReadEnvelope(int32_t envelope, int32_t firstFrame, double* destination, int32_t frames);
-ZORV_API int32_t Zorv_WriteEnvelopeJava(int32_t envelope, int32_t firstFrame, int32_t frames, const double* array,
-                                        int32_t offset, int32_t length);
-ZORV_API int32_t Zorv_ReadEnvelopeJava(int32_t envelope, int32_t firstFrame, int32_t frames, double* array,
-                                       int32_t offset, int32_t length);
 ZORV_API int32_t Zorv_CreateTable(int32_t values);
 ZORV_API int32_t Zorv_WriteTable(int32_t table, int32_t firstIndex, const int16_t* source, int32_t count);
-ZORV_API int32_t Zorv_WriteTableJava(int32_t table, int32_t firstIndex, int32_t count, const int16_t* array,
-                                     int32_t offset, int32_t length);
-ZORV_API int32_t Zorv_WriteTableDoublesJava(int32_t table, int32_t firstIndex, int32_t count, const double* array,
-                                            int32_t offset, int32_t length);
 /* Attaches a table to a unit's table port (table 0 detaches). */
 ZORV_API int32_t Zorv_UseTable(int32_t unit, int32_t portId, int32_t part, int32_t table);
 
@@ -351,6 +340,29 @@ ZORV_API int32_t Zorv_GetObjectCount(void);
 
 /* The constant text of a status code; never NULL. No checks, no lock. */
 ZORV_API const char* Zorv_ErrorCodeToText(int32_t code);
+
+/* ---- Array variants for the Java bindings ---------------------------------- */
+/*
+ * The data and error-text calls in the form the JNI entry points use: the
+ * elements of a Java array with its offset and length, checked against the
+ * space the array has from that offset (ZORV_ERR_OUT_OF_RANGE when they do
+ * not fit). Zorv_WriteTableDoublesJava writes table values given as doubles
+ * (clipped to -1..+1). C and C++ callers use the calls above and need none
+ * of these.
+ */
+
+ZORV_API int32_t Zorv_WriteSampleJava(int32_t sample, int32_t firstFrame, int32_t frames, const int16_t* array,
+                                      int32_t offset, int32_t length);
+ZORV_API int32_t Zorv_ReadSampleJava(int32_t sample, int32_t firstFrame, int32_t frames, int16_t* array,
+                                     int32_t offset, int32_t length);
+ZORV_API int32_t Zorv_WriteEnvelopeJava(int32_t envelope, int32_t firstFrame, int32_t frames, const double* array,
+                                        int32_t offset, int32_t length);
+ZORV_API int32_t Zorv_ReadEnvelopeJava(int32_t envelope, int32_t firstFrame, int32_t frames, double* array,
+                                       int32_t offset, int32_t length);
+ZORV_API int32_t Zorv_WriteTableJava(int32_t table, int32_t firstIndex, int32_t count, const int16_t* array,
+                                     int32_t offset, int32_t length);
+ZORV_API int32_t Zorv_WriteTableDoublesJava(int32_t table, int32_t firstIndex, int32_t count, const double* array,
+                                            int32_t offset, int32_t length);
 /* Copies at most size - 1 characters of the text, without a terminating NUL,
  * and returns the number copied. */
 ZORV_API int32_t Zorv_ErrorCodeToTextJava(int32_t code, char* buffer, int32_t size);
