@@ -284,7 +284,11 @@ bool ParseArguments(int argc, char** argv, Options& options) {
 // Plays rendered frames in real time: a stereo sample player into the line
 // output on the default sound device. False when no stream can be opened.
 bool Play(const std::vector<int16_t>& frames) {
-    if (Zorv_StartEngine(0, kFrameRate) < 0) {
+    // Asked first, quietly, so that a machine without a sound card hears
+    // about it in the demo's words only.
+    const bool devices = Zorv_Initialize() >= 0 && Zorv_HasAudioDevices(0) == 1;
+    Zorv_Terminate();
+    if (!devices || Zorv_StartEngine(0, kFrameRate) < 0) {
         Zorv_StopEngine();
         return false;
     }

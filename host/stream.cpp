@@ -26,6 +26,7 @@
 
 #include "back/back.h"
 #include "core/atomic.h"
+#include "core/callframe.h"
 #include "core/front.h"
 #include "host/host.h"
 #include "host/quiet.h"
@@ -235,6 +236,29 @@ int32_t ZVHost_Stop() {
     return 0;
 }
 
+int32_t ZVHost_HasDevices(int32_t flags) {
+    if ((flags & ZORV_START_NRT_FLAG) != 0) return 1;
+    const bool input = (flags & ZORV_START_INPUT_FLAG) != 0;
+    const bool output = (flags & ZORV_START_NO_OUTPUT_FLAG) == 0;
+    ZVHostQuiet quiet;
+    // The library counts its initialisations: a stream already open stays so.
+    if (Pa_Initialize() != paNoError) return 0;
+    const auto usable = [&](Devices devices) {
+        return (!input || devices.input != paNoDevice) && (!output || devices.output != paNoDevice);
+    };
+    const PaHostApiIndex named = NamedHostApi();
+    bool found = false;
+    if (named >= 0) {
+        found = usable(DefaultsOf(named));
+    } else if (named == -1) {
+        const PaHostApiIndex jack = RunningJack();
+        found = (jack >= 0 && usable(DefaultsOf(jack))) ||
+                usable(Devices{Pa_GetDefaultInputDevice(), Pa_GetDefaultOutputDevice()});
+    }
+    Pa_Terminate();
+    return found ? 1 : 0;
+}
+
 int ZVHost_Callback(const void* input, void* output, unsigned long frames, double /*outputTime*/, void* /*host*/) {
     const auto* in = static_cast<const int16_t*>(input);
     auto* out = static_cast<int16_t*>(output);
@@ -270,4 +294,11 @@ extern "C" double Zorv_GetUsage(void) {
     if (auto* stream = static_cast<PaStream*>(ZorvA_Load(host->zvh_Stream))) load = Pa_GetStreamCpuLoad(stream);
     gUsageReaders.fetch_sub(1, std::memory_order_acq_rel);
     return load;
+}
+
+extern "C" int32_t Zorv_HasAudioDevices(int32_t flags) {
+    // The host mutex keeps the probe from meeting another caller's start or stop.
+    ZorvCallFrame frame{ZorvCallFrame::NoCollect{}};
+    if (!frame.entered()) return frame.status();
+    return ZVHost_HasDevices(flags);
 }

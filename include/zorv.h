@@ -253,6 +253,13 @@ ZORV_API int32_t Zorv_CheckEngineErrors(void);
 ZORV_API int32_t Zorv_Debug(int32_t selector, int32_t argument);
 /* The audio library's load of the running stream, 0.0 without a stream. */
 ZORV_API double Zorv_GetUsage(void);
+/* 1 when a real-time Zorv_Start with these flags finds the default devices
+ * it needs on the host API it would use (ZORV_HOST_API, a running JACK
+ * server, or the default), 0 when not (then a start would fail); 1 for
+ * ZORV_START_NON_REAL_TIME. The probe prints nothing, so a program can say in
+ * its own words that there is no sound card. -73 before initialisation.
+ * Any thread; not from inside the audio callback. */
+ZORV_API int32_t Zorv_HasAudioDevices(int32_t flags);
 
 /* ---- Things --------------------------------------------------------------- */
 

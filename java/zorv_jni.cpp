@@ -408,4 +408,10 @@ JNIEXPORT jint JNICALL Java_com_quillorn_pelk_Render_RenderTicksFloat(JNIEnv* en
     return RenderArrays<FloatElements>(env, ticks, input, output, &Zorv_RenderTicksFloat);
 }
 
+// ---- Devices (class Audio) ----------------------------------------------------
+
+JNIEXPORT jint JNICALL Java_com_quillorn_pelk_Audio_HasAudioDevices(JNIEnv*, jclass, jint flags) {
+    return Zorv_HasAudioDevices(flags);
+}
+
 }  // extern "C"

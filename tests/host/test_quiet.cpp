@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "host/host.h"
 #include "tests/support/engine.h"
 #include "zorv.h"
 
@@ -94,5 +95,25 @@ TEST(HostApiByName, AnUnknownNameRefusesTheStart) {
     EXPECT_EQ(out, std::string("Pa_OpenStream error: ") + "Host API not found\nZVHost_Start failed!\n");
     EXPECT_EQ(Zorv_Start(ZORV_START_NON_REAL_TIME, 44100.0), 0);  // not started: a first start
     EXPECT_EQ(Zorv_Stop(), 0);
+    EXPECT_EQ(Zorv_Terminate(), 0);
+}
+
+// Asking for devices opens nothing and prints nothing, not even the host's
+// own messages: a program can say in its own words that there is no card.
+TEST(HasAudioDevices, AnswersQuietlyWithoutStarting) {
+    unsetenv("ZORV_HOST_API");
+    EXPECT_EQ(Zorv_HasAudioDevices(0), ZORV_ERR_NOT_INITIALIZED);
+    ASSERT_EQ(Zorv_Initialize(), 0);
+    EXPECT_EQ(Zorv_HasAudioDevices(ZORV_START_NON_REAL_TIME), 1);
+    setenv("ZORV_HOST_API", "no-such-api", 1);
+    int32_t unknown = -1;
+    ::testing::internal::CaptureStderr();
+    const std::string out = zorv_test::CaptureStdout([&] { unknown = Zorv_HasAudioDevices(0); });
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(unknown, 0) << "a start would fail: no such host API";
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(ZVHost_IsRunning(), 0);
+    unsetenv("ZORV_HOST_API");
     EXPECT_EQ(Zorv_Terminate(), 0);
 }

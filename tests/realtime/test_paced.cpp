@@ -57,6 +57,15 @@ TEST_F(PacedTest, TicksAdvanceAtAboutTheFrameRate) {
     EXPECT_EQ(Zorv_SleepUntilTick(start), 0);
 }
 
+// The device probe finds the device the stream plays on, and leaves the
+// running stream alone.
+TEST_F(PacedTest, TheDeviceProbeFindsTheRunningDeviceAndLeavesItPlaying) {
+    EXPECT_EQ(Zorv_HasAudioDevices(0), 1);
+    const int32_t start = Zorv_GetTickCount();
+    ASSERT_EQ(Zorv_SleepUntilTick(start + 20), 0);
+    EXPECT_EQ(ZVHost_IsRunning(), 1);
+}
+
 TEST_F(PacedTest, StopEndsARealTimeWait) {
     ASSERT_EQ(Zorv_Stop(), 0);
     EXPECT_EQ(ZVHost_IsRunning(), 0);

@@ -217,6 +217,10 @@ public final class Demo {
     private static boolean playInRealTime(short[] samples) {
         Engine engine;
         try {
+            if (!Engine.hasAudioDevices()) {
+                System.out.println(NO_DEVICE);
+                return true;
+            }
             engine = Engine.startRealTime(FRAME_RATE);
         } catch (ZorvException e) {
             if (e.code() != Synth.ERR_HOST_INIT) {

@@ -1,5 +1,6 @@
 package com.quillorn.pelk.engine;
 
+import com.quillorn.pelk.Audio;
 import com.quillorn.pelk.Render;
 import com.quillorn.pelk.Synth;
 import java.io.IOException;
@@ -62,6 +63,25 @@ public final class Engine implements AutoCloseable {
      */
     public static Engine startNonRealTime(double frameRate) {
         return start(Synth.START_NON_REAL_TIME, frameRate);
+    }
+
+    /**
+     * Tells, without opening a stream or printing anything, whether
+     * {@link #startRealTime} would find an audio output device.
+     *
+     * @return true when the default output device of the host API the
+     *     engine would use is there
+     * @throws ZorvException when the engine cannot be initialised
+     */
+    public static boolean hasAudioDevices() {
+        synchronized (LOCK) {
+            ZorvException.check(Synth.Initialize(), "Initialize");  // counted: an open engine stays open
+            try {
+                return ZorvException.check(Audio.HasAudioDevices(0), "HasAudioDevices") == 1;
+            } finally {
+                Synth.Terminate();
+            }
+        }
     }
 
     /**
