@@ -76,12 +76,10 @@ inline double ZVU_Clip(double x, double lo, double hi) {
 // from rest instead, so the unit recovers once its settings are stable. One
 // test a block, after the loop: a double sum of single values cannot
 // overflow, so it is finite exactly when every value is, and a finite state
-// is left untouched. Returns true when it restarted.
+// is left untouched.
 template <typename... State>
-inline bool ZVU_RestIfNotFinite(State&... state) {
-    if (std::isfinite((0.0 + ... + static_cast<double>(state)))) return false;
-    ((state = 0), ...);
-    return true;
+inline void ZVU_RestIfNotFinite(State&... state) {
+    if (!std::isfinite((0.0 + ... + static_cast<double>(state)))) ((state = 0), ...);
 }
 
 // floor(t) by the engine's convention: t - 0.5 rounded to the nearest integer
