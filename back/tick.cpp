@@ -103,6 +103,7 @@ void ZorvS_InitBack() {
     for (ZorvNode& list : gZorvBack.runLists) ZorvL_Init(&list);
     ResetBlockPointers();
     SawMulti_Build(&gZorvSawMulti, 8, 1024);  // the band-limited kinds cope without it
+    SawMulti_BuildTriangles(&gZorvTriangleMulti, 8, 1024);
     ZorvS_InitScheduler(&gZorvBack.scheduler, gZorvFront.zvf_TickCount);
 }
 
@@ -113,6 +114,7 @@ void ZorvS_TermBack() {
         ZorvS_FlushScheduler(&gZorvBack.scheduler);
     }
     SawMulti_Free(&gZorvSawMulti);  // the front's own memory, freed outside the back
+    SawMulti_Free(&gZorvTriangleMulti);
 }
 
 int32_t ZorvS_RunTicks(const int16_t* input, int16_t* output) {
