@@ -24,7 +24,11 @@ int32_t Add(int32_t a, int32_t b) {  // tick arithmetic wraps
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
-int32_t Status(double value) { return std::isnan(value) ? 0 : static_cast<int32_t>(std::max(-1e9, std::min(value, 1e9))); }
+// Zorv_GetPort gives a value, or an error code minus 1000000.0.
+int32_t PortStatus(double value) {
+    constexpr double kBias = 1000000.0;
+    return (value < -kBias + 0.5 && value > -kBias - 1000.0) ? static_cast<int32_t>(value + kBias) : 0;
+}
 }  // namespace
 
 uint32_t Bytes::U32() {
@@ -238,7 +242,7 @@ int32_t CallDriver::PortCall(Bytes& in) {
     switch (in.U8() % 10) {
         case 0: return Zorv_SetPortAt(Tick(in), unit, port, part, in.F64());
         case 1: return Zorv_SetPort(unit, port, part, in.F64());
-        case 2: return Status(Zorv_GetPort(unit, port, part));
+        case 2: return PortStatus(Zorv_GetPort(unit, port, part));
         case 3: return Zorv_SetPortSignalType(unit, port, part, static_cast<int8_t>(in.U8()) % 10);
         case 4: return Zorv_GetPortSignalType(unit, port, part);
         case 5:
