@@ -83,34 +83,32 @@ void FillFifo(const Patch& p) {
 struct Call {
     const char* name;
     std::function<int32_t(const Patch&)> call;
-    int32_t success;
 };
 
 const int32_t kLater = 1 << 30;  // a tick far ahead, so that nothing runs
 
 std::vector<Call> Calls() {
     return {
-        {"delete a unit", [](const Patch& p) { return Zorv_Delete(p.player); }, 0},
-        {"delete a sample", [](const Patch& p) { return Zorv_Delete(p.sample); }, 0},
-        {"delete an envelope", [](const Patch& p) { return Zorv_Delete(p.envelope); }, 0},
-        {"delete an attached table", [](const Patch& p) { return Zorv_Delete(p.table); }, 0},
-        {"delete a circuit", [](const Patch& p) { return Zorv_Delete(p.circuit); }, 0},
-        {"delete a circuit member", [](const Patch& p) { return Zorv_Delete(p.member); }, 0},
-        {"set port", [](const Patch& p) { return Zorv_SetPort(p.player, ZORV_PORT_AMPLITUDE, 0, 0.25); }, 0},
-        {"set port at", [](const Patch& p) { return Zorv_SetPortAt(kLater, p.player, ZORV_PORT_AMPLITUDE, 0, 0.25); }, 0},
-        {"start", [](const Patch& p) { return Zorv_StartUnit(p.player); }, 0},
-        {"start at", [](const Patch& p) { return Zorv_StartUnitAt(kLater, p.player); }, 0},
-        {"start a circuit", [](const Patch& p) { return Zorv_StartUnit(p.circuit); }, 0},
-        {"stop", [](const Patch& p) { return Zorv_StopUnit(p.player); }, 0},
-        {"stop at", [](const Patch& p) { return Zorv_StopUnitAt(kLater, p.player); }, 0},
-        {"queue", [](const Patch& p) { return Zorv_QueueData(p.player, ZORV_PORT_DATA_QUEUE, p.sample, 0, 16, 0); }, 0},
+        {"delete a unit", [](const Patch& p) { return Zorv_Delete(p.player); }},
+        {"delete a sample", [](const Patch& p) { return Zorv_Delete(p.sample); }},
+        {"delete an envelope", [](const Patch& p) { return Zorv_Delete(p.envelope); }},
+        {"delete an attached table", [](const Patch& p) { return Zorv_Delete(p.table); }},
+        {"delete a circuit", [](const Patch& p) { return Zorv_Delete(p.circuit); }},
+        {"delete a circuit member", [](const Patch& p) { return Zorv_Delete(p.member); }},
+        {"set port", [](const Patch& p) { return Zorv_SetPort(p.player, ZORV_PORT_AMPLITUDE, 0, 0.25); }},
+        {"set port at", [](const Patch& p) { return Zorv_SetPortAt(kLater, p.player, ZORV_PORT_AMPLITUDE, 0, 0.25); }},
+        {"start", [](const Patch& p) { return Zorv_StartUnit(p.player); }},
+        {"start at", [](const Patch& p) { return Zorv_StartUnitAt(kLater, p.player); }},
+        {"start a circuit", [](const Patch& p) { return Zorv_StartUnit(p.circuit); }},
+        {"stop", [](const Patch& p) { return Zorv_StopUnit(p.player); }},
+        {"stop at", [](const Patch& p) { return Zorv_StopUnitAt(kLater, p.player); }},
+        {"queue", [](const Patch& p) { return Zorv_QueueData(p.player, ZORV_PORT_DATA_QUEUE, p.sample, 0, 16, 0); }},
         {"queue at",
          [](const Patch& p) {
              return Zorv_QueueDataAt(kLater, p.player, ZORV_PORT_DATA_QUEUE, p.sample, 2, 5, ZORV_QUEUE_LOOP);
-         },
-         0},
-        {"clear", [](const Patch& p) { return Zorv_ClearDataQueue(p.player, ZORV_PORT_DATA_QUEUE); }, 0},
-        {"clear at", [](const Patch& p) { return Zorv_ClearDataQueueAt(kLater, p.player, ZORV_PORT_DATA_QUEUE); }, 0},
+         }},
+        {"clear", [](const Patch& p) { return Zorv_ClearDataQueue(p.player, ZORV_PORT_DATA_QUEUE); }},
+        {"clear at", [](const Patch& p) { return Zorv_ClearDataQueueAt(kLater, p.player, ZORV_PORT_DATA_QUEUE); }},
     };
 }
 
@@ -128,7 +126,7 @@ TEST(FailedPost, ChangesNothingAndTheSameCallSucceedsAfterATick) {
         EXPECT_EQ(Take(patch), full);
 
         ASSERT_EQ(Zorv_SleepForTicks(1), 0);  // takes the 1024 posts in
-        EXPECT_EQ(c.call(patch), c.success);
+        EXPECT_EQ(c.call(patch), 0);
         EXPECT_EQ(Zorv_StopEngine(), 0) << "allocations left";
         EXPECT_EQ(gZorvFront.zvf_ThingCount, 0);
     }
