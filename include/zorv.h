@@ -275,15 +275,16 @@ ZORV_API int32_t Zorv_SleepForTicks(int32_t ticks);
  * 64 * ticks stereo frames for LineIn units, or is NULL for silence. Returns
  * ticks, or -73 before initialisation, -65 when not started, -74 in
  * real-time mode, -84 for a negative count or a NULL output with ticks > 0.
- * Any thread; not from inside the audio callback. */
+ * Any thread, a program's own audio thread included, which then waits while
+ * another call holds the host mutex; not from inside the engine's callback. */
 ZORV_API int32_t Zorv_RenderTicks(int32_t ticks, const int16_t* input, int16_t* output);
 /* Zorv_RenderTicks with single-precision frames: the stereo mix before its
  * 16-bit conversion (not clipped), and an input in -1..+1 taken as it is.
- * Any thread; not from inside the audio callback. */
+ * The thread rule of Zorv_RenderTicks. */
 ZORV_API int32_t Zorv_RenderTicksFloat(int32_t ticks, const float* input, float* output);
-/* Returns a pending error of the synthesis side once, else 0; collects what
- * the synthesis side handed back, as every call that enters the host mutex.
- * Any thread; not from inside the audio callback. */
+/* Returns a pending error of the synthesis side once, else 0, and frees
+ * what the synthesis side has handed back, as most calls that change things
+ * do first. Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_CheckEngineErrors(void);
 /* 1: print the debug dump and the running-unit count; 2: the calling
  * thread's id; 3, 4: 0; 5: the live allocation count; others: -1. -73
@@ -335,8 +336,9 @@ ZORV_API int32_t Zorv_SetPortSignalType(int32_t unit, int32_t portId, int32_t pa
  * the caller keeps the unit from being deleted meanwhile.
  * Any thread, also the audio callback. */
 ZORV_API int32_t Zorv_GetPortSignalType(int32_t unit, int32_t portId, int32_t part);
-/* Output to input, or bus output to bus input; 100 when it replaced a
- * connection of the destination; -92 for a bus port joined to a plain one.
+/* Output to input, or bus output to bus input; 100 when it replaced an
+ * earlier connection (the input's source, or the bus output's bus input);
+ * -92 for a bus port joined to a plain one.
  * Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_ConnectUnits(int32_t sourceUnit, int32_t sourcePort, int32_t sourcePart,
                                    int32_t destUnit, int32_t destPort, int32_t destPart);

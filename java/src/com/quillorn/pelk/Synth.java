@@ -23,14 +23,15 @@ import java.nio.file.StandardCopyOption;
  * inside (a non-real-time wait or a render holds the mutex for every tick it
  * computes) and may allocate, so it is not for a real-time audio thread.
  * "Any thread, also the audio callback": the method takes no lock, waits for
- * nothing and allocates nothing. The life-cycle methods ({@link #Initialize},
+ * nothing and allocates nothing, so a real-time audio thread may call it too.
+ * The life-cycle methods ({@link #Initialize},
  * {@link #Start}, {@link #Stop}, {@link #Terminate} and their combinations)
  * count without the lock: call them from one thread at a time, and the final
  * {@link #Terminate} only after every other thread has stopped calling.
  * Every method that needs the engine returns {@link #ERR_NOT_INITIALIZED}
- * before {@link #Initialize} and after the final {@link #Terminate}; one that
- * enters the host mutex first returns, once, an error the synthesis side has
- * left pending (see {@link #CheckEngineErrors}).
+ * before {@link #Initialize} and after the final {@link #Terminate}; most
+ * methods that enter the host mutex first return, once, an error the
+ * synthesis side has left pending (see {@link #CheckEngineErrors}).
  *
  * <p>The library is loaded when the class is first used: when the system
  * property {@code zorv.library.path} names a folder (for example a build
@@ -542,8 +543,8 @@ public final class Synth {
     public static native int SleepUntilTick(int tick);
     /**
      * A pending error of the synthesis side, once; else 0.
-     * Also hands back to the engine what the synthesis side has finished
-     * with, as every method that enters the host mutex does.
+     * Also frees what the synthesis side has handed back, as most methods
+     * that change things do first.
      *
      * <p>Any thread; not from inside the audio callback.
      *
@@ -665,7 +666,7 @@ public final class Synth {
      * @param portId the port: an input, output or variable
      * @param part the part index
      * @return the value; an error shows as the code minus 1000000.0 (a bad
-     *     token reads -1000098.0), so a value below -1000000.0 + 100 is one
+     *     token reads -1000098.0): a value at or below -1000000.0 is one
      */
     public static native double GetPort(int unit, int portId, int part);
     /**
@@ -723,8 +724,9 @@ public final class Synth {
     public static native int GetPortSignalType(int unit, int portId, int part);
     /**
      * Connects an output part to an input part, or a bus output to a bus
-     * input. An input has one source: a new connection replaces the old one.
-     * Any number of bus outputs may add into one bus input.
+     * input. An input has one source and a bus output one bus input: a new
+     * connection replaces the old one. An output may feed any number of
+     * inputs, and any number of bus outputs may add into one bus input.
      *
      * <p>Any thread; not from inside the audio callback.
      *
@@ -734,8 +736,9 @@ public final class Synth {
      * @param dstUnit the destination unit's token
      * @param dstPortId an input or bus-input port of the destination
      * @param dstPart the destination part index
-     * @return 0; {@link #WARN_PORT_ALREADY_CONNECTED} when it replaced a
-     *     connection of the destination; {@link #ERR_INVALID_TOKEN},
+     * @return 0; {@link #WARN_PORT_ALREADY_CONNECTED} when it replaced an
+     *     earlier connection (the input's source, or the bus output's bus
+     *     input); {@link #ERR_INVALID_TOKEN},
      *     {@link #ERR_NOT_FOUND}, {@link #ERR_INVALID_PORT_TYPE},
      *     {@link #ERR_INVALID_PARTNUM} or {@link #ERR_INCOMPATIBLE_PORTS};
      *     a failed call changes nothing
@@ -743,9 +746,10 @@ public final class Synth {
     public static native int ConnectUnits(int srcUnit, int srcPortId, int srcPart,
                                           int dstUnit, int dstPortId, int dstPart);
     /**
-     * Breaks the connections of one part: an input or bus input from its
-     * source, an output or bus output from every destination. An input then
-     * reads the value last set on it.
+     * Breaks the connections of one part: an input from its source, an
+     * output from every input it feeds, a bus input from every bus output
+     * adding into it, a bus output from its bus input. An input then reads
+     * the value last set on it.
      *
      * <p>Any thread; not from inside the audio callback.
      *
