@@ -9,9 +9,20 @@
  * a negative value is an error code (ZORV_ERR_...), 0 is success, a positive
  * value is a token, a count, or the warning ZORV_WARN_PORT_ALREADY_CONNECTED.
  *
- * Threads: calls may come from any number of threads; calls that change the
- * engine are serialised by the engine's host mutex. None of these calls may
- * be made from inside the engine's own audio callback.
+ * Threads and callbacks: every call below ends with one line that says from
+ * where it may be made. Calls that read or change engine objects enter the
+ * host mutex, one lock that serialises them; they may wait while another
+ * thread is inside it (a non-real-time wait or a render holds it for every
+ * tick it computes, and a post to a full command queue waits for a tick
+ * there), and they may allocate. They read "Any thread; not from inside the
+ * audio callback". Calls that take no lock, wait for nothing and allocate
+ * nothing read "Any thread, also the audio callback": a real-time thread,
+ * the engine's stream callback or a program's own audio thread, may make
+ * them. The life-cycle calls have rules of their own: Zorv_Initialize and
+ * Zorv_Start count without the lock, so a program makes its life-cycle calls
+ * from one thread at a time, and the final Zorv_Terminate only after its
+ * other threads have stopped calling. A thread that is already inside the
+ * host mutex cannot enter it again: such a call returns -80.
  *
  * Engine time: a tick is 64 frames; timed calls name the tick at which they
  * take effect. Ticks are compared by signed 32-bit difference.
@@ -199,39 +210,62 @@ extern "C" {
 
 /* ---- Life cycle and trace level ------------------------------------------- */
 
-/* Creates the engine, or counts a nested initialisation. Any thread. */
+/* Creates the engine, or counts a nested initialisation; -89 when the host
+ * record cannot be allocated. Not concurrently with another life-cycle call;
+ * not from inside the audio callback. */
 ZORV_API int32_t Zorv_Initialize(void);
 /* Fixes the frame rate (44100 when rate <= 1) and starts the audio stream, or
  * with ZORV_START_NON_REAL_TIME only marks the engine started. A second start
- * with the same flags joins in shared mode. Any thread; not the callback. */
+ * with the same flags joins in shared mode (-78 with other flags); -83 when
+ * the stream cannot be opened or started, or before initialisation. Takes no
+ * lock: not concurrently with another life-cycle call; not from inside the
+ * audio callback. */
 ZORV_API int32_t Zorv_Start(int32_t flags, double frameRate);
-/* Zorv_Initialize, then Zorv_Start when that succeeded. */
+/* Zorv_Initialize, then Zorv_Start when that succeeded. Not concurrently
+ * with another life-cycle call; not from inside the audio callback. */
 ZORV_API int32_t Zorv_StartEngine(int32_t flags, double frameRate);
-/* Undoes one Zorv_Start; the last one closes the stream. Any thread. */
+/* Undoes one Zorv_Start; the last one closes the stream, after leaving the
+ * host mutex. Any thread, not concurrently with Zorv_Start; not from inside
+ * the audio callback. */
 ZORV_API int32_t Zorv_Stop(void);
 /* Undoes one Zorv_Initialize. The last one deletes everything and returns
- * the number of allocations still live (0 when nothing leaked). */
+ * the number of allocations still live (0 when nothing leaked). A nested
+ * one takes the host mutex; the last one frees it with everything else, so
+ * no other thread may be calling then. Not from inside the audio callback. */
 ZORV_API int32_t Zorv_Terminate(void);
-/* Exactly Zorv_Terminate. */
+/* Exactly Zorv_Terminate, with its thread rule. */
 ZORV_API int32_t Zorv_StopEngine(void);
-/* Stores the trace level and returns it; no checks, no lock. */
+/* Stores the trace level and returns it; no checks, no lock.
+ * Any thread, also the audio callback. */
 ZORV_API int32_t Zorv_SetTrace(int32_t level);
-/* Returns the trace level; no checks, no lock. */
+/* Returns the trace level; no checks, no lock.
+ * Any thread, also the audio callback. */
 ZORV_API int32_t Zorv_GetTrace(void);
 
 /* ---- Time, waiting and debugging ------------------------------------------ */
 
-/* Queries below read one word without a lock; callable before initialisation. */
+/* The queries of time read one word without a lock and need no
+ * initialisation; a count may be read before or after a tick in progress. */
+/* The ZORV_VERSION of this header. Any thread, also the audio callback. */
 ZORV_API int32_t Zorv_GetVersion(void);
+/* Frames computed since initialisation. Any thread, also the audio callback. */
 ZORV_API int32_t Zorv_GetFrameCount(void);
+/* Ticks computed since initialisation. Any thread, also the audio callback. */
 ZORV_API int32_t Zorv_GetTickCount(void);
+/* 64. Any thread, also the audio callback. */
 ZORV_API int32_t Zorv_GetFramesPerTick(void);
+/* Frames a second, fixed by the first Zorv_Start (0.0 before one).
+ * Any thread, also the audio callback. */
 ZORV_API double Zorv_GetFrameRate(void);
+/* Ticks a second: the frame rate / 64. Any thread, also the audio callback. */
 ZORV_API double Zorv_GetTickRate(void);
 /* Waits until the engine reaches the tick. In non-real-time mode it computes
- * the ticks in the calling thread (two at a time) under the host mutex. */
+ * the ticks in the calling thread (two at a time) under the host mutex; in
+ * real time it sleeps without a lock, and returns -65 when the engine is not
+ * started. Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_SleepUntilTick(int32_t tick);
-/* Zorv_SleepUntilTick(Zorv_GetTickCount() + ticks). */
+/* Zorv_SleepUntilTick(Zorv_GetTickCount() + ticks).
+ * Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_SleepForTicks(int32_t ticks);
 /* Pull mode, non-real-time only: computes exactly `ticks` ticks in the
  * calling thread under the host mutex, as Zorv_SleepUntilTick does (the
@@ -241,17 +275,24 @@ ZORV_API int32_t Zorv_SleepForTicks(int32_t ticks);
  * 64 * ticks stereo frames for LineIn units, or is NULL for silence. Returns
  * ticks, or -73 before initialisation, -65 when not started, -74 in
  * real-time mode, -84 for a negative count or a NULL output with ticks > 0.
- * Any thread; not from inside the audio callback. */
+ * Any thread, a program's own audio thread included, which then waits while
+ * another call holds the host mutex; not from inside the engine's callback. */
 ZORV_API int32_t Zorv_RenderTicks(int32_t ticks, const int16_t* input, int16_t* output);
 /* Zorv_RenderTicks with single-precision frames: the stereo mix before its
- * 16-bit conversion (not clipped), and an input in -1..+1 taken as it is. */
+ * 16-bit conversion (not clipped), and an input in -1..+1 taken as it is.
+ * The thread rule of Zorv_RenderTicks. */
 ZORV_API int32_t Zorv_RenderTicksFloat(int32_t ticks, const float* input, float* output);
-/* Returns a pending error of the synthesis side once, else 0. */
+/* Returns a pending error of the synthesis side once, else 0, and frees
+ * what the synthesis side has handed back, as most calls that change things
+ * do first. Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_CheckEngineErrors(void);
 /* 1: print the debug dump and the running-unit count; 2: the calling
- * thread's id; 3, 4: 0; 5: the live allocation count; others: -1. */
+ * thread's id; 3, 4: 0; 5: the live allocation count; others: -1. -73
+ * before initialisation. Selector 1 enters the host mutex and prints, the
+ * others take no lock. Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_Debug(int32_t selector, int32_t argument);
-/* The audio library's load of the running stream, 0.0 without a stream. */
+/* The audio library's load of the running stream, 0.0 without a stream.
+ * Takes no lock. Any thread, also the audio callback. */
 ZORV_API double Zorv_GetUsage(void);
 /* 1 when a real-time Zorv_Start with these flags finds the default devices
  * it needs on the host API it would use (ZORV_HOST_API, a running JACK
@@ -264,88 +305,143 @@ ZORV_API int32_t Zorv_HasAudioDevices(int32_t flags);
 /* ---- Things --------------------------------------------------------------- */
 
 /* Deletes a unit, sample, envelope or table. The token is invalid at once;
- * the record is freed when the synthesis side has let go of it. */
+ * the record is freed when the synthesis side has let go of it. -98 for a
+ * token that names nothing. Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_Delete(int32_t token);
 
 /* ---- Units, ports and connections ---------------------------------------- */
 
 /* Creates a unit of a kind (ZORV_UNIT_...) at audio rate (rate 0); param goes
- * to the kind's init operation (a delay line's length). Returns its token. */
+ * to the kind's init operation (a delay line's length). Returns its token;
+ * -100 for an unknown kind, -97 for another rate, -88 when the token table is
+ * full. Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_CreateUnit(int32_t typeId, int32_t rate, int32_t param);
 /* Sets an input or variable part at a tick; the value is converted by the
- * part's signal type when the tick comes. 100 when the input is connected. */
+ * part's signal type when the tick comes. 100 when the input is connected;
+ * -98, -87, -99 or -96 for a bad unit, port id, port kind or part.
+ * Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_SetPortAt(int32_t time, int32_t unit, int32_t portId, int32_t part, double value);
-/* Zorv_SetPortAt at the current tick count. */
+/* Zorv_SetPortAt at the current tick count.
+ * Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_SetPort(int32_t unit, int32_t portId, int32_t part, double value);
 /* The value of an input, output or variable part; on error the error code
- * minus 1000000.0. */
+ * minus 1000000.0 (-98 reads -1000098.0).
+ * Any thread; not from inside the audio callback. */
 ZORV_API double Zorv_GetPort(int32_t unit, int32_t portId, int32_t part);
-/* Changes a part's signal type within the family of its declared type. */
+/* Changes a part's signal type within the family of its declared type: -94
+ * outside 0..7, -93 across the signed and unsigned families.
+ * Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_SetPortSignalType(int32_t unit, int32_t portId, int32_t part, int32_t signalType);
-/* A part's current signal type 0..7. No initialised check and no lock. */
+/* A part's current signal type 0..7. No initialised check and no lock, so
+ * the caller keeps the unit from being deleted meanwhile.
+ * Any thread, also the audio callback. */
 ZORV_API int32_t Zorv_GetPortSignalType(int32_t unit, int32_t portId, int32_t part);
-/* Output to input, or bus output to bus input; 100 when it replaced a
- * connection of the destination. */
+/* Output to input, or bus output to bus input; 100 when it replaced an
+ * earlier connection (the input's source, or the bus output's bus input);
+ * -92 for a bus port joined to a plain one.
+ * Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_ConnectUnits(int32_t sourceUnit, int32_t sourcePort, int32_t sourcePart,
                                    int32_t destUnit, int32_t destPort, int32_t destPart);
-/* Breaks the connections of one part. */
+/* Breaks the connections of one part; -82 when it has none.
+ * Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_DisconnectUnits(int32_t unit, int32_t portId, int32_t part);
 
 /* ---- Running units, priorities and circuits ------------------------------- */
 
+/* Starts a unit at a tick: it computes from then on, in the run list of its
+ * priority. A member of a circuit is started by its circuit: 0, nothing done.
+ * Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_StartUnitAt(int32_t time, int32_t unit);
+/* Zorv_StartUnitAt at the current tick count.
+ * Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_StartUnit(int32_t unit);
+/* Stops a unit at a tick; its outputs hold their last values.
+ * Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_StopUnitAt(int32_t time, int32_t unit);
+/* Zorv_StopUnitAt at the current tick count.
+ * Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_StopUnit(int32_t unit);
 /* Priority 0..2; higher numbers compute first in every block. Takes effect
- * at the unit's next start. */
+ * at the unit's next start; -95 outside 0..2.
+ * Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_SetPriority(int32_t unit, int32_t priority);
+/* The unit's priority 0..2. Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_GetPriority(int32_t unit);
-/* Groups stopped, independent units into a circuit computed in array order. */
+/* Groups stopped, independent units into a circuit computed in array order;
+ * returns the circuit's token. -64 for no units, -91 for flags other than 0
+ * (both before any other check), -68 for a running unit, -76 for a member.
+ * Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_CreateCircuit(const int32_t* units, uint32_t count, int32_t flags);
 
 /* ---- Samples, envelopes and tables ----------------------------------------- */
 
+/* A sample of 16-bit frames of one or two channels (interleaved, left
+ * first), all 0; returns its token. -84 for no frames or a channel count
+ * outside 1..2. Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_CreateSample(int32_t frames, int32_t channelsPerFrame);
+/* Copies frames into the sample from its first frame on; -84 past its end.
+ * Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_WriteSample(int32_t sample, int32_t firstFrame, const int16_t* source, int32_t frames);
+/* Copies frames out of the sample; -84 past its end.
+ * Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_ReadSample(int32_t sample, int32_t firstFrame, int16_t* destination, int32_t frames);
-/* Envelope frames are pairs of doubles: duration in seconds, value to reach. */
+/* Envelope frames are pairs of doubles: duration in seconds, value to reach.
+ * Returns the envelope's token; -84 for no frames.
+ * Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_CreateEnvelope(int32_t frames);
+/* Copies envelope frames in; -84 past its end.
+ * Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_WriteEnvelope(int32_t envelope, int32_t firstFrame, const double* source, int32_t frames);
+/* Copies envelope frames out; -84 past its end.
+ * Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_ReadEnvelope(int32_t envelope, int32_t firstFrame, double* destination, int32_t frames);
+/* A table of values, all 0; returns its token, -84 for no values.
+ * Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_CreateTable(int32_t values);
+/* Stores 16-bit values as value / 32768; -84 past the table's end.
+ * Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_WriteTable(int32_t table, int32_t firstIndex, const int16_t* source, int32_t count);
-/* Attaches a table to a unit's table port (table 0 detaches). */
+/* Attaches a table to a unit's table port (table 0 detaches); -84 for a
+ * part other than 0. Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_UseTable(int32_t unit, int32_t portId, int32_t part, int32_t table);
 
 /* ---- Data queues ---------------------------------------------------------- */
 
 /* Queues frames [first, first + frames) of a sample or envelope on a unit's
- * queue port at a tick; flags: ZORV_QUEUE_LOOP, ZORV_QUEUE_AUTO_STOP. */
+ * queue port at a tick; flags: ZORV_QUEUE_LOOP, ZORV_QUEUE_AUTO_STOP. -66
+ * for a sample of the wrong channel count, -84 for an empty or outside range.
+ * Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_QueueDataAt(int32_t time, int32_t unit, uint32_t portId, int32_t data, int32_t firstFrame,
                                   int32_t frames, int32_t flags);
+/* Zorv_QueueDataAt at the current tick count.
+ * Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_QueueData(int32_t unit, uint32_t portId, int32_t data, int32_t firstFrame, int32_t frames,
                                 int32_t flags);
-/* Empties a queue port at a tick: waiting segments are dropped, play stops. */
+/* Empties a queue port at a tick: waiting segments are dropped, play stops.
+ * Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_ClearDataQueueAt(int32_t time, int32_t unit, uint32_t portId);
+/* Zorv_ClearDataQueueAt at the current tick count.
+ * Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_ClearDataQueue(int32_t unit, uint32_t portId);
 
 /* ---- Queries of units and things ------------------------------------------ */
 
-/* The number of parts of a unit's port (1 or more), or an error. Any thread,
- * under the host mutex; not from the callback. */
+/* The number of parts of a unit's port (1 or more), or an error. Enters the
+ * host mutex. Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_GetNumParts(int32_t unit, int32_t portId);
 /* The frames a data-queue port has stepped through since the unit was
- * created (never reset), or an error. Any thread, under the host mutex; not
- * from the callback. */
+ * created (never reset), or an error. Enters the host mutex.
+ * Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_GetPortFrames(int32_t unit, int32_t portId, int32_t part);
 /* The number of units, samples, envelopes and tables not yet freed; 0 before
- * initialisation. Any thread; reads one word without a lock. */
+ * initialisation. Reads one word without a lock.
+ * Any thread, also the audio callback. */
 ZORV_API int32_t Zorv_GetObjectCount(void);
 
 /* ---- Errors --------------------------------------------------------------- */
 
-/* The constant text of a status code; never NULL. No checks, no lock. */
+/* The constant text of a status code; never NULL. No checks, no lock.
+ * Any thread, also the audio callback. */
 ZORV_API const char* Zorv_ErrorCodeToText(int32_t code);
 
 /* ---- Array variants for the Java bindings ---------------------------------- */
@@ -355,23 +451,37 @@ ZORV_API const char* Zorv_ErrorCodeToText(int32_t code);
  * space the array has from that offset (ZORV_ERR_OUT_OF_RANGE when they do
  * not fit). Zorv_WriteTableDoublesJava writes table values given as doubles
  * (clipped to -1..+1). C and C++ callers use the calls above and need none
- * of these.
+ * of these. Each enters the host mutex, as its plain form does:
+ * any thread; not from inside the audio callback.
  */
 
+/* Zorv_WriteSample from array + offset; length: the array's values.
+ * Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_WriteSampleJava(int32_t sample, int32_t firstFrame, int32_t frames, const int16_t* array,
                                       int32_t offset, int32_t length);
+/* Zorv_ReadSample into array + offset; length: the array's values.
+ * Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_ReadSampleJava(int32_t sample, int32_t firstFrame, int32_t frames, int16_t* array,
                                      int32_t offset, int32_t length);
+/* Zorv_WriteEnvelope from frame offset of the array; length: its doubles.
+ * Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_WriteEnvelopeJava(int32_t envelope, int32_t firstFrame, int32_t frames, const double* array,
                                         int32_t offset, int32_t length);
+/* Zorv_ReadEnvelope into frame offset of the array; length: its doubles.
+ * Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_ReadEnvelopeJava(int32_t envelope, int32_t firstFrame, int32_t frames, double* array,
                                        int32_t offset, int32_t length);
+/* Zorv_WriteTable from array + offset; length: the array's values.
+ * Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_WriteTableJava(int32_t table, int32_t firstIndex, int32_t count, const int16_t* array,
                                      int32_t offset, int32_t length);
+/* Table values as doubles, clipped to -1..+1, from array + offset.
+ * Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_WriteTableDoublesJava(int32_t table, int32_t firstIndex, int32_t count, const double* array,
                                             int32_t offset, int32_t length);
 /* Copies at most size - 1 characters of the text, without a terminating NUL,
- * and returns the number copied. */
+ * and returns the number copied. No checks, no lock.
+ * Any thread, also the audio callback. */
 ZORV_API int32_t Zorv_ErrorCodeToTextJava(int32_t code, char* buffer, int32_t size);
 
 #ifdef __cplusplus
