@@ -63,13 +63,22 @@ void TraceFrame(int frame) {
     std::fflush(stdout);
 }
 
+void ConvertFrame(int16_t* output, int i) {
+    output[2 * i] = ZorvS_FloatToShort(gZorvBack.mixLeft[i]);
+    output[2 * i + 1] = ZorvS_FloatToShort(gZorvBack.mixRight[i]);
+}
+
+// The loop without the trace has no calls, so the compiler may keep it in
+// vector registers.
 void ConvertOutput(int16_t* output) {
-    const bool trace = (gZorvFront.zvf_StartFlags & ZORV_START_TRACE_FLAG) != 0;
-    for (int i = 0; i < ZORV_TICK_FRAMES; ++i) {
-        output[2 * i] = ZorvS_FloatToShort(gZorvBack.mixLeft[i]);
-        output[2 * i + 1] = ZorvS_FloatToShort(gZorvBack.mixRight[i]);
-        if (trace) TraceFrame(i);
+    if ((gZorvFront.zvf_StartFlags & ZORV_START_TRACE_FLAG) != 0) {
+        for (int i = 0; i < ZORV_TICK_FRAMES; ++i) {
+            ConvertFrame(output, i);
+            TraceFrame(i);
+        }
+        return;
     }
+    for (int i = 0; i < ZORV_TICK_FRAMES; ++i) ConvertFrame(output, i);
 }
 
 void AddToCount(int32_t& count, int32_t amount) {
