@@ -3,7 +3,7 @@
 // mix, not only the 16-bit frames, which would hide a difference of one unit
 // in the last place). The checksums were taken from the scalar computes
 // before any of them was vectorised: they pin today's output bit for bit
-// while the computes change shape.
+// while the computes change shape, on every path the processor runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,18 +12,24 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "back/back.h"
 #include "tests/support/engine.h"
+#include "ugens/simd.h"
 #include "zorv.h"
 
 namespace {
 
-class LongPatches : public zorv_test::EngineTest {
+class LongPatches : public zorv_test::EngineTest, public ::testing::WithParamInterface<ZVU_SimdPath> {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        if (!ZVU_SimdPathRuns(GetParam())) {
+            GTEST_SKIP() << ZVU_SimdPathName(GetParam()) << " does not run on this processor";
+        }
+        ASSERT_EQ(ZVU_UseSimdPath(GetParam()), GetParam());  // for the units created from here on
         StartNonRealTime();
     }
 
@@ -76,7 +82,7 @@ protected:
 // 48 sines summed on a bus: frequencies up to beyond half the rate, some
 // negative, different amplitudes and starting phases; one sine is frequency-
 // modulated at audio rate by another; frequencies and phases change at ticks.
-TEST_F(LongPatches, SinesOnABus) {
+TEST_P(LongPatches, SinesOnABus) {
     const int32_t reader = Unit(ZORV_UNIT_BUS_READER);
     const int32_t pan = Unit(ZORV_UNIT_MIX_PAN);
     const int32_t out = Unit(ZORV_UNIT_LINE_OUT);
@@ -112,8 +118,9 @@ TEST_F(LongPatches, SinesOnABus) {
 
 // 24 sawtooths through biquads of different coefficients (one resonant, one
 // at the clip), summed on a bus, beside the other plain waveforms and a
-// filtered noise.
-TEST_F(LongPatches, FilteredSawsAndWaveforms) {
+// state-variable filter. (No noise: the random generator is shared by the
+// whole process, so its values would depend on the tests run before.)
+TEST_P(LongPatches, FilteredSawsAndWaveforms) {
     const int32_t reader = Unit(ZORV_UNIT_BUS_READER);
     const int32_t out = Unit(ZORV_UNIT_LINE_OUT);
     ToLineOut(reader, out);
@@ -144,17 +151,22 @@ TEST_F(LongPatches, FilteredSawsAndWaveforms) {
         Set(wave, ZORV_PORT_AMPLITUDE, 0.05);
         ToLineOut(wave, Unit(ZORV_UNIT_LINE_OUT));
     }
-    const int32_t noise = Unit(ZORV_UNIT_NOISE_WHITE);
+    const int32_t square = Unit(ZORV_UNIT_WAVE_SQUARE);
     const int32_t svf = Unit(ZORV_UNIT_FILTER_STATE_VARIABLE);
-    Set(noise, ZORV_PORT_AMPLITUDE, 0.1);
+    Set(square, ZORV_PORT_FREQUENCY, 1234.5);
+    Set(square, ZORV_PORT_AMPLITUDE, 0.1);
     Set(svf, ZORV_PORT_FREQUENCY, 900.0);
-    Connect(noise, ZORV_PORT_OUTPUT, svf, ZORV_PORT_INPUT);
+    Connect(square, ZORV_PORT_OUTPUT, svf, ZORV_PORT_INPUT);
     ToLineOut(svf, Unit(ZORV_UNIT_LINE_OUT));
     StartAll();
     const uint64_t hash = Render(1500, [&](int t) {
         if (t % 113 == 0) Set(filters[(t / 113) % 24], ZORV_PORT_B1, -0.99);
     });
-    EXPECT_EQ(hash, 0x2a35f5eaaf5bcb95ull) << std::hex << "0x" << hash;
+    EXPECT_EQ(hash, 0xa071a2923a34544dull) << std::hex << "0x" << hash;
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, LongPatches,
+                         ::testing::Values(ZVU_SIMD_SCALAR, ZVU_SIMD_SSE2, ZVU_SIMD_AVX2, ZVU_SIMD_AVX512),
+                         [](const auto& info) { return std::string(ZVU_SimdPathName(info.param)); });
 
 }  // namespace

@@ -1,0 +1,183 @@
+// The vector paths against the scalar compute, bit for bit: every path this
+// processor runs computes blocks of inputs that reach every branch, and its
+// values (the double-precision products before their rounding, the stored
+// outputs and the stored phase) must equal the scalar path's. A path the
+// processor cannot run is reported as skipped.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "back/back.h"
+#include "ugens/simd.h"
+#include "ugens/vector_computes.h"
+
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kBelowOne = 0.99999994f;  // the largest float below 1
+constexpr float kTiny = std::numeric_limits<float>::denorm_min();
+
+template <typename T>
+uint64_t Bits(T x) {
+    if constexpr (sizeof(T) == 8) {
+        uint64_t b;
+        std::memcpy(&b, &x, 8);
+        return b;
+    } else {
+        uint32_t b;
+        std::memcpy(&b, &x, 4);
+        return b;
+    }
+}
+
+struct SineCase {
+    const char* what;
+    float phase;
+    float frequency[8];
+    float amplitude[8];
+};
+
+// 2/r in single precision, widened, as the oscillators take it.
+double TwoOver(double rate) { return static_cast<float>(2.0 / rate); }
+
+const SineCase kSineCases[] = {
+    {"at rest", 0.0f, {0, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 1}},
+    {"wrap upwards", kBelowOne, {1, 440, 1e-3f, 22049, 100, 100, 100, 100}, {1, 1, 1, 1, 1, 1, 1, 1}},
+    {"wrap downwards", -1.0f, {-1, -440, -1e-3f, -22049, -100, -100, -100, -100}, {1, 1, 1, 1, 1, 1, 1, 1}},
+    {"fold edges", 0.5f, {0, 0, 0, 0, 0, 0, 0, 0}, {1, -1, 2, 0.5f, 1, 1, 1, 1}},
+    {"fold edges below", -0.5f, {0, 1e-30f, -1e-30f, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 1}},
+    {"at and beyond half the rate", 0.25f, {22050, 22051, 30000, -22050, -30000, 1e30f, -1e30f, 22050},
+     {1, 1, 1, 1, 1, 1, 1, 1}},
+    {"infinite and not-a-number frequencies", 0.1f, {kInf, -kInf, kNaN, -kNaN, 440, kNaN, kInf, 0},
+     {1, 1, 1, 1, 1, 1, 1, 1}},
+    {"special amplitudes", -0.3f, {440, 440, 440, 440, 440, 440, 440, 440}, {kNaN, kInf, -kInf, 0, -0.0f, kTiny, 1e30f, -1e-38f}},
+    {"exactly onto the wrap (at 32768 frames/s)", 1.0f - 1.0f / 1024, {16, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 1}},
+    {"negative zero", -0.0f, {-0.0f, -0.0f, 0, -0.0f, 0, 0, 0, 0}, {-0.0f, 1, 1, 1, 1, 1, 1, 1}},
+    {"denormal results", 1e-38f, {1e-40f, 0, 0, 0, 0, 0, 0, 0}, {1e-30f, 1e-30f, 1e-38f, 1, 1, 1, 1, 1}},
+};
+
+// One block on a path; the phase as stored after it, the products and the
+// rounded outputs.
+struct SineResult {
+    float phase;
+    double products[8];
+    float outputs[8];
+};
+
+SineResult RunSine(ZVU_SimdPath path, float phase, double twoOverRate, const float* f, const float* a) {
+    SineResult r{};
+    float p = phase;
+    ZVU_SineKernelDoublesFor(path)(&p, twoOverRate, f, a, r.products);
+    r.phase = phase;
+    ZVU_SineKernelFor(path)(&r.phase, twoOverRate, f, a, r.outputs);
+    EXPECT_EQ(Bits(p), Bits(r.phase)) << "the two kernels of one path disagree on the phase";
+    return r;
+}
+
+// Empty when the two agree bit for bit; else what differs.
+std::string Compare(const SineResult& want, const SineResult& got) {
+    std::string diff;
+    if (Bits(want.phase) != Bits(got.phase)) diff += " phase";
+    for (int i = 0; i < 8; ++i) {
+        if (Bits(want.products[i]) != Bits(got.products[i])) diff += " product[" + std::to_string(i) + "]";
+        if (Bits(want.outputs[i]) != Bits(got.outputs[i])) diff += " output[" + std::to_string(i) + "]";
+    }
+    return diff;
+}
+
+class VectorPaths : public ::testing::TestWithParam<ZVU_SimdPath> {
+protected:
+    void SetUp() override {
+        if (!ZVU_SimdPathRuns(GetParam())) {
+            GTEST_SKIP() << ZVU_SimdPathName(GetParam()) << " does not run on this processor";
+        }
+    }
+};
+
+// Every case, at two rates, with the denormal mode of the ticks and without.
+TEST_P(VectorPaths, SineCasesMatchTheScalarPath) {
+    for (bool flush : {false, true}) {
+        for (double rate : {44100.0, 32768.0}) {
+            for (const SineCase& c : kSineCases) {
+                auto run = [&](ZVU_SimdPath path) {
+                    if (!flush) return RunSine(path, c.phase, TwoOver(rate), c.frequency, c.amplitude);
+                    ZorvS_DenormalScope scope;
+                    return RunSine(path, c.phase, TwoOver(rate), c.frequency, c.amplitude);
+                };
+                const SineResult want = run(ZVU_SIMD_SCALAR);
+                const SineResult got = run(GetParam());
+                EXPECT_EQ(Compare(want, got), "") << c.what << " at rate " << rate << (flush ? ", flushed" : "");
+            }
+        }
+    }
+}
+
+// A long run of random blocks carried from one to the next, as a unit runs:
+// phases anywhere, frequencies across and beyond the audio range in both
+// directions (some exactly at the clip), amplitudes of any sign.
+TEST_P(VectorPaths, RandomBlocksMatchTheScalarPath) {
+    std::mt19937 random(12345);
+    std::uniform_real_distribution<float> frequency(-30000.0f, 30000.0f);
+    std::uniform_real_distribution<float> amplitude(-2.0f, 2.0f);
+    std::uniform_real_distribution<float> phase(-1.0f, 1.0f);
+    const float special[] = {22050.0f, -22050.0f, 0.0f, kBelowOne * 22050.0f, 1e-3f};
+    ZorvS_DenormalScope scope;
+    float want = 0.0f;
+    float got = 0.0f;
+    int failures = 0;
+    for (int block = 0; block < (1 << 18) && failures < 5; ++block) {
+        if (block % 64 == 0) want = got = phase(random);
+        float f[8], a[8];
+        for (int i = 0; i < 8; ++i) {
+            f[i] = (random() % 16 == 0) ? special[random() % 5] : frequency(random);
+            a[i] = amplitude(random);
+        }
+        const SineResult w = RunSine(ZVU_SIMD_SCALAR, want, TwoOver(44100.0), f, a);
+        const SineResult g = RunSine(GetParam(), got, TwoOver(44100.0), f, a);
+        const std::string diff = Compare(w, g);
+        if (!diff.empty()) {
+            ++failures;
+            ADD_FAILURE() << "block " << block << " from phase " << want << ":" << diff;
+        }
+        want = w.phase;
+        got = g.phase;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, VectorPaths, ::testing::Values(ZVU_SIMD_SSE2, ZVU_SIMD_AVX2, ZVU_SIMD_AVX512),
+                         [](const auto& info) { return std::string(ZVU_SimdPathName(info.param)); });
+
+// ZORV_SIMD forces a path; one the processor cannot run, or a name that is
+// no path, leaves the choice to the processor's features.
+TEST(SimdChoice, TheEnvironmentForcesARunnablePath) {
+    auto best = ZVU_SIMD_SCALAR;
+    for (int p = 0; p < ZVU_SIMD_PATHS; ++p) {
+        if (ZVU_SimdPathRuns(static_cast<ZVU_SimdPath>(p))) best = static_cast<ZVU_SimdPath>(p);
+    }
+    const char* saved = std::getenv("ZORV_SIMD");
+    const std::string keep = saved != nullptr ? saved : "";
+    struct Case {
+        const char* value;
+        ZVU_SimdPath expected;
+    };
+    const Case cases[] = {{"scalar", ZVU_SIMD_SCALAR}, {"sse2", ZVU_SimdPathRuns(ZVU_SIMD_SSE2) ? ZVU_SIMD_SSE2 : best},
+                          {"avx512", ZVU_SimdPathRuns(ZVU_SIMD_AVX512) ? ZVU_SIMD_AVX512 : best},
+                          {"AVX2", best}, {"", best}};
+    for (const Case& c : cases) {
+        setenv("ZORV_SIMD", c.value, 1);
+        EXPECT_EQ(ZVU_ChooseSimdPath(), c.expected) << "ZORV_SIMD=" << c.value;
+    }
+    unsetenv("ZORV_SIMD");
+    EXPECT_EQ(ZVU_ChooseSimdPath(), best);
+    if (saved != nullptr) setenv("ZORV_SIMD", keep.c_str(), 1);
+}
+
+}  // namespace
