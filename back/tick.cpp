@@ -13,6 +13,7 @@
 #include "core/front.h"
 #include "core/memory.h"
 #include "ugens/sawmulti.h"
+#include "units/batches.h"
 #include "units/unit.h"
 #include "zorv.h"
 
@@ -156,12 +157,9 @@ int32_t ZorvS_Tick(const int16_t* input, int16_t* output) {
 }
 
 int32_t ZorvS_RunUnitList(ZorvNode* list) {
-    for (ZorvNode* n = list->next; n != list;) {
-        ZorvNode* next = n->next;  // a unit may leave the list while it computes
-        ZorvUnit* unit = ZVU_FromLink(n);
-        unit->zvu_Compute(unit);
-        n = next;
-    }
+    // Each step reads its successor first: a unit may leave the list while it
+    // computes.
+    for (ZorvNode* n = list->next; n != list;) n = ZVU_ComputeNext(n, list);
     return 0;
 }
 

@@ -41,12 +41,14 @@ bool Connect(int32_t from, int32_t fromPort, int32_t to, int32_t toPort, int32_t
     return Zorv_ConnectUnits(from, fromPort, 0, to, toPort, toPart) >= 0;
 }
 
-// One voice's units, wired to the bus reader, appended to `units`.
-bool BuildVoice(bool filtered, int k, int n, int32_t reader, std::vector<int32_t>* units) {
+// One voice's units, wired to the bus reader: the oscillator appended to
+// `oscillators`, the others to `units`.
+bool BuildVoice(bool filtered, int k, int n, int32_t reader, std::vector<int32_t>* oscillators,
+                std::vector<int32_t>* units) {
     const int32_t osc = Zorv_CreateUnit(filtered ? ZORV_UNIT_WAVE_SAWTOOTH : ZORV_UNIT_WAVE_SINE, 0, 0);
     const int32_t writer = Zorv_CreateUnit(ZORV_UNIT_BUS_WRITER, 0, 0);
     if (osc <= 0 || writer <= 0) return false;
-    units->push_back(osc);
+    oscillators->push_back(osc);
     bool ok = Zorv_SetPort(osc, ZORV_PORT_FREQUENCY, 0, Frequency(k)) >= 0 &&
               Zorv_SetPort(osc, ZORV_PORT_AMPLITUDE, 0, Level(filtered ? 0.3 : 0.9, k, n)) >= 0;
     int32_t last = osc;
@@ -70,8 +72,12 @@ bool BuildVoice(bool filtered, int k, int n, int32_t reader, std::vector<int32_t
 }
 
 // N voices in circuits of 64, started in voice order, then the bus reader and
-// the line output (computed after every writer of the block).
-bool BuildVoices(bool filtered, int n) {
+// the line output (computed after every writer of the block). A circuit
+// lists its voices' units voice after voice or, grouped, the oscillators of
+// its 64 voices first and then the rest in voice order: the same output
+// (the oscillators read nothing the others write; the writers add in the
+// same order), but units of one kind side by side.
+bool BuildVoices(bool filtered, int n, bool grouped) {
     const int32_t reader = Zorv_CreateUnit(ZORV_UNIT_BUS_READER, 0, 0);
     const int32_t out = Zorv_CreateUnit(ZORV_UNIT_LINE_OUT, 0, 0);
     if (reader <= 0 || out <= 0) return false;
@@ -81,9 +87,14 @@ bool BuildVoices(bool filtered, int n) {
     }
     for (int first = 0; first < n; first += kVoicesPerCircuit) {
         std::vector<int32_t> units;
+        std::vector<int32_t> oscillators;
         for (int k = first; k < n && k < first + kVoicesPerCircuit; ++k) {
-            if (!BuildVoice(filtered, k, n, reader, &units)) return false;
+            std::vector<int32_t> rest;
+            if (!BuildVoice(filtered, k, n, reader, &oscillators, &rest)) return false;
+            if (!grouped) units.push_back(oscillators.back());
+            units.insert(units.end(), rest.begin(), rest.end());
         }
+        if (grouped) units.insert(units.begin(), oscillators.begin(), oscillators.end());
         const int32_t circuit = Zorv_CreateCircuit(units.data(), static_cast<uint32_t>(units.size()), 0);
         if (circuit <= 0) return false;
         for (int32_t unit : units) Zorv_Delete(unit);  // the circuit keeps them
@@ -93,12 +104,12 @@ bool BuildVoices(bool filtered, int n) {
     return Zorv_StartUnit(reader) >= 0 && Zorv_StartUnit(out) >= 0;
 }
 
-void RunVoices(benchmark::State& state, bool filtered) {
+void RunVoices(benchmark::State& state, bool filtered, bool grouped) {
     const int n = static_cast<int>(state.range(0));
     Zorv_SetTrace(0);
     Zorv_Initialize();
     Zorv_Start(ZORV_START_NON_REAL_TIME, kRate);
-    if (!BuildVoices(filtered, n)) {
+    if (!BuildVoices(filtered, n, grouped)) {
         state.SkipWithError("building the voices failed");
         Zorv_StopEngine();
         return;
@@ -109,8 +120,10 @@ void RunVoices(benchmark::State& state, bool filtered) {
     Zorv_StopEngine();
 }
 
-void BM_P1Engine(benchmark::State& state) { RunVoices(state, false); }
-void BM_P2Engine(benchmark::State& state) { RunVoices(state, true); }
+void BM_P1Engine(benchmark::State& state) { RunVoices(state, false, false); }
+void BM_P2Engine(benchmark::State& state) { RunVoices(state, true, false); }
+void BM_P1EngineGrouped(benchmark::State& state) { RunVoices(state, false, true); }
+void BM_P2EngineGrouped(benchmark::State& state) { RunVoices(state, true, true); }
 
 // ---- Limit kernels -------------------------------------------------------------
 
@@ -213,6 +226,8 @@ void BM_EmptyTicks(benchmark::State& state) {
 BENCHMARK(BM_P1Engine)->Arg(1)->Arg(100)->Arg(500);
 BENCHMARK(BM_P1Limit)->Arg(1)->Arg(100)->Arg(500);
 BENCHMARK(BM_P2Engine)->Arg(1)->Arg(100)->Arg(500);
+BENCHMARK(BM_P1EngineGrouped)->Arg(1)->Arg(100)->Arg(500);
+BENCHMARK(BM_P2EngineGrouped)->Arg(1)->Arg(100)->Arg(500);
 BENCHMARK(BM_P2Limit)->Arg(1)->Arg(100)->Arg(500);
 BENCHMARK(BM_EmptyTicks);
 }  // namespace

@@ -14,6 +14,7 @@
 #include "ugens/phase.h"
 #include "ugens/random.h"
 #include "ugens/vector_computes.h"
+#include "units/batches.h"
 #include "zorv.h"
 
 // ---- The shared random generator ---------------------------------------------
@@ -324,6 +325,7 @@ ZorvUnitClass gZorvClassWaveSine = ZVU_Class<WaveSineUnit>(ZORV_UNIT_WAVE_SINE, 
 void ZVU_SelectOscillatorComputes(ZVU_SimdPath path) {
     const ZorvComputeFunction sine = ZVU_WaveSineComputeFor(path);
     gZorvClassWaveSine.zvc_Compute = sine != nullptr ? sine : &ComputeWaveSine;
+    gZvuLaneKinds[0] = ZVU_WaveSineLanesFor(path, gZorvClassWaveSine.zvc_Compute);
 }
 ZorvUnitClass gZorvClassWaveSawtooth =
     ZVU_Class<WaveSawtoothUnit>(ZORV_UNIT_WAVE_SAWTOOTH, kWaveSawtoothPorts, &ComputeWaveSawtooth);

@@ -22,5 +22,9 @@ ZVU_SineKernelDoubles ZVU_SineKernelDoublesFor(ZVU_SimdPath path);
 // The sine oscillator's compute for the path; nullptr for the scalar one.
 ZorvComputeFunction ZVU_WaveSineComputeFor(ZVU_SimdPath path);
 
+// The sine oscillator's lanes for the path, recognised by its compute.
+struct ZVU_LaneKind;
+ZVU_LaneKind ZVU_WaveSineLanesFor(ZVU_SimdPath path, ZorvComputeFunction single);
+
 // Puts the path's computes into the oscillator classes.
 void ZVU_SelectOscillatorComputes(ZVU_SimdPath path);

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "back/back.h"
+#include "tests/support/units.h"
+#include "zorv.h"
 #include "ugens/simd.h"
 #include "ugens/vector_computes.h"
 
@@ -154,6 +156,77 @@ TEST_P(VectorPaths, RandomBlocksMatchTheScalarPath) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, VectorPaths, ::testing::Values(ZVU_SIMD_SSE2, ZVU_SIMD_AVX2, ZVU_SIMD_AVX512),
                          [](const auto& info) { return std::string(ZVU_SimdPathName(info.param)); });
+
+// ---- Units in lanes --------------------------------------------------------
+
+// Sines started one after another (so that they form batches), each with its
+// own settings: frequencies per frame at and beyond half the rate, not a
+// number and infinite ones, phases at the wrap, amplitudes of any kind; one
+// reads the unit before it (which ends a batch), one a unit after it, one
+// itself, one another kind's output; twelve more compute as one circuit.
+// Every output value and phase after every block, as one list of bits.
+std::vector<uint32_t> RenderSines(ZVU_SimdPath path) {
+    using zorv_test::InputOf;
+    std::vector<uint32_t> trace;
+    EXPECT_EQ(Zorv_Initialize(), 0);
+    EXPECT_EQ(ZVU_UseSimdPath(path), path);
+    EXPECT_EQ(Zorv_Start(ZORV_START_NON_REAL_TIME, 44100.0), 0);
+    const float specials[] = {22050, -22050, 30000, -1e30f, kNaN, kInf, -kInf, 0, 1e-3f, 440, -440, 22049.99f};
+    std::vector<int32_t> sines;
+    for (int k = 0; k < 49; ++k) {
+        const int32_t sine = Zorv_CreateUnit(ZORV_UNIT_WAVE_SINE, 0, 0);
+        EXPECT_GT(sine, 0);
+        sines.push_back(sine);
+        ZorvInputPart* f = InputOf(sine, ZORV_PORT_FREQUENCY);
+        ZorvInputPart* a = InputOf(sine, ZORV_PORT_AMPLITUDE);
+        for (int i = 0; i < ZORV_BLOCK; ++i) {
+            f->zvi_Values[i] = (k % 3 == 0) ? specials[(k + i) % 12] : 100.0f + 431.0f * k + 1000.0f * i;
+            a->zvi_Values[i] = (k % 7 == 0) ? specials[(k * 5 + i) % 12] : 0.01f * (k + 1) - 0.25f;
+        }
+        zorv_test::ApplyNow(sine, ZORV_PORT_PHASE, 0, (k % 4 == 0) ? kBelowOne : -1.0f + 0.041f * k);
+    }
+    auto connect = [](int32_t from, int32_t to, uint32_t port) {
+        EXPECT_EQ(Zorv_ConnectUnits(from, ZORV_PORT_OUTPUT, 0, to, port, 0), 0);
+    };
+    connect(sines[4], sines[5], ZORV_PORT_FREQUENCY);    // reads the unit before it
+    connect(sines[12], sines[10], ZORV_PORT_AMPLITUDE);  // reads a unit after it
+    connect(sines[20], sines[20], ZORV_PORT_FREQUENCY);  // reads itself
+    const int32_t scale = Zorv_CreateUnit(ZORV_UNIT_MATH_MULTIPLY_ADD, 0, 0);
+    EXPECT_EQ(Zorv_SetPort(scale, ZORV_PORT_INPUT_B, 0, 20000.0), 0);
+    EXPECT_EQ(Zorv_ConnectUnits(sines[0], ZORV_PORT_OUTPUT, 0, scale, ZORV_PORT_INPUT_A, 0), 0);
+    connect(scale, sines[30], ZORV_PORT_FREQUENCY);      // another kind's output
+    EXPECT_EQ(Zorv_StartUnit(scale), 0);
+    for (int k = 0; k < 37; ++k) EXPECT_EQ(Zorv_StartUnit(sines[k]), 0);
+    const int32_t circuit = Zorv_CreateCircuit(&sines[37], 12, 0);
+    EXPECT_GT(circuit, 0);
+    EXPECT_EQ(Zorv_StartUnit(circuit), 0);
+    ZorvS_Tick(nullptr, nullptr);  // the starts take effect (the units compute this tick too)
+    for (int block = 0; block < 400; ++block) {
+        {
+            ZorvS_DenormalScope flush;
+            for (int priority = ZORV_PRIORITIES - 1; priority >= 0; --priority) {
+                ZorvS_RunUnitList(&gZorvBack.runLists[priority]);
+            }
+        }
+        for (int32_t sine : sines) {
+            for (float v : zorv_test::OutputBlock(sine, ZORV_PORT_OUTPUT)) trace.push_back(static_cast<uint32_t>(Bits(v)));
+            trace.push_back(static_cast<uint32_t>(Bits(zorv_test::VariableValue(sine, ZORV_PORT_PHASE))));
+        }
+    }
+    EXPECT_EQ(Zorv_Terminate(), 0);
+    return trace;
+}
+
+TEST_P(VectorPaths, SinesInLanesMatchTheScalarPath) {
+    const std::vector<uint32_t> want = RenderSines(ZVU_SIMD_SCALAR);
+    const std::vector<uint32_t> got = RenderSines(GetParam());
+    ASSERT_EQ(want.size(), got.size());
+    constexpr size_t kPerBlock = 49 * (ZORV_BLOCK + 1);
+    for (size_t i = 0; i < want.size(); ++i) {
+        ASSERT_EQ(want[i], got[i]) << "block " << i / kPerBlock << ", sine " << (i % kPerBlock) / (ZORV_BLOCK + 1)
+                                   << ", value " << i % (ZORV_BLOCK + 1) << " (8: the phase)";
+    }
+}
 
 // ZORV_SIMD forces a path; one the processor cannot run, or a name that is
 // no path, leaves the choice to the processor's features.
