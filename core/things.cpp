@@ -42,7 +42,7 @@ int32_t ZorvF_CreateThing(int32_t size, uint8_t type) {
     thing->zvt_Token = token;
     zvf_Generations[slot] = static_cast<uint16_t>(generation);
     gZorvFront.zvf_Things[slot] = thing;
-    gZorvFront.zvf_ThingCount += 1;
+    ZorvA_StoreRelaxed(gZorvFront.zvf_ThingCount, gZorvFront.zvf_ThingCount + 1);  // read without the mutex
     return token;
 }
 
@@ -89,7 +89,7 @@ int32_t ZorvF_FreeThing(ZorvThing* thing, bool reachableByBack) {
     int32_t result = 0;
     if (thing->zvt_Type == ZORV_THING_UNIT) result = ZVU_ReleaseUnit(reinterpret_cast<ZorvUnit*>(thing));
     if (thing->zvt_Token != 0) gZorvFront.zvf_Things[SlotOf(thing->zvt_Token)] = nullptr;
-    gZorvFront.zvf_ThingCount -= 1;
+    ZorvA_StoreRelaxed(gZorvFront.zvf_ThingCount, gZorvFront.zvf_ThingCount - 1);
     if (reachableByBack) {
         ZorvF_RetireThing(thing);
     } else {
@@ -100,7 +100,7 @@ int32_t ZorvF_FreeThing(ZorvThing* thing, bool reachableByBack) {
 
 void ZorvF_ClearThings() {
     for (ZorvThing*& slot : gZorvFront.zvf_Things) slot = nullptr;
-    gZorvFront.zvf_ThingCount = 0;
+    ZorvA_StoreRelaxed(gZorvFront.zvf_ThingCount, 0);
 }
 
 int32_t ZorvF_RefsTaken(ZorvThing* thing) { return ZorvA_LoadRelaxed(thing->zvt_RefsTaken); }

@@ -64,7 +64,10 @@ void PrintDebugDump() {
 }
 }  // namespace
 
-int32_t ZorvF_GetObjectCount() { return gZorvFront.zvf_ThingCount; }
+// Read without the host mutex: every change is made inside it, as one
+// relaxed atomic store.
+int32_t ZorvF_GetObjectCount() { return ZorvA_LoadRelaxed(gZorvFront.zvf_ThingCount); }
+extern "C" int32_t Zorv_GetObjectCount(void) { return ZorvF_GetObjectCount(); }
 
 extern "C" int32_t Zorv_GetVersion(void) { return ZORV_VERSION; }
 extern "C" int32_t Zorv_GetFrameCount(void) { return ZorvA_Load(gZorvFront.zvf_FrameCount); }

@@ -42,102 +42,114 @@ extern "C" {
 #define ZORV_QUEUE_AUTO_STOP 0x10 /* stop the unit when the segment is finished */
 
 /* ---- Unit type ids (Zorv_CreateUnit) ------------------------------------ */
-#define ZORV_UNIT_WAVE_SINE 0x01f28b71
-#define ZORV_UNIT_WAVE_SAWTOOTH 0x022199ff
-#define ZORV_UNIT_WAVE_SQUARE 0x0212c509
-#define ZORV_UNIT_WAVE_TRIANGLE 0x01f1a5c9
-#define ZORV_UNIT_WAVE_PULSE 0x01f061dd
-#define ZORV_UNIT_WAVE_IMPULSE 0x01fdbfd1
-#define ZORV_UNIT_WAVE_TABLE 0x01bea1cf
-#define ZORV_UNIT_TABLE_LOOKUP 0x0176d52a
-#define ZORV_UNIT_NOISE_WHITE 0x0194a966
-#define ZORV_UNIT_NOISE_INTERPOLATED 0x017edb10
-#define ZORV_UNIT_WAVE_BAND_SAWTOOTH 0x04c399ff
-#define ZORV_UNIT_WAVE_BAND_SQUARE 0x021d4d09
-#define ZORV_UNIT_WAVE_BAND_PULSE 0x01f1b2dd
-#define ZORV_UNIT_WAVE_BAND_IMPULSE 0x0251ffd1
-#define ZORV_UNIT_WAVE_BAND_TRIANGLE 0x0493a5c9
-#define ZORV_UNIT_MATH_ADD 0x01b7611d
-#define ZORV_UNIT_MATH_ADD_UNSIGNED 0x059d9781
-#define ZORV_UNIT_MATH_SUBTRACT 0x02868559
-#define ZORV_UNIT_MATH_MULTIPLY 0x0289dced
-#define ZORV_UNIT_MATH_MULTIPLY_UNSIGNED 0x061b0e69
-#define ZORV_UNIT_MATH_MULTIPLY_ADD 0x0491eafd
-#define ZORV_UNIT_MATH_MULTIPLY_ADD_UNSIGNED 0x05855514
-#define ZORV_UNIT_MATH_DIVIDE 0x01ceadd1
-#define ZORV_UNIT_MATH_MAXIMUM 0x01c11255
-#define ZORV_UNIT_MATH_MINIMUM 0x01e11241
-#define ZORV_UNIT_MATH_COMPARE 0x01b7a332
-#define ZORV_UNIT_MATH_SELECT 0x0192e58e
-#define ZORV_UNIT_MIX_CROSS_FADE 0x0589d9e3
-#define ZORV_UNIT_MIX_CROSS_FADE_2D 0x0544c60f
-#define ZORV_UNIT_MIX_PAN 0x01b2e131
-#define ZORV_UNIT_MIX_PAN_GAINS 0x05ad5691
-#define ZORV_UNIT_BUS_READER 0x01bc7f72
-#define ZORV_UNIT_BUS_WRITER 0x01e355e2
-#define ZORV_UNIT_LINE_IN 0x01e35914
-#define ZORV_UNIT_LINE_OUT 0x020259fc
-#define ZORV_UNIT_FILTER_BIQUAD 0x023e76e2
-#define ZORV_UNIT_FILTER_ONE_POLE 0x01be3660
-#define ZORV_UNIT_FILTER_ONE_POLE_ONE_ZERO 0x023e5660
-#define ZORV_UNIT_FILTER_ONE_ZERO 0x01be5e60
-#define ZORV_UNIT_FILTER_TWO_POLE 0x01be36e2
-#define ZORV_UNIT_FILTER_STATE_VARIABLE 0x06117edc
-#define ZORV_UNIT_FILTER_SPRING_MASS 0x02067147
-#define ZORV_UNIT_LAG_EXPONENTIAL 0x05829f02
-#define ZORV_UNIT_LAG_LINEAR 0x01f25aee
-#define ZORV_UNIT_FOLLOWER_PEAK 0x05f2d79e
-#define ZORV_UNIT_GATE_LATCH 0x01687906
-#define ZORV_UNIT_GATE_SCHMITT 0x05a5ef32
-#define ZORV_UNIT_ENV_PARABOLIC 0x0583ae2b
-#define ZORV_UNIT_PLAYER_ENVELOPE 0x057bbdb7
-#define ZORV_UNIT_PLAYER_SAMPLE_MONO 0x042426d3
-#define ZORV_UNIT_PLAYER_SAMPLE_STEREO 0x042426d7
-#define ZORV_UNIT_PLAYER_SAMPLE_VAR_RATE 0x04a426d3
-#define ZORV_UNIT_RECORDER_SAMPLE_MONO 0x03a5f221
-#define ZORV_UNIT_RECORDER_SAMPLE_STEREO 0x03a5f241
-#define ZORV_UNIT_DELAY_FIXED 0x0141b8de
-#define ZORV_UNIT_DELAY_VARIABLE 0x053e880c
+/* Each kind's ports, their units, defaults and read-back values: docs/units.md. */
+#define ZORV_UNIT_WAVE_SINE 0x01f28b71 /* sine, sin(pi*phase)*Amplitude */
+#define ZORV_UNIT_WAVE_SAWTOOTH 0x022199ff /* rising sawtooth, not band-limited */
+#define ZORV_UNIT_WAVE_SQUARE 0x0212c509 /* square, not band-limited */
+#define ZORV_UNIT_WAVE_TRIANGLE 0x01f1a5c9 /* triangle starting at 0 and rising, not band-limited */
+#define ZORV_UNIT_WAVE_PULSE 0x01f061dd /* pulse of phase threshold Width, not band-limited */
+#define ZORV_UNIT_WAVE_IMPULSE 0x01fdbfd1 /* one frame of Amplitude each period */
+#define ZORV_UNIT_WAVE_TABLE 0x01bea1cf /* reads the attached table once a period */
+#define ZORV_UNIT_TABLE_LOOKUP 0x0176d52a /* maps Input -1..+1 onto the attached table */
+#define ZORV_UNIT_NOISE_WHITE 0x0194a966 /* white noise -1..+1 */
+#define ZORV_UNIT_NOISE_INTERPOLATED 0x017edb10 /* random values joined by straight lines, one a period */
+#define ZORV_UNIT_WAVE_BAND_SAWTOOTH 0x04c399ff /* band-limited rising sawtooth */
+#define ZORV_UNIT_WAVE_BAND_SQUARE 0x021d4d09 /* band-limited square */
+#define ZORV_UNIT_WAVE_BAND_PULSE 0x01f1b2dd /* band-limited pulse of width Width */
+#define ZORV_UNIT_WAVE_BAND_IMPULSE 0x0251ffd1 /* band-limited impulse train */
+#define ZORV_UNIT_WAVE_BAND_TRIANGLE 0x0493a5c9 /* band-limited triangle */
+#define ZORV_UNIT_MATH_ADD 0x01b7611d /* A + B */
+#define ZORV_UNIT_MATH_ADD_UNSIGNED 0x059d9781 /* A + B clipped to 0..2 */
+#define ZORV_UNIT_MATH_SUBTRACT 0x02868559 /* A - B */
+#define ZORV_UNIT_MATH_MULTIPLY 0x0289dced /* A * B */
+#define ZORV_UNIT_MATH_MULTIPLY_UNSIGNED 0x061b0e69 /* A * B clipped to 0..2 */
+#define ZORV_UNIT_MATH_MULTIPLY_ADD 0x0491eafd /* A * B + C */
+#define ZORV_UNIT_MATH_MULTIPLY_ADD_UNSIGNED 0x05855514 /* A * B + C clipped to 0..2 */
+#define ZORV_UNIT_MATH_DIVIDE 0x01ceadd1 /* A / B, a zero divisor taken as 1e-7 */
+#define ZORV_UNIT_MATH_MAXIMUM 0x01c11255 /* the larger of A and B */
+#define ZORV_UNIT_MATH_MINIMUM 0x01e11241 /* the smaller of A and B */
+#define ZORV_UNIT_MATH_COMPARE 0x01b7a332 /* 1 where A > B, else 0 */
+#define ZORV_UNIT_MATH_SELECT 0x0192e58e /* B where Select > 0, else A */
+#define ZORV_UNIT_MIX_CROSS_FADE 0x0589d9e3 /* linear crossfade of two inputs by Fade */
+#define ZORV_UNIT_MIX_CROSS_FADE_2D 0x0544c60f /* crossfade of four inputs by two Fade parts */
+#define ZORV_UNIT_MIX_PAN 0x01b2e131 /* linear pan of Input onto a stereo Output */
+#define ZORV_UNIT_MIX_PAN_GAINS 0x05ad5691 /* the two linear pan gains of Pan */
+#define ZORV_UNIT_BUS_READER 0x01bc7f72 /* outputs the sum its bus writers added, then clears it */
+#define ZORV_UNIT_BUS_WRITER 0x01e355e2 /* adds Input into the bus reader it is connected to */
+#define ZORV_UNIT_LINE_IN 0x01e35914 /* the stereo line input */
+#define ZORV_UNIT_LINE_OUT 0x020259fc /* adds its stereo Input into the output mix */
+#define ZORV_UNIT_FILTER_BIQUAD 0x023e76e2 /* biquad with doubled coefficients: set half the textbook values */
+#define ZORV_UNIT_FILTER_ONE_POLE 0x01be3660 /* one-pole filter, coefficients at audio rate */
+#define ZORV_UNIT_FILTER_ONE_POLE_ONE_ZERO 0x023e5660 /* one-pole one-zero filter */
+#define ZORV_UNIT_FILTER_ONE_ZERO 0x01be5e60 /* one-zero filter, coefficients at audio rate */
+#define ZORV_UNIT_FILTER_TWO_POLE 0x01be36e2 /* two-pole filter */
+#define ZORV_UNIT_FILTER_STATE_VARIABLE 0x06117edc /* state-variable filter: lowpass, bandpass, highpass */
+#define ZORV_UNIT_FILTER_SPRING_MASS 0x02067147 /* damped spring and mass driven by Input */
+#define ZORV_UNIT_LAG_EXPONENTIAL 0x05829f02 /* exponential approach to Input, by HalfLife */
+#define ZORV_UNIT_LAG_LINEAR 0x01f25aee /* straight ramp to each new target, in RampTime */
+#define ZORV_UNIT_FOLLOWER_PEAK 0x05f2d79e /* peak magnitude of Input, decaying by HalfLife */
+#define ZORV_UNIT_GATE_LATCH 0x01687906 /* follows Input while Gate > 0, else holds */
+#define ZORV_UNIT_GATE_SCHMITT 0x05a5ef32 /* trigger with hysteresis between SetLevel and ResetLevel */
+#define ZORV_UNIT_ENV_PARABOLIC 0x0583ae2b /* parabolic arch started by each trigger */
+#define ZORV_UNIT_PLAYER_ENVELOPE 0x057bbdb7 /* plays queued envelope frames as straight segments */
+#define ZORV_UNIT_PLAYER_SAMPLE_MONO 0x042426d3 /* plays a queued mono sample */
+#define ZORV_UNIT_PLAYER_SAMPLE_STEREO 0x042426d7 /* plays a queued stereo sample */
+#define ZORV_UNIT_PLAYER_SAMPLE_VAR_RATE 0x04a426d3 /* plays a queued mono sample at Rate frames a second */
+#define ZORV_UNIT_RECORDER_SAMPLE_MONO 0x03a5f221 /* records Input into a queued mono sample */
+#define ZORV_UNIT_RECORDER_SAMPLE_STEREO 0x03a5f241 /* records stereo Input into a queued stereo sample */
+#define ZORV_UNIT_DELAY_FIXED 0x0141b8de /* delay by the creation argument in frames */
+#define ZORV_UNIT_DELAY_VARIABLE 0x053e880c /* delay by DelayTime seconds, interpolated */
 
 /* ---- Port ids ------------------------------------------------------------ */
-#define ZORV_PORT_OUTPUT 0x004250f7
-#define ZORV_PORT_INPUT 0x000849b9
-#define ZORV_PORT_INPUT_A 0x0028c9b9
-#define ZORV_PORT_INPUT_B 0x002949b9
-#define ZORV_PORT_INPUT_C 0x0029c9b9
-#define ZORV_PORT_FREQUENCY 0x01f2d76c
-#define ZORV_PORT_AMPLITUDE 0x02158ec1
-#define ZORV_PORT_PHASE 0x000751d0
-#define ZORV_PORT_WIDTH 0x0007849f
-#define ZORV_PORT_TABLE 0x000743dc
-#define ZORV_PORT_FADE 0x0000e64e
-#define ZORV_PORT_PAN 0x00001ed8
-#define ZORV_PORT_SELECT 0x0041187b
-#define ZORV_PORT_A0 0x000001c1
-#define ZORV_PORT_A1 0x000001c9
-#define ZORV_PORT_A2 0x000001d1
-#define ZORV_PORT_B1 0x000001ca
-#define ZORV_PORT_B2 0x000001d2
-#define ZORV_PORT_DAMPING 0x01f06550
-#define ZORV_PORT_LOWPASS 0x020c5184
-#define ZORV_PORT_BANDPASS 0x020267b0
-#define ZORV_PORT_HIGHPASS 0x02026e36
-#define ZORV_PORT_STIFFNESS 0x01d25249
-#define ZORV_PORT_FRICTION 0x01da8e8c
-#define ZORV_PORT_HALF_LIFE 0x01d22b1a
-#define ZORV_PORT_CURRENT_VALUE 0x020e546b
-#define ZORV_PORT_RAMP_TIME 0x0000e8dc
-#define ZORV_PORT_GATE 0x0000ea4f
-#define ZORV_PORT_SET_LEVEL 0x01d60953
-#define ZORV_PORT_RESET_LEVEL 0x01c26776
-#define ZORV_PORT_TRIGGERED 0x01842621
-#define ZORV_PORT_TRIGGER_ACCEPTED 0x02867e12
-#define ZORV_PORT_TRIGGER_IGNORED 0x0203e854
-#define ZORV_PORT_DATA_QUEUE 0x0000e24c
-#define ZORV_PORT_RATE 0x0000ea5a
-#define ZORV_PORT_DELAY_TIME 0x0008706c
-#define ZORV_PORT_BUS_IN 0x02139392
-#define ZORV_PORT_BUS_OUT 0x020216d4
+/* Which kinds have which port, and what a set value means there: docs/units.md. */
+#define ZORV_PORT_OUTPUT 0x004250f7 /* main output */
+#define ZORV_PORT_INPUT 0x000849b9 /* main input (a variable, the target, in LagLinear) */
+#define ZORV_PORT_INPUT_A 0x0028c9b9 /* first operand */
+#define ZORV_PORT_INPUT_B 0x002949b9 /* second operand */
+#define ZORV_PORT_INPUT_C 0x0029c9b9 /* addend */
+#define ZORV_PORT_FREQUENCY 0x01f2d76c /* frequency in Hz */
+#define ZORV_PORT_AMPLITUDE 0x02158ec1 /* output scale, 32767/32768 by default */
+#define ZORV_PORT_PHASE 0x000751d0 /* oscillator phase -1..+1, the unit's state */
+#define ZORV_PORT_WIDTH 0x0007849f /* pulse width as a phase threshold -1..+1 */
+#define ZORV_PORT_TABLE 0x000743dc /* the attached table */
+#define ZORV_PORT_FADE 0x0000e64e /* crossfade position -1..+1 */
+#define ZORV_PORT_PAN 0x00001ed8 /* pan position -1 (left)..+1 (right) */
+#define ZORV_PORT_SELECT 0x0041187b /* picks InputB where > 0 */
+#define ZORV_PORT_A0 0x000001c1 /* filter coefficient of x[n] */
+#define ZORV_PORT_A1 0x000001c9 /* filter coefficient of x[n-1] */
+#define ZORV_PORT_A2 0x000001d1 /* filter coefficient of x[n-2] */
+#define ZORV_PORT_B1 0x000001ca /* filter coefficient of y[n-1], subtracted */
+#define ZORV_PORT_B2 0x000001d2 /* filter coefficient of y[n-2], subtracted */
+#define ZORV_PORT_DAMPING 0x01f06550 /* 1/Q of the state-variable filter */
+#define ZORV_PORT_LOWPASS 0x020c5184 /* lowpass output */
+#define ZORV_PORT_BANDPASS 0x020267b0 /* bandpass output */
+#define ZORV_PORT_HIGHPASS 0x02026e36 /* highpass output */
+#define ZORV_PORT_STIFFNESS 0x01d25249 /* spring constant */
+#define ZORV_PORT_FRICTION 0x01da8e8c /* velocity lost a frame, as a fraction */
+#define ZORV_PORT_HALF_LIFE 0x01d22b1a /* half-life in seconds, stored as a per-frame coefficient */
+#define ZORV_PORT_CURRENT_VALUE 0x020e546b /* a lag's or follower's current output, its state */
+#define ZORV_PORT_RAMP_TIME 0x0000e8dc /* ramp duration in seconds, stored as a per-frame increment */
+#define ZORV_PORT_GATE 0x0000ea4f /* follow while > 0, hold otherwise */
+#define ZORV_PORT_SET_LEVEL 0x01d60953 /* upper threshold */
+#define ZORV_PORT_RESET_LEVEL 0x01c26776 /* lower threshold */
+#define ZORV_PORT_TRIGGERED 0x01842621 /* one-frame pulse when the trigger goes high */
+#define ZORV_PORT_TRIGGER_ACCEPTED 0x02867e12 /* one-frame pulse when a trigger starts an arch */
+#define ZORV_PORT_TRIGGER_IGNORED 0x0203e854 /* the raw Input while an arch runs */
+#define ZORV_PORT_DATA_QUEUE 0x0000e24c /* queued sample or envelope data */
+#define ZORV_PORT_RATE 0x0000ea5a /* playback speed (factor, or frames a second) */
+#define ZORV_PORT_DELAY_TIME 0x0008706c /* delay in seconds */
+#define ZORV_PORT_BUS_IN 0x02139392 /* the sum bus writers add into */
+#define ZORV_PORT_BUS_OUT 0x020216d4 /* connects to one BusIn */
+
+/* ---- Signal types (Zorv_SetPortSignalType; docs/units.md, "Signal types") -- */
+#define ZORV_SIGNAL_SIGNED 0 /* clipped to -1..+1 when set */
+#define ZORV_SIGNAL_UNSIGNED 1 /* clipped to 0..2 when set */
+#define ZORV_SIGNAL_FREQUENCY 2 /* Hz, stored as set */
+#define ZORV_SIGNAL_SAMPLE_RATE 3 /* frames per second, stored as set */
+#define ZORV_SIGNAL_HALF_LIFE 4 /* seconds of half-life, stored as 1 - 0.5^(1/(t*rate)) */
+#define ZORV_SIGNAL_RAMP_TIME 5 /* seconds of ramp, stored as 1/(t*rate) */
+#define ZORV_SIGNAL_FILTER_FREQUENCY 6 /* Hz, stored as 2*sin(pi*f/rate) */
+#define ZORV_SIGNAL_RAW 7 /* stored as set */
 
 /* ---- Engine constants ----------------------------------------------------- */
 #define ZORV_FRAMES_PER_TICK 64
@@ -308,6 +320,19 @@ ZORV_API int32_t Zorv_QueueData(int32_t unit, uint32_t portId, int32_t data, int
 /* Empties a queue port at a tick: waiting segments are dropped, play stops. */
 ZORV_API int32_t Zorv_ClearDataQueueAt(int32_t time, int32_t unit, uint32_t portId);
 ZORV_API int32_t Zorv_ClearDataQueue(int32_t unit, uint32_t portId);
+
+/* ---- Queries of units and things ------------------------------------------ */
+
+/* The number of parts of a unit's port (1 or more), or an error. Any thread,
+ * under the host mutex; not from the callback. */
+ZORV_API int32_t Zorv_GetNumParts(int32_t unit, int32_t portId);
+/* The frames a data-queue port has stepped through since the unit was
+ * created (never reset), or an error. Any thread, under the host mutex; not
+ * from the callback. */
+ZORV_API int32_t Zorv_GetPortFrames(int32_t unit, int32_t portId, int32_t part);
+/* The number of units, samples, envelopes and tables not yet freed; 0 before
+ * initialisation. Any thread; reads one word without a lock. */
+ZORV_API int32_t Zorv_GetObjectCount(void);
 
 /* ---- Errors --------------------------------------------------------------- */
 

@@ -7,7 +7,9 @@
 // "carried" below runs in double precision through the 8 frames of a block
 // and is rounded to single precision only when it is stored at the end;
 // every output frame is rounded when it is written. Nothing guards against
-// unstable coefficients, and nothing flushes a decaying state to zero.
+// unstable coefficients, and nothing flushes a decaying state to zero; a
+// state that has overflowed to infinity or become not a number is put back
+// to rest after the block, so the filter recovers once it is stable again.
 #include <cstddef>
 
 #include "ugens/families.h"
@@ -84,6 +86,7 @@ void ComputeFilterBiquad(ZorvUnit* unit) {
     self->x2 = x2;
     self->y1 = Store(y1);
     self->y2 = Store(y2);
+    ZVU_RestIfNotFinite(self->x1, self->x2, self->y1, self->y2);
 }
 
 // ---- One pole, coefficients at audio rate -------------------------------------
@@ -117,6 +120,7 @@ void ComputeFilterOnePole(ZorvUnit* unit) {
         y1 = y;
     }
     self->y1 = Store(y1);
+    ZVU_RestIfNotFinite(self->y1);
 }
 
 // ---- One pole, one zero --------------------------------------------------------
@@ -158,6 +162,7 @@ void ComputeFilterOnePoleOneZero(ZorvUnit* unit) {
     }
     self->x1 = x1;
     self->y1 = Store(y1);
+    ZVU_RestIfNotFinite(self->x1, self->y1);
 }
 
 // ---- One zero, coefficients at audio rate --------------------------------------
@@ -191,6 +196,7 @@ void ComputeFilterOneZero(ZorvUnit* unit) {
         x1 = x;
     }
     self->x1 = x1;
+    ZVU_RestIfNotFinite(self->x1);
 }
 
 // ---- Two poles -------------------------------------------------------------------
@@ -230,6 +236,7 @@ void ComputeFilterTwoPole(ZorvUnit* unit) {
     }
     self->y1 = Store(y1);
     self->y2 = Store(y2);
+    ZVU_RestIfNotFinite(self->y1, self->y2);
 }
 
 // ---- State-variable filter -----------------------------------------------------
@@ -288,6 +295,7 @@ void ComputeFilterStateVariable(ZorvUnit* unit) {
     }
     self->low = Store(low);
     self->band = band;
+    ZVU_RestIfNotFinite(self->low, self->band);
 }
 
 // ---- Spring and mass -------------------------------------------------------------
@@ -334,6 +342,7 @@ void ComputeFilterSpringMass(ZorvUnit* unit) {
     }
     self->position = position;
     self->velocity = Store(velocity);
+    ZVU_RestIfNotFinite(self->position, self->velocity);
 }
 
 }  // namespace

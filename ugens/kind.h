@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -75,6 +76,19 @@ constexpr ZorvPortDesc ZVU_OutputPort(uint8_t parts = 1) {
 inline double ZVU_Clip(double x, double lo, double hi) {
     if (!(x >= lo)) return lo;
     return x > hi ? hi : x;
+}
+
+// A recursive state that has left the finite numbers (unstable settings, an
+// infinite or not-a-number input) would stay there for good; it restarts
+// from rest instead, so the unit recovers once its settings are stable. One
+// test a block, after the loop: a double sum of single values cannot
+// overflow, so it is finite exactly when every value is, and a finite state
+// is left untouched. Returns true when it restarted.
+template <typename... State>
+inline bool ZVU_RestIfNotFinite(State&... state) {
+    if (std::isfinite((0.0 + ... + static_cast<double>(state)))) return false;
+    ((state = 0), ...);
+    return true;
 }
 
 // floor(t) by the engine's convention: t - 0.5 rounded to the nearest integer

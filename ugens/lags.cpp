@@ -3,7 +3,9 @@
 // peak follower keep their state in the CurrentValue variable, so setting it
 // sets the output; the Schmitt trigger keeps its state in its own Output,
 // which is cleared at every start; the others keep private state, single
-// precision between blocks.
+// precision between blocks. A state that has overflowed to infinity or
+// become not a number is put back to rest after the block, so the unit
+// recovers as soon as its input and settings are finite again.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +66,7 @@ void ComputeLagExponential(ZorvUnit* unit) {
     }
     const float last = input[ZORV_BLOCK - 1];
     self->currentValue.zvv_Value = std::fabs(last - y) < kNegligible ? last : Store(y);
+    ZVU_RestIfNotFinite(self->currentValue.zvv_Value);
 }
 
 // ---- Peak follower -------------------------------------------------------------
@@ -83,6 +86,7 @@ void ComputeFollowerPeak(ZorvUnit* unit) {
         self->output.zvo_Values[i] = Store(y);
     }
     self->currentValue.zvv_Value = y < kNegligible ? 0.0f : Store(y);
+    ZVU_RestIfNotFinite(self->currentValue.zvv_Value);
 }
 
 // ---- Linear lag ----------------------------------------------------------------
@@ -129,6 +133,7 @@ void ComputeLagLinear(ZorvUnit* unit) {
         if (fraction > 1.0) fraction = 1.0;
     }
     self->fraction = Store(fraction);
+    ZVU_RestIfNotFinite(self->fraction, self->current, self->goal, self->origin);
 }
 
 // ---- Latch -----------------------------------------------------------------------
@@ -291,6 +296,7 @@ void ComputeEnvParabolic(ZorvUnit* unit) {
     self->slope = Store(arch.slope);
     self->curvature = Store(arch.curvature);
     self->active = arch.active ? 1 : 0;
+    ZVU_RestIfNotFinite(self->level, self->slope, self->curvature, self->active);
 }
 
 }  // namespace

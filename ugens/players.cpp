@@ -102,6 +102,17 @@ void TakeEnvelopeFrame(PlayerEnvelopeUnit* self) {
     }
 }
 
+// Where the next segment starts once progress has passed 1. The overshoot
+// carries on, so segments keep their lengths at any rate, except out of a
+// jump (a segment under two frames, whose increment is 1): its overshoot is
+// the rate's excess over one frame, not time the next segment has had. Nor
+// does an overshoot of a whole segment carry, which only a rate above 2 can
+// give. Either would skip the next breakpoint; that segment starts at 0.
+float NextSegmentProgress(float progress, float finishedIncrement) {
+    const float overshoot = static_cast<float>(static_cast<double>(progress) - 1.0);
+    return finishedIncrement >= 1.0f || overshoot >= 1.0f ? 0.0f : overshoot;
+}
+
 void ComputePlayerEnvelope(ZorvUnit* unit) {
     auto* self = reinterpret_cast<PlayerEnvelopeUnit*>(unit);
     const float* rate = ZVU_Block(self->rate);
@@ -111,7 +122,7 @@ void ComputePlayerEnvelope(ZorvUnit* unit) {
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         if (progress >= 1.0f) {
             self->start = self->target;
-            progress = static_cast<float>(static_cast<double>(progress) - 1.0);  // the overshoot carries on
+            progress = NextSegmentProgress(progress, self->increment);
             TakeEnvelopeFrame(self);
         } else if (i == 0 && self->queue.zvqp_Position == nullptr) {
             // Idle: whatever is queued now starts from the level held.

@@ -115,13 +115,27 @@ extern "C" double Zorv_GetPort(int32_t unitToken, int32_t portId, int32_t part) 
     }
 }
 
-int32_t ZorvF_GetPortFrames(int32_t unitToken, int32_t portId, int32_t part) {
+namespace {
+// The frames a data-queue port has stepped through, or the error.
+int32_t PortFrames(int32_t unitToken, int32_t portId, int32_t part) {
     ZorvCallFrame frame;
-    if (!frame.entered()) return -1;
+    if (!frame.entered()) return frame.status();
     ZorvUnit* unit = nullptr;
     const ZorvPortDesc* port = nullptr;
-    if (FindPart(unitToken, portId, part, ZV_MASK_QUEUE, &unit, &port) != 0) return -1;
+    const int32_t found = FindPart(unitToken, portId, part, ZV_MASK_QUEUE, &unit, &port);
+    if (found != 0) return found;
     return ZorvA_LoadRelaxed(ZVU_QueuePort(unit, port)->zvqp_FrameCount);  // the back may be counting
+}
+}  // namespace
+
+// The Java side tells every failure by -1; C callers get the error code.
+int32_t ZorvF_GetPortFrames(int32_t unitToken, int32_t portId, int32_t part) {
+    const int32_t frames = PortFrames(unitToken, portId, part);
+    return frames < 0 ? -1 : frames;
+}
+
+extern "C" int32_t Zorv_GetPortFrames(int32_t unitToken, int32_t portId, int32_t part) {
+    return PortFrames(unitToken, portId, part);
 }
 
 int32_t ZorvF_GetNumParts(int32_t unitToken, int32_t portId) {
@@ -133,6 +147,8 @@ int32_t ZorvF_GetNumParts(int32_t unitToken, int32_t portId) {
     if (found != 0) return found;
     return port->zvp_NumParts;
 }
+
+extern "C" int32_t Zorv_GetNumParts(int32_t unitToken, int32_t portId) { return ZorvF_GetNumParts(unitToken, portId); }
 
 extern "C" int32_t Zorv_SetPortSignalType(int32_t unitToken, int32_t portId, int32_t part, int32_t signalType) {
     ZorvCallFrame frame;

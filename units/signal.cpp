@@ -6,6 +6,12 @@
 #include "units/unit.h"
 #include "zorv.h"
 
+// The public numbers of the signal types are the engine's own.
+static_assert(ZV_SIGNAL_SIGNED == ZORV_SIGNAL_SIGNED && ZV_SIGNAL_UNSIGNED == ZORV_SIGNAL_UNSIGNED &&
+              ZV_SIGNAL_FREQUENCY == ZORV_SIGNAL_FREQUENCY && ZV_SIGNAL_SAMPLE_RATE == ZORV_SIGNAL_SAMPLE_RATE &&
+              ZV_SIGNAL_HALF_LIFE == ZORV_SIGNAL_HALF_LIFE && ZV_SIGNAL_RAMP_TIME == ZORV_SIGNAL_RAMP_TIME &&
+              ZV_SIGNAL_FILTER_FREQUENCY == ZORV_SIGNAL_FILTER_FREQUENCY && ZV_SIGNAL_RAW == ZORV_SIGNAL_RAW);
+
 namespace {
 constexpr double kPiSingle = static_cast<double>(3.14159265358979323846f);  // pi rounded to float
 

@@ -1,9 +1,17 @@
-# Fails unless every dynamic symbol the library defines is a Zorv_ call.
+# Fails unless every dynamic symbol the library defines is a Zorv_ call, and
+# unless the calls listed below are among them.
 execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")
 endif()
 string(REPLACE "\n" ";" lines "${symbols}")
+# Calls that must be exported (beside the rule that nothing else may be).
+set(required Zorv_GetNumParts Zorv_GetPortFrames Zorv_GetObjectCount)
+foreach(name IN LISTS required)
+  if(NOT symbols MATCHES "[0-9a-f]+ T ${name}\n")
+    message(FATAL_ERROR "not exported: ${name}")
+  endif()
+endforeach()
 set(exported 0)
 foreach(line IN LISTS lines)
   if(line MATCHES "^[0-9a-f]+ [A-Za-z] (.+)$")

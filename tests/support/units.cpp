@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+
 #include "core/things.h"
+#include "zorv.h"
 
 namespace zorv_test {
 
@@ -49,6 +53,61 @@ float VariableValue(int32_t token, uint32_t portId, int32_t part) {
 ZorvInputPart* InputOf(int32_t token, uint32_t portId, int32_t part) {
     const ZorvPortDesc* port = PortOf(token, portId);
     return port == nullptr ? nullptr : ZVU_InputPart(UnitOf(token), port, part);
+}
+
+void Apply(int32_t token, const UnitSettings& settings) {
+    for (const PortValue& s : settings.set) ApplyNow(token, s.port, 0, s.value);
+    for (const PortValue& s : settings.signals) {
+        ZorvInputPart* in = InputOf(token, s.port);
+        ASSERT_NE(in, nullptr);
+        for (float& v : in->zvi_Values) v = s.value;
+    }
+}
+
+namespace {
+// Every frame of every output part, in port-table order.
+std::vector<float> AllOutputs(int32_t token) {
+    std::vector<float> frames;
+    const ZorvUnitClass* cls = UnitOf(token)->zvu_Class;
+    for (int p = 0; p < cls->zvc_NumPorts; ++p) {
+        const ZorvPortDesc& port = cls->zvc_Ports[p];
+        if (port.zvp_Kind != ZV_PORT_OUTPUT) continue;
+        for (int part = 0; part < port.zvp_NumParts; ++part) {
+            const Block block = OutputBlock(token, port.zvp_Id, part);
+            frames.insert(frames.end(), block.begin(), block.end());
+        }
+    }
+    return frames;
+}
+}  // namespace
+
+void ExpectRecoversFromRest(uint32_t typeId, const UnitSettings& diverging, const UnitSettings& stable, int blocks) {
+    const int32_t recovering = Zorv_CreateUnit(static_cast<int32_t>(typeId), 0, 0);
+    const int32_t fresh = Zorv_CreateUnit(static_cast<int32_t>(typeId), 0, 0);
+    ASSERT_GT(recovering, 0);
+    ASSERT_GT(fresh, 0);
+    Apply(recovering, diverging);
+    bool diverged = false;
+    for (int block = 0; block < 1000 && !diverged; ++block) {
+        ComputeBlock(recovering);
+        for (float v : AllOutputs(recovering)) diverged |= !std::isfinite(v);
+    }
+    ASSERT_TRUE(diverged) << "the diverging settings never left the finite numbers";
+    Apply(recovering, stable);
+    Apply(fresh, stable);
+    for (int block = 0; block < blocks; ++block) {
+        ComputeBlock(recovering);
+        ComputeBlock(fresh);
+        const std::vector<float> got = AllOutputs(recovering);
+        const std::vector<float> want = AllOutputs(fresh);
+        for (size_t i = 0; i < got.size(); ++i) {
+            ASSERT_TRUE(std::isfinite(got[i])) << "block " << block << ", value " << i;
+            ASSERT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(want[i]))
+                << "block " << block << ", value " << i << ": " << got[i] << " against " << want[i];
+        }
+    }
+    EXPECT_EQ(Zorv_Delete(recovering), 0);
+    EXPECT_EQ(Zorv_Delete(fresh), 0);
 }
 
 }  // namespace zorv_test

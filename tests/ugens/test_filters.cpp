@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -777,6 +778,63 @@ TEST_F(Filters, UnstableCoefficientsGrowWithoutBound) {
             for (float v : OutputBlock(unit, ZORV_PORT_LOWPASS)) EXPECT_LE(std::fabs(v), 1.0f);
         }
         EXPECT_EQ(Zorv_Delete(unit), 0);
+    }
+}
+
+struct RecoveryCase {
+    const char* name;
+    uint32_t type;
+    UnitSettings diverging;
+    UnitSettings stable;
+};
+
+// A state driven to infinity or not-a-number is back at rest after that
+// block: under stable settings the filter then outputs what a fresh one does.
+TEST_F(Filters, DivergedStatesRestartFromRestOnceStable) {
+    StartNonRealTime();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const RecoveryCase cases[] = {
+        {"biquad, pole at 2",
+         ZORV_UNIT_FILTER_BIQUAD,
+         {{{ZORV_PORT_A0, 0.5f}, {ZORV_PORT_B1, -1.0f}}, {{ZORV_PORT_INPUT, 0.5f}}},
+         {{{ZORV_PORT_A0, 0.3f}, {ZORV_PORT_A1, -0.2f}, {ZORV_PORT_A2, 0.1f}, {ZORV_PORT_B1, -0.6f},
+           {ZORV_PORT_B2, 0.4f}},
+          {{ZORV_PORT_INPUT, 0.5f}}}},
+        {"biquad, infinite input",
+         ZORV_UNIT_FILTER_BIQUAD,
+         {{{ZORV_PORT_A0, 0.3f}, {ZORV_PORT_A1, 0.2f}, {ZORV_PORT_B1, -0.6f}, {ZORV_PORT_B2, 0.4f}},
+          {{ZORV_PORT_INPUT, inf}}},
+         {{{ZORV_PORT_A0, 0.3f}, {ZORV_PORT_A1, 0.2f}, {ZORV_PORT_B1, -0.6f}, {ZORV_PORT_B2, 0.4f}},
+          {{ZORV_PORT_INPUT, 0.5f}}}},
+        {"one pole at 1.5",
+         ZORV_UNIT_FILTER_ONE_POLE,
+         {{{ZORV_PORT_B1, -1.5f}}, {{ZORV_PORT_INPUT, 0.5f}}},
+         {{{ZORV_PORT_A0, 0.6f}, {ZORV_PORT_B1, -0.3f}}, {{ZORV_PORT_INPUT, 0.5f}}}},
+        {"one pole, one zero, pole at 1.25",
+         ZORV_UNIT_FILTER_ONE_POLE_ONE_ZERO,
+         {{{ZORV_PORT_A0, 1.0f}, {ZORV_PORT_B1, -1.25f}}, {{ZORV_PORT_INPUT, 0.5f}}},
+         {{{ZORV_PORT_A0, 0.5f}, {ZORV_PORT_A1, 0.2f}, {ZORV_PORT_B1, -0.5f}}, {{ZORV_PORT_INPUT, 0.5f}}}},
+        {"one zero, input not a number",
+         ZORV_UNIT_FILTER_ONE_ZERO,
+         {{}, {{ZORV_PORT_INPUT, nan}}},
+         {{{ZORV_PORT_A0, 0.5f}, {ZORV_PORT_A1, 0.5f}}, {{ZORV_PORT_INPUT, 0.5f}}}},
+        {"two poles at radius 1.2",
+         ZORV_UNIT_FILTER_TWO_POLE,
+         {{{ZORV_PORT_A0, 1.0f}, {ZORV_PORT_B1, -1.2f}, {ZORV_PORT_B2, 1.44f}}, {{ZORV_PORT_INPUT, 0.5f}}},
+         {{{ZORV_PORT_A0, 1.0f}, {ZORV_PORT_B1, -1.2f}, {ZORV_PORT_B2, 0.5f}}, {{ZORV_PORT_INPUT, 0.5f}}}},
+        {"state variable, negative damping",
+         ZORV_UNIT_FILTER_STATE_VARIABLE,
+         {{{ZORV_PORT_FREQUENCY, 4000.0f}, {ZORV_PORT_DAMPING, -0.5f}}, {{ZORV_PORT_INPUT, 0.5f}}},
+         {{{ZORV_PORT_FREQUENCY, 1000.0f}, {ZORV_PORT_DAMPING, 0.2f}}, {{ZORV_PORT_INPUT, 0.5f}}}},
+        {"spring, negative friction",
+         ZORV_UNIT_FILTER_SPRING_MASS,
+         {{{ZORV_PORT_STIFFNESS, 0.01f}, {ZORV_PORT_FRICTION, -0.2f}}, {{ZORV_PORT_INPUT, 0.5f}}},
+         {{{ZORV_PORT_STIFFNESS, 0.01f}, {ZORV_PORT_FRICTION, 0.1f}}, {{ZORV_PORT_INPUT, 0.5f}}}},
+    };
+    for (const RecoveryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectRecoversFromRest(c.type, c.diverging, c.stable);
     }
 }
 

@@ -902,6 +902,43 @@ TEST_F(LagsTest, EnvParabolicDegenerateArchesEndAtOnceAndRetriggerNextFrame) {
     }
 }
 
+struct RecoveryCase {
+    const char* name;
+    uint32_t type;
+    UnitSettings diverging;
+    UnitSettings stable;
+};
+
+// A state driven to infinity or not-a-number is back at rest after that
+// block: once its input and settings are finite the unit outputs what a fresh
+// one does. Latch and trigger hold no state that can diverge.
+TEST_F(LagsTest, DivergedStatesRestartFromRestOnceFinite) {
+    StartNonRealTime();
+    const float inf = std::numeric_limits<float>::infinity();
+    const RecoveryCase cases[] = {
+        {"exponential lag, infinite input",
+         ZORV_UNIT_LAG_EXPONENTIAL,
+         {{{ZORV_PORT_HALF_LIFE, 0.0001f}}, {{ZORV_PORT_INPUT, inf}}},
+         {{{ZORV_PORT_HALF_LIFE, 0.0001f}}, {{ZORV_PORT_INPUT, 0.5f}}}},
+        {"peak follower, infinite input",
+         ZORV_UNIT_FOLLOWER_PEAK,
+         {{{ZORV_PORT_HALF_LIFE, 0.0001f}}, {{ZORV_PORT_INPUT, -inf}}},
+         {{{ZORV_PORT_HALF_LIFE, 0.0001f}}, {{ZORV_PORT_INPUT, -0.25f}}}},
+        {"linear lag, infinite target",
+         ZORV_UNIT_LAG_LINEAR,
+         {{{ZORV_PORT_RAMP_TIME, 0.001f}, {ZORV_PORT_INPUT, inf}}, {}},
+         {{{ZORV_PORT_RAMP_TIME, 0.001f}, {ZORV_PORT_INPUT, 0.5f}}, {}}},
+        {"arch, amplitude not a number",
+         ZORV_UNIT_ENV_PARABOLIC,
+         {{{ZORV_PORT_FREQUENCY, 3000.0f}}, {{ZORV_PORT_AMPLITUDE, kNaN}, {ZORV_PORT_INPUT, 1.0f}}},
+         {{{ZORV_PORT_FREQUENCY, 3000.0f}}, {{ZORV_PORT_AMPLITUDE, 0.8f}, {ZORV_PORT_INPUT, 1.0f}}}},
+    };
+    for (const RecoveryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectRecoversFromRest(c.type, c.diverging, c.stable);
+    }
+}
+
 // ---- A patch of all six through the engine ---------------------------------------------
 
 // A ramp drives a Schmitt trigger, whose pulses fire arches followed by a

@@ -266,6 +266,8 @@ float Increment(double duration) {
 // The envelope player's frames for envelope frames queued on a new player
 // (holding 0) at a constant rate and amplitude: progress rounded to single
 // precision after every frame, the level and the output in double precision.
+// The overshoot past 1 carries into the next segment, except out of a jump
+// (increment 1) or when it is itself a whole segment or more.
 std::vector<float> ReferenceEnvelope(const std::vector<EnvelopeFrame>& frames, float rate,
                                      float amplitude, size_t count) {
     float progress = 0.0f, increment = 0.0f, start = 0.0f, target = 0.0f;
@@ -284,7 +286,8 @@ std::vector<float> ReferenceEnvelope(const std::vector<EnvelopeFrame>& frames, f
     for (size_t n = 0; n < count; ++n) {
         if (progress >= 1.0f) {
             start = target;
-            progress = F(D(progress) - 1.0);
+            const float overshoot = F(D(progress) - 1.0);
+            progress = (increment == 1.0f || overshoot >= 1.0f) ? 0.0f : overshoot;
             take();
         }
         const double level = D(start) + (D(target) - D(start)) * D(progress);
@@ -356,6 +359,49 @@ TEST_F(PlayerTest, EnvelopeFrameShorterThanTwoFramesJumpsInOneFrame) {
         const std::vector<float> played = PlayTicks(player, 1);
         EXPECT_EQ(played[0], 0.0f);
         for (size_t k = 1; k < played.size(); ++k) ASSERT_EQ(played[k], 0.5f) << k;
+        EXPECT_EQ(Zorv_Delete(player), 0);
+    }
+}
+
+// Jumps (0 s, and one frame long) between ramps, two jumps in a row among
+// them, at rates below, at and above 1 and past the range a set value can
+// take: every breakpoint is output in its turn, each ramp taking its
+// duration over the rate, and the frames are those of the reference.
+TEST_F(PlayerTest, EnvelopeReachesEveryBreakpointThroughJumpsAtEveryRate) {
+    const std::vector<EnvelopeFrame> frames = {{0.002, 0.2}, {0.0, 0.9},  {0.003, 0.8},  {1.0 / kRate, -0.5},
+                                               {0.0, 0.3},   {0.001, 0.0}, {0.0001, 0.6}, {0.0, -0.2}};
+    for (const float rate : {0.5f, 0.7f, 1.0f, 1.5f, 2.0f, 3.0f}) {
+        SCOPED_TRACE("rate " + std::to_string(rate));
+        const int32_t player = CreateAtUnitAmplitude(ZORV_UNIT_PLAYER_ENVELOPE);
+        // A value set is limited to 0..2; a connected signal is not.
+        for (float& v : InputOf(player, ZORV_PORT_RATE)->zvi_Values) v = rate;
+        QueueWhole(player, Envelope(frames), static_cast<int32_t>(frames.size()));
+        const std::vector<float> played = PlayTicks(player, 12);
+        EXPECT_TRUE(SameFrames(played, ReferenceEnvelope(frames, rate, 1.0f, played.size())));
+
+        // From the frame where one breakpoint is output, the next is output
+        // after its duration over the rate, to within a frame; a ramp's end
+        // to within one frame's step, a jump's value exactly. A jump lasts
+        // the frames the rate needs to pass progress 1.
+        size_t at = 0;
+        double previous = 0.0;
+        for (size_t k = 0; k < frames.size(); ++k) {
+            SCOPED_TRACE("breakpoint " + std::to_string(k));
+            const float increment = Increment(frames[k].duration);
+            const double value = F(frames[k].value);
+            const double tolerance = increment == 1.0f ? 0.0 : std::fabs(value - previous) * D(increment) * rate;
+            size_t n = at + 1;
+            while (n < played.size() && std::fabs(D(played[n]) - value) > tolerance) ++n;
+            if (n == played.size()) {
+                ADD_FAILURE() << "never output " << value << " after frame " << at;
+                break;
+            }
+            const double expected = increment == 1.0f ? std::ceil(1.0 / rate) : frames[k].duration * kRate / rate;
+            EXPECT_NEAR(D(n - at), expected, 1.0) << "frames " << at << " to " << n;
+            at = n;
+            previous = value;
+        }
+        EXPECT_EQ(played.back(), F(frames.back().value));
         EXPECT_EQ(Zorv_Delete(player), 0);
     }
 }

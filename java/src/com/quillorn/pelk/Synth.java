@@ -47,101 +47,195 @@ public final class Synth {
     public static final int QUEUE_AUTO_STOP = 0x10; // stop the unit when the segment is finished
 
     // ---- Unit type ids (CreateUnit) ----
+    /** Sine, sin(pi*phase)*Amplitude; ports in docs/units.md#wavesine. */
     public static final int UNIT_WAVE_SINE = 0x01f28b71;
+    /** Rising sawtooth, not band-limited; ports in docs/units.md#wavesawtooth. */
     public static final int UNIT_WAVE_SAWTOOTH = 0x022199ff;
+    /** Square, not band-limited; ports in docs/units.md#wavesquare. */
     public static final int UNIT_WAVE_SQUARE = 0x0212c509;
+    /** Triangle starting at 0 and rising, not band-limited; ports in docs/units.md#wavetriangle. */
     public static final int UNIT_WAVE_TRIANGLE = 0x01f1a5c9;
+    /** Pulse of phase threshold Width, not band-limited; ports in docs/units.md#wavepulse. */
     public static final int UNIT_WAVE_PULSE = 0x01f061dd;
+    /** One frame of Amplitude each period; ports in docs/units.md#waveimpulse. */
     public static final int UNIT_WAVE_IMPULSE = 0x01fdbfd1;
+    /** Reads the attached table once a period; ports in docs/units.md#wavetable. */
     public static final int UNIT_WAVE_TABLE = 0x01bea1cf;
+    /** Maps Input -1..+1 onto the attached table; ports in docs/units.md#tablelookup. */
     public static final int UNIT_TABLE_LOOKUP = 0x0176d52a;
+    /** White noise -1..+1; ports in docs/units.md#noisewhite. */
     public static final int UNIT_NOISE_WHITE = 0x0194a966;
+    /** Random values joined by straight lines, one a period; ports in docs/units.md#noiseinterpolated. */
     public static final int UNIT_NOISE_INTERPOLATED = 0x017edb10;
+    /** Band-limited rising sawtooth; ports in docs/units.md#wavebandsawtooth. */
     public static final int UNIT_WAVE_BAND_SAWTOOTH = 0x04c399ff;
+    /** Band-limited square; ports in docs/units.md#wavebandsquare. */
     public static final int UNIT_WAVE_BAND_SQUARE = 0x021d4d09;
+    /** Band-limited pulse of width Width; ports in docs/units.md#wavebandpulse. */
     public static final int UNIT_WAVE_BAND_PULSE = 0x01f1b2dd;
+    /** Band-limited impulse train; ports in docs/units.md#wavebandimpulse. */
     public static final int UNIT_WAVE_BAND_IMPULSE = 0x0251ffd1;
+    /** Band-limited triangle; ports in docs/units.md#wavebandtriangle. */
     public static final int UNIT_WAVE_BAND_TRIANGLE = 0x0493a5c9;
+    /** A + B; ports in docs/units.md#mathadd. */
     public static final int UNIT_MATH_ADD = 0x01b7611d;
+    /** A + B clipped to 0..2; ports in docs/units.md#mathaddunsigned. */
     public static final int UNIT_MATH_ADD_UNSIGNED = 0x059d9781;
+    /** A - B; ports in docs/units.md#mathsubtract. */
     public static final int UNIT_MATH_SUBTRACT = 0x02868559;
+    /** A * B; ports in docs/units.md#mathmultiply. */
     public static final int UNIT_MATH_MULTIPLY = 0x0289dced;
+    /** A * B clipped to 0..2; ports in docs/units.md#mathmultiplyunsigned. */
     public static final int UNIT_MATH_MULTIPLY_UNSIGNED = 0x061b0e69;
+    /** A * B + C; ports in docs/units.md#mathmultiplyadd. */
     public static final int UNIT_MATH_MULTIPLY_ADD = 0x0491eafd;
+    /** A * B + C clipped to 0..2; ports in docs/units.md#mathmultiplyaddunsigned. */
     public static final int UNIT_MATH_MULTIPLY_ADD_UNSIGNED = 0x05855514;
+    /** A / B, a zero divisor taken as 1e-7; ports in docs/units.md#mathdivide. */
     public static final int UNIT_MATH_DIVIDE = 0x01ceadd1;
+    /** The larger of A and B; ports in docs/units.md#mathmaximum. */
     public static final int UNIT_MATH_MAXIMUM = 0x01c11255;
+    /** The smaller of A and B; ports in docs/units.md#mathminimum. */
     public static final int UNIT_MATH_MINIMUM = 0x01e11241;
+    /** 1 where A &gt; B, else 0; ports in docs/units.md#mathcompare. */
     public static final int UNIT_MATH_COMPARE = 0x01b7a332;
+    /** B where Select &gt; 0, else A; ports in docs/units.md#mathselect. */
     public static final int UNIT_MATH_SELECT = 0x0192e58e;
+    /** Linear crossfade of two inputs by Fade; ports in docs/units.md#mixcrossfade. */
     public static final int UNIT_MIX_CROSS_FADE = 0x0589d9e3;
+    /** Crossfade of four inputs by two Fade parts; ports in docs/units.md#mixcrossfade2d. */
     public static final int UNIT_MIX_CROSS_FADE_2D = 0x0544c60f;
+    /** Linear pan of Input onto a stereo Output; ports in docs/units.md#mixpan. */
     public static final int UNIT_MIX_PAN = 0x01b2e131;
+    /** The two linear pan gains of Pan; ports in docs/units.md#mixpangains. */
     public static final int UNIT_MIX_PAN_GAINS = 0x05ad5691;
+    /** Outputs the sum its bus writers added, then clears it; ports in docs/units.md#busreader. */
     public static final int UNIT_BUS_READER = 0x01bc7f72;
+    /** Adds Input into the bus reader it is connected to; ports in docs/units.md#buswriter. */
     public static final int UNIT_BUS_WRITER = 0x01e355e2;
+    /** The stereo line input; ports in docs/units.md#linein. */
     public static final int UNIT_LINE_IN = 0x01e35914;
+    /** Adds its stereo Input into the output mix; ports in docs/units.md#lineout. */
     public static final int UNIT_LINE_OUT = 0x020259fc;
+    /** Biquad with doubled coefficients: set half the textbook values; ports in docs/units.md#filterbiquad. */
     public static final int UNIT_FILTER_BIQUAD = 0x023e76e2;
+    /** One-pole filter, coefficients at audio rate; ports in docs/units.md#filteronepole. */
     public static final int UNIT_FILTER_ONE_POLE = 0x01be3660;
+    /** One-pole one-zero filter; ports in docs/units.md#filteronepoleonezero. */
     public static final int UNIT_FILTER_ONE_POLE_ONE_ZERO = 0x023e5660;
+    /** One-zero filter, coefficients at audio rate; ports in docs/units.md#filteronezero. */
     public static final int UNIT_FILTER_ONE_ZERO = 0x01be5e60;
+    /** Two-pole filter; ports in docs/units.md#filtertwopole. */
     public static final int UNIT_FILTER_TWO_POLE = 0x01be36e2;
+    /** State-variable filter: lowpass, bandpass, highpass; ports in docs/units.md#filterstatevariable. */
     public static final int UNIT_FILTER_STATE_VARIABLE = 0x06117edc;
+    /** Damped spring and mass driven by Input; ports in docs/units.md#filterspringmass. */
     public static final int UNIT_FILTER_SPRING_MASS = 0x02067147;
+    /** Exponential approach to Input, by HalfLife; ports in docs/units.md#lagexponential. */
     public static final int UNIT_LAG_EXPONENTIAL = 0x05829f02;
+    /** Straight ramp to each new target, in RampTime; ports in docs/units.md#laglinear. */
     public static final int UNIT_LAG_LINEAR = 0x01f25aee;
+    /** Peak magnitude of Input, decaying by HalfLife; ports in docs/units.md#followerpeak. */
     public static final int UNIT_FOLLOWER_PEAK = 0x05f2d79e;
+    /** Follows Input while Gate &gt; 0, else holds; ports in docs/units.md#gatelatch. */
     public static final int UNIT_GATE_LATCH = 0x01687906;
+    /** Trigger with hysteresis between SetLevel and ResetLevel; ports in docs/units.md#gateschmitt. */
     public static final int UNIT_GATE_SCHMITT = 0x05a5ef32;
+    /** Parabolic arch started by each trigger; ports in docs/units.md#envparabolic. */
     public static final int UNIT_ENV_PARABOLIC = 0x0583ae2b;
+    /** Plays queued envelope frames as straight segments; ports in docs/units.md#playerenvelope. */
     public static final int UNIT_PLAYER_ENVELOPE = 0x057bbdb7;
+    /** Plays a queued mono sample; ports in docs/units.md#playersamplemono. */
     public static final int UNIT_PLAYER_SAMPLE_MONO = 0x042426d3;
+    /** Plays a queued stereo sample; ports in docs/units.md#playersamplestereo. */
     public static final int UNIT_PLAYER_SAMPLE_STEREO = 0x042426d7;
+    /** Plays a queued mono sample at Rate frames a second; ports in docs/units.md#playersamplevarrate. */
     public static final int UNIT_PLAYER_SAMPLE_VAR_RATE = 0x04a426d3;
+    /** Records Input into a queued mono sample; ports in docs/units.md#recordersamplemono. */
     public static final int UNIT_RECORDER_SAMPLE_MONO = 0x03a5f221;
+    /** Records stereo Input into a queued stereo sample; ports in docs/units.md#recordersamplestereo. */
     public static final int UNIT_RECORDER_SAMPLE_STEREO = 0x03a5f241;
+    /** Delay by the creation argument in frames; ports in docs/units.md#delayfixed. */
     public static final int UNIT_DELAY_FIXED = 0x0141b8de;
+    /** Delay by DelayTime seconds, interpolated; ports in docs/units.md#delayvariable. */
     public static final int UNIT_DELAY_VARIABLE = 0x053e880c;
 
     // ---- Port ids ----
+    /** Main output; see docs/units.md. */
     public static final int PORT_OUTPUT = 0x004250f7;
+    /** Main input (a variable, the target, in LagLinear); see docs/units.md. */
     public static final int PORT_INPUT = 0x000849b9;
+    /** First operand; see docs/units.md. */
     public static final int PORT_INPUT_A = 0x0028c9b9;
+    /** Second operand; see docs/units.md. */
     public static final int PORT_INPUT_B = 0x002949b9;
+    /** Addend; see docs/units.md. */
     public static final int PORT_INPUT_C = 0x0029c9b9;
+    /** Frequency in Hz; see docs/units.md. */
     public static final int PORT_FREQUENCY = 0x01f2d76c;
+    /** Output scale, 32767/32768 by default; see docs/units.md. */
     public static final int PORT_AMPLITUDE = 0x02158ec1;
+    /** Oscillator phase -1..+1, the unit's state; see docs/units.md. */
     public static final int PORT_PHASE = 0x000751d0;
+    /** Pulse width as a phase threshold -1..+1; see docs/units.md. */
     public static final int PORT_WIDTH = 0x0007849f;
+    /** The attached table; see docs/units.md. */
     public static final int PORT_TABLE = 0x000743dc;
+    /** Crossfade position -1..+1; see docs/units.md. */
     public static final int PORT_FADE = 0x0000e64e;
+    /** Pan position -1 (left)..+1 (right); see docs/units.md. */
     public static final int PORT_PAN = 0x00001ed8;
+    /** Picks InputB where &gt; 0; see docs/units.md. */
     public static final int PORT_SELECT = 0x0041187b;
+    /** Filter coefficient of x[n]; see docs/units.md. */
     public static final int PORT_A0 = 0x000001c1;
+    /** Filter coefficient of x[n-1]; see docs/units.md. */
     public static final int PORT_A1 = 0x000001c9;
+    /** Filter coefficient of x[n-2]; see docs/units.md. */
     public static final int PORT_A2 = 0x000001d1;
+    /** Filter coefficient of y[n-1], subtracted; see docs/units.md. */
     public static final int PORT_B1 = 0x000001ca;
+    /** Filter coefficient of y[n-2], subtracted; see docs/units.md. */
     public static final int PORT_B2 = 0x000001d2;
+    /** 1/Q of the state-variable filter; see docs/units.md. */
     public static final int PORT_DAMPING = 0x01f06550;
+    /** Lowpass output; see docs/units.md. */
     public static final int PORT_LOWPASS = 0x020c5184;
+    /** Bandpass output; see docs/units.md. */
     public static final int PORT_BANDPASS = 0x020267b0;
+    /** Highpass output; see docs/units.md. */
     public static final int PORT_HIGHPASS = 0x02026e36;
+    /** Spring constant; see docs/units.md. */
     public static final int PORT_STIFFNESS = 0x01d25249;
+    /** Velocity lost a frame, as a fraction; see docs/units.md. */
     public static final int PORT_FRICTION = 0x01da8e8c;
+    /** Half-life in seconds, stored as a per-frame coefficient; see docs/units.md. */
     public static final int PORT_HALF_LIFE = 0x01d22b1a;
+    /** A lag's or follower's current output, its state; see docs/units.md. */
     public static final int PORT_CURRENT_VALUE = 0x020e546b;
+    /** Ramp duration in seconds, stored as a per-frame increment; see docs/units.md. */
     public static final int PORT_RAMP_TIME = 0x0000e8dc;
+    /** Follow while &gt; 0, hold otherwise; see docs/units.md. */
     public static final int PORT_GATE = 0x0000ea4f;
+    /** Upper threshold; see docs/units.md. */
     public static final int PORT_SET_LEVEL = 0x01d60953;
+    /** Lower threshold; see docs/units.md. */
     public static final int PORT_RESET_LEVEL = 0x01c26776;
+    /** One-frame pulse when the trigger goes high; see docs/units.md. */
     public static final int PORT_TRIGGERED = 0x01842621;
+    /** One-frame pulse when a trigger starts an arch; see docs/units.md. */
     public static final int PORT_TRIGGER_ACCEPTED = 0x02867e12;
+    /** The raw Input while an arch runs; see docs/units.md. */
     public static final int PORT_TRIGGER_IGNORED = 0x0203e854;
+    /** Queued sample or envelope data; see docs/units.md. */
     public static final int PORT_DATA_QUEUE = 0x0000e24c;
+    /** Playback speed (factor, or frames a second); see docs/units.md. */
     public static final int PORT_RATE = 0x0000ea5a;
+    /** Delay in seconds; see docs/units.md. */
     public static final int PORT_DELAY_TIME = 0x0008706c;
+    /** The sum bus writers add into; see docs/units.md. */
     public static final int PORT_BUS_IN = 0x02139392;
+    /** Connects to one BusIn; see docs/units.md. */
     public static final int PORT_BUS_OUT = 0x020216d4;
 
     // ---- Status codes: 0 success, 100 a warning, negative an error ----

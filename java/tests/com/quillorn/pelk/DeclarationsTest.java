@@ -63,6 +63,24 @@ public class DeclarationsTest {
         assertEquals(header, synthConstants());
     }
 
+    @Test
+    public void signalTypesHaveTheHeadersNumbers() throws Exception {
+        Pattern signal = Pattern.compile("^#define ZORV_SIGNAL_(\\w+) (\\d+)");
+        Map<String, Integer> header = new TreeMap<>();
+        for (String line : Files.readAllLines(Paths.get(System.getProperty("zorv.header")))) {
+            Matcher m = signal.matcher(line);
+            if (m.find()) header.put(m.group(1), Integer.parseInt(m.group(2)));
+        }
+        Map<String, Integer> declared = new TreeMap<>();
+        for (Field field : SignalTypes.class.getDeclaredFields()) {
+            if (field.getType() == int.class && Modifier.isPublic(field.getModifiers())) {
+                declared.put(field.getName(), field.getInt(null));
+            }
+        }
+        assertEquals("signal types in the header", 8, header.size());
+        assertEquals(header, declared);
+    }
+
     /** Zeros and no arrays; the start methods ask for non-real-time mode. */
     private static Object[] quietArguments(Method method) {
         Class<?>[] types = method.getParameterTypes();
