@@ -2,7 +2,9 @@
 // of every mix value (the single-precision values the units add into the
 // mix, not only the 16-bit frames, which would hide a difference of one unit
 // in the last place). The checksums were taken from the scalar computes
-// before any of them was vectorised: they pin today's output bit for bit
+// before any of them was vectorised (the filtered one after filters began
+// to restart from rest when their state stops being finite, which one of
+// its resonant biquads reaches): they pin today's output bit for bit
 // while the computes change shape, on every path the processor runs.
 #include <gtest/gtest.h>
 
@@ -162,7 +164,7 @@ TEST_P(LongPatches, FilteredSawsAndWaveforms) {
     const uint64_t hash = Render(1500, [&](int t) {
         if (t % 113 == 0) Set(filters[(t / 113) % 24], ZORV_PORT_B1, -0.99);
     });
-    EXPECT_EQ(hash, 0xa071a2923a34544dull) << std::hex << "0x" << hash;
+    EXPECT_EQ(hash, 0x5c73dcc6090ea959ull) << std::hex << "0x" << hash;
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, LongPatches,
