@@ -41,14 +41,12 @@ bool Connect(int32_t from, int32_t fromPort, int32_t to, int32_t toPort, int32_t
     return Zorv_ConnectUnits(from, fromPort, 0, to, toPort, toPart) >= 0;
 }
 
-// One voice's units, wired to the bus reader: the oscillator appended to
-// `oscillators`, the others to `units`.
-bool BuildVoice(bool filtered, int k, int n, int32_t reader, std::vector<int32_t>* oscillators,
-                std::vector<int32_t>* units) {
+// One voice's units, wired to the bus reader, in signal order.
+bool BuildVoice(bool filtered, int k, int n, int32_t reader, std::vector<int32_t>* units) {
     const int32_t osc = Zorv_CreateUnit(filtered ? ZORV_UNIT_WAVE_SAWTOOTH : ZORV_UNIT_WAVE_SINE, 0, 0);
     const int32_t writer = Zorv_CreateUnit(ZORV_UNIT_BUS_WRITER, 0, 0);
     if (osc <= 0 || writer <= 0) return false;
-    oscillators->push_back(osc);
+    units->push_back(osc);
     bool ok = Zorv_SetPort(osc, ZORV_PORT_FREQUENCY, 0, Frequency(k)) >= 0 &&
               Zorv_SetPort(osc, ZORV_PORT_AMPLITUDE, 0, Level(filtered ? 0.3 : 0.9, k, n)) >= 0;
     int32_t last = osc;
@@ -73,10 +71,10 @@ bool BuildVoice(bool filtered, int k, int n, int32_t reader, std::vector<int32_t
 
 // N voices in circuits of 64, started in voice order, then the bus reader and
 // the line output (computed after every writer of the block). A circuit
-// lists its voices' units voice after voice or, grouped, the oscillators of
-// its 64 voices first and then the rest in voice order: the same output
-// (the oscillators read nothing the others write; the writers add in the
-// same order), but units of one kind side by side.
+// lists its voices' units voice after voice or, grouped, stage by stage (the
+// 64 oscillators, then the 64 filters, then the 64 writers, each stage in
+// voice order): the same output, since no stage reads a later one and the
+// writers add in the same order, but units of one kind side by side.
 bool BuildVoices(bool filtered, int n, bool grouped) {
     const int32_t reader = Zorv_CreateUnit(ZORV_UNIT_BUS_READER, 0, 0);
     const int32_t out = Zorv_CreateUnit(ZORV_UNIT_LINE_OUT, 0, 0);
@@ -85,16 +83,19 @@ bool BuildVoices(bool filtered, int n, bool grouped) {
         !Connect(reader, ZORV_PORT_OUTPUT, out, ZORV_PORT_INPUT, 1)) {
         return false;
     }
+    const size_t stages = filtered ? 3 : 2;
     for (int first = 0; first < n; first += kVoicesPerCircuit) {
         std::vector<int32_t> units;
-        std::vector<int32_t> oscillators;
         for (int k = first; k < n && k < first + kVoicesPerCircuit; ++k) {
-            std::vector<int32_t> rest;
-            if (!BuildVoice(filtered, k, n, reader, &oscillators, &rest)) return false;
-            if (!grouped) units.push_back(oscillators.back());
-            units.insert(units.end(), rest.begin(), rest.end());
+            if (!BuildVoice(filtered, k, n, reader, &units)) return false;
         }
-        if (grouped) units.insert(units.begin(), oscillators.begin(), oscillators.end());
+        if (grouped) {
+            std::vector<int32_t> byStage;
+            for (size_t stage = 0; stage < stages; ++stage) {
+                for (size_t i = stage; i < units.size(); i += stages) byStage.push_back(units[i]);
+            }
+            units.swap(byStage);
+        }
         const int32_t circuit = Zorv_CreateCircuit(units.data(), static_cast<uint32_t>(units.size()), 0);
         if (circuit <= 0) return false;
         for (int32_t unit : units) Zorv_Delete(unit);  // the circuit keeps them

@@ -326,6 +326,7 @@ void ZVU_SelectOscillatorComputes(ZVU_SimdPath path) {
     const ZorvComputeFunction sine = ZVU_WaveSineComputeFor(path);
     gZorvClassWaveSine.zvc_Compute = sine != nullptr ? sine : &ComputeWaveSine;
     gZvuLaneKinds[0] = ZVU_WaveSineLanesFor(path, gZorvClassWaveSine.zvc_Compute);
+    gZvuLaneKinds[1] = ZVU_WaveSawtoothLanesFor(path, &ComputeWaveSawtooth);
 }
 ZorvUnitClass gZorvClassWaveSawtooth =
     ZVU_Class<WaveSawtoothUnit>(ZORV_UNIT_WAVE_SAWTOOTH, kWaveSawtoothPorts, &ComputeWaveSawtooth);

@@ -8,13 +8,12 @@
 #include <cstring>
 
 #include "ugens/kind.h"
+#include "ugens/lanes.h"
 #include "ugens/phase.h"
 #include "ugens/vector_computes.h"
 #include "units/batches.h"
 
 namespace {
-
-#define ZVU_ALWAYS_INLINE inline __attribute__((always_inline))
 
 // The scalar kernel: the compute exactly as ugens/oscillators.cpp writes it.
 template <typename Out>
@@ -97,90 +96,20 @@ ZVU_ALWAYS_INLINE void SineUnit(ZorvUnit* unit) {
 
 // ---- Units in lanes ----------------------------------------------------------
 
-template <int W>
-struct LaneVector {
-    typedef double type __attribute__((vector_size(8 * W)));
-    typedef float floats __attribute__((vector_size(4 * W)));
-    typedef int32_t ints __attribute__((vector_size(4 * W)));
-};
-template <int W>
-using Lanes = typename LaneVector<W>::type;
-template <int W>
-using FloatLanes = typename LaneVector<W>::floats;
-
-#define LaneSplat(W, x) (Lanes<W>{} + (x))
-
-// Interleaves the first (second) halves of a and b: a0 b0 a1 b1 ... (out
-// parameters: vectors passed by value would change the calling convention
-// between the paths).
-template <int W>
-ZVU_ALWAYS_INLINE void ZipLow(FloatLanes<W>& out, const FloatLanes<W>& a, const FloatLanes<W>& b) {
-    if constexpr (W == 8) {
-        out = __builtin_shuffle(a, b, typename LaneVector<W>::ints{0, 8, 1, 9, 2, 10, 3, 11});
-    } else {
-        out = __builtin_shuffle(a, b, typename LaneVector<W>::ints{0, 4, 1, 5});
-    }
-}
-template <int W>
-ZVU_ALWAYS_INLINE void ZipHigh(FloatLanes<W>& out, const FloatLanes<W>& a, const FloatLanes<W>& b) {
-    if constexpr (W == 8) {
-        out = __builtin_shuffle(a, b, typename LaneVector<W>::ints{4, 12, 5, 13, 6, 14, 7, 15});
-    } else {
-        out = __builtin_shuffle(a, b, typename LaneVector<W>::ints{2, 6, 3, 7});
-    }
-}
-
-// Transposes W rows of W values in place: log2(W) rounds of pairing row k
-// with row k + W/2 by interleaving.
-template <int W>
-ZVU_ALWAYS_INLINE void Transpose(FloatLanes<W>* m) {
-    for (int round = 1; round < W; round *= 2) {
-        FloatLanes<W> t[W];
-        for (int k = 0; k < W / 2; ++k) {
-            ZipLow<W>(t[2 * k], m[k], m[k + W / 2]);
-            ZipHigh<W>(t[2 * k + 1], m[k], m[k + W / 2]);
-        }
-        for (int k = 0; k < W; ++k) m[k] = t[k];
-    }
-}
-
-// The 8 frames of W blocks as 8 vectors of W lanes (frame i of unit j in
-// lane j of column i), and back.
-template <int W>
-ZVU_ALWAYS_INLINE void LoadColumns(FloatLanes<W>* columns, const float* const* rows) {
-    for (int h = 0; h < ZORV_BLOCK; h += W) {
-        FloatLanes<W>* m = columns + h;
-        for (int j = 0; j < W; ++j) std::memcpy(&m[j], rows[j] + h, sizeof m[j]);
-        Transpose<W>(m);
-    }
-}
-template <int W>
-ZVU_ALWAYS_INLINE void StoreColumns(float* const* rows, FloatLanes<W>* columns) {
-    for (int h = 0; h < ZORV_BLOCK; h += W) {
-        FloatLanes<W>* m = columns + h;
-        Transpose<W>(m);
-        for (int j = 0; j < W; ++j) std::memcpy(rows[j] + h, &m[j], sizeof m[j]);
-    }
-}
-
-// W sine units, one per lane, frame by frame: each lane makes its unit's
-// operations in its unit's order. All of a block's inputs are read before
-// any output is written, so a unit that reads a later member (or itself)
-// sees that output's last block, as it would alone.
-template <int W>
-ZVU_ALWAYS_INLINE void SineLanes(ZorvUnit* const* units) {
-    constexpr double kPi = 3.141592653589793;
-    constexpr double c3 = 0.16666666666666666;
-    constexpr double c5 = 0.008333333333333333;
-    constexpr double c7 = 0.0001984126984126984;
-    constexpr double c9 = 2.7557319223985893e-06;
-    constexpr double c11 = 2.505210838544172e-08;
+// W phase oscillators of one kind, one per lane, frame by frame: each lane
+// makes its unit's operations in its unit's order; value(out, phase, a)
+// gives the frame's products from the stepped phases and the amplitudes.
+// All of a block's inputs are read before any output is written, so a unit
+// that reads a later member (or itself) sees that output's last block, as it
+// would alone.
+template <int W, typename Record, typename Value>
+ZVU_ALWAYS_INLINE void PhaseLanes(ZorvUnit* const* units, Value value) {
     const float* frequency[W];
     const float* amplitude[W];
     float* output[W];
     Lanes<W> phase;
     for (int j = 0; j < W; ++j) {
-        auto* self = reinterpret_cast<WaveSineUnit*>(units[j]);
+        auto* self = reinterpret_cast<Record*>(units[j]);
         frequency[j] = ZVU_Block(self->frequency);
         amplitude[j] = ZVU_Block(self->amplitude);
         output[j] = self->output.zvo_Values;
@@ -191,8 +120,8 @@ ZVU_ALWAYS_INLINE void SineLanes(ZorvUnit* const* units) {
     LoadColumns<W>(f, frequency);
     LoadColumns<W>(a, amplitude);
     const double twoOverRate = ZVU_TwoOverRate();
-    const Lanes<W> one = LaneSplat(W, 1.0);
-    const Lanes<W> minusOne = LaneSplat(W, -1.0);
+    const Lanes<W> one = ZVU_LANE_SPLAT(W, 1.0);
+    const Lanes<W> minusOne = ZVU_LANE_SPLAT(W, -1.0);
     FloatLanes<W> out[ZORV_BLOCK];
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         const Lanes<W> x = twoOverRate * __builtin_convertvector(f[i], Lanes<W>);
@@ -200,36 +129,61 @@ ZVU_ALWAYS_INLINE void SineLanes(ZorvUnit* const* units) {
         const Lanes<W> inc = x >= minusOne ? high : minusOne;
         phase += inc;
         phase = phase >= one ? phase - 2.0 : (phase < minusOne ? phase + 2.0 : phase);
-        const Lanes<W> folded =
-            phase > LaneSplat(W, 0.5) ? one - phase : (phase < LaneSplat(W, -0.5) ? minusOne - phase : phase);
-        const Lanes<W> y = kPi * folded;
-        const Lanes<W> g = y * y;
-        const Lanes<W> s = y * (1.0 + g * (-c3 + g * (c5 + g * (-c7 + g * (c9 - g * c11)))));
-        out[i] = __builtin_convertvector(s * __builtin_convertvector(a[i], Lanes<W>), FloatLanes<W>);
+        Lanes<W> product;
+        value(product, phase, __builtin_convertvector(a[i], Lanes<W>));
+        out[i] = __builtin_convertvector(product, FloatLanes<W>);
     }
     StoreColumns<W>(output, out);
-    for (int j = 0; j < W; ++j) reinterpret_cast<WaveSineUnit*>(units[j])->phase.zvv_Value = static_cast<float>(phase[j]);
+    for (int j = 0; j < W; ++j) reinterpret_cast<Record*>(units[j])->phase.zvv_Value = static_cast<float>(phase[j]);
 }
 
-// Whether a block is (in) the output of one of the first `count` units.
-ZVU_ALWAYS_INLINE bool ReadsOutput(const float* block, ZorvUnit* const* units, int count) {
-    for (int k = 0; k < count; ++k) {
-        const float* out = reinterpret_cast<WaveSineUnit*>(units[k])->output.zvo_Values;
-        if (block >= out && block < out + ZORV_BLOCK) return true;
-    }
-    return false;
+// sin(pi * phase) * amplitude: the fold and the polynomial of ZVU_SinePi.
+template <int W>
+ZVU_ALWAYS_INLINE void SineValue(Lanes<W>& product, const Lanes<W>& phase, const Lanes<W>& amplitude) {
+    constexpr double kPi = 3.141592653589793;
+    constexpr double c3 = 0.16666666666666666;
+    constexpr double c5 = 0.008333333333333333;
+    constexpr double c7 = 0.0001984126984126984;
+    constexpr double c9 = 2.7557319223985893e-06;
+    constexpr double c11 = 2.505210838544172e-08;
+    const Lanes<W> one = ZVU_LANE_SPLAT(W, 1.0);
+    const Lanes<W> minusOne = ZVU_LANE_SPLAT(W, -1.0);
+    const Lanes<W> folded = phase > ZVU_LANE_SPLAT(W, 0.5)
+                                ? one - phase
+                                : (phase < ZVU_LANE_SPLAT(W, -0.5) ? minusOne - phase : phase);
+    const Lanes<W> y = kPi * folded;
+    const Lanes<W> g = y * y;
+    const Lanes<W> s = y * (1.0 + g * (-c3 + g * (c5 + g * (-c7 + g * (c9 - g * c11)))));
+    product = s * amplitude;
 }
 
-// Whether the sine reads (as frequency or amplitude) an output of one of the
-// units before it in the batch; an input that reads its own values reads
-// no output.
-ZVU_ALWAYS_INLINE bool SineReadsEarlier(ZorvUnit* unit, ZorvUnit* const* units, int count) {
-    auto* self = reinterpret_cast<WaveSineUnit*>(unit);
-    const float* frequency = ZVU_Block(self->frequency);
-    const float* amplitude = ZVU_Block(self->amplitude);
-    return (frequency != self->frequency.zvi_Values && ReadsOutput(frequency, units, count)) ||
-           (amplitude != self->amplitude.zvi_Values && ReadsOutput(amplitude, units, count));
+template <int W>
+ZVU_ALWAYS_INLINE void SineLanes(ZorvUnit* const* units) {
+    PhaseLanes<W, WaveSineUnit>(units, [](Lanes<W>& p, const Lanes<W>& phase, const Lanes<W>& a) {
+        SineValue<W>(p, phase, a);
+    });
 }
+
+using WaveSawtoothUnit = ZVU_WaveUnit<ZORV_UNIT_WAVE_SAWTOOTH>;
+
+// The sawtooth's value is its phase times the amplitude.
+template <int W>
+ZVU_ALWAYS_INLINE void SawtoothLanes(ZorvUnit* const* units) {
+    PhaseLanes<W, WaveSawtoothUnit>(
+        units, [](Lanes<W>& p, const Lanes<W>& phase, const Lanes<W>& a) { p = phase * a; });
+}
+
+// Whether an oscillator reads (as frequency or amplitude) an output of one
+// of the units before it in the batch.
+template <typename Record>
+ZVU_ALWAYS_INLINE bool PhaseReadsEarlier(ZorvUnit* unit, ZorvUnit* const* units, int count) {
+    auto* self = reinterpret_cast<Record*>(unit);
+    return ZVU_ReadsOutputOf<Record>(self->frequency, units, count) ||
+           ZVU_ReadsOutputOf<Record>(self->amplitude, units, count);
+}
+
+// The sawtooth's single compute stays the scalar one on every path.
+ZorvComputeFunction gSawtoothSingle = nullptr;
 
 // One set of entry points per path; the baseline's has no attribute.
 #define ZVU_SINE_UNIT(Name, Attribute)                                                                          \
@@ -244,7 +198,12 @@ ZVU_ALWAYS_INLINE bool SineReadsEarlier(ZorvUnit* unit, ZorvUnit* const* units, 
     ZVU_SINE_UNIT(Name, Attribute)                                                                            \
     Attribute void Name##Lanes(ZorvUnit* const* units) { SineLanes<Name##Width>(units); }                \
     ZorvNode* Name##Run(ZorvNode* n, ZorvNode* head) {                                                        \
-        return ZVU_RunBatch<Name##Width>(n, head, &Name##Unit, SineReadsEarlier, Name##Lanes);                \
+        return ZVU_RunBatch<Name##Width>(n, head, &Name##Unit, PhaseReadsEarlier<WaveSineUnit>, Name##Lanes);   \
+    }                                                                                                         \
+    Attribute void Name##SawLanes(ZorvUnit* const* units) { SawtoothLanes<Name##Width>(units); }            \
+    ZorvNode* Name##SawRun(ZorvNode* n, ZorvNode* head) {                                                     \
+        return ZVU_RunBatch<Name##Width>(n, head, gSawtoothSingle, PhaseReadsEarlier<WaveSawtoothUnit>,       \
+                                         Name##SawLanes);                                                     \
     }
 
 // Lanes per batch: one vector register of doubles (wider generic vectors
@@ -262,18 +221,20 @@ ZVU_SINE_PATH(SineAvx512, __attribute__((target("avx512f"))))
 struct SinePath {
     ZVU_SineKernel kernel;
     ZVU_SineKernelDoubles doubles;
-    ZorvComputeFunction compute;  // nullptr: the scalar compute
-    ZorvNode* (*run)(ZorvNode* n, ZorvNode* head);  // nullptr: no lanes
+    ZorvComputeFunction compute;                       // nullptr: the scalar compute
+    ZorvNode* (*run)(ZorvNode* n, ZorvNode* head);     // nullptr: no lanes
+    ZorvNode* (*sawRun)(ZorvNode* n, ZorvNode* head);  // the sawtooth's lanes
 };
 
 SinePath SinePathFor(ZVU_SimdPath path) {
     switch (path) {
 #if defined(__x86_64__)
-    case ZVU_SIMD_SSE2: return {&SineSse2Float, &SineSse2Double, &SineSse2Unit, nullptr};
-    case ZVU_SIMD_AVX2: return {&SineAvx2Float, &SineAvx2Double, &SineAvx2Unit, &SineAvx2Run};
-    case ZVU_SIMD_AVX512: return {&SineAvx512Float, &SineAvx512Double, &SineAvx512Unit, &SineAvx512Run};
+    case ZVU_SIMD_SSE2: return {&SineSse2Float, &SineSse2Double, &SineSse2Unit, nullptr, nullptr};
+    case ZVU_SIMD_AVX2: return {&SineAvx2Float, &SineAvx2Double, &SineAvx2Unit, &SineAvx2Run, &SineAvx2SawRun};
+    case ZVU_SIMD_AVX512:
+        return {&SineAvx512Float, &SineAvx512Double, &SineAvx512Unit, &SineAvx512Run, &SineAvx512SawRun};
 #endif
-    default: return {&SineScalar<float>, &SineScalar<double>, nullptr, nullptr};
+    default: return {&SineScalar<float>, &SineScalar<double>, nullptr, nullptr, nullptr};
     }
 }
 }  // namespace
@@ -284,4 +245,9 @@ ZorvComputeFunction ZVU_WaveSineComputeFor(ZVU_SimdPath path) { return SinePathF
 
 ZVU_LaneKind ZVU_WaveSineLanesFor(ZVU_SimdPath path, ZorvComputeFunction single) {
     return ZVU_LaneKind{single, SinePathFor(path).run};
+}
+
+ZVU_LaneKind ZVU_WaveSawtoothLanesFor(ZVU_SimdPath path, ZorvComputeFunction single) {
+    gSawtoothSingle = single;
+    return ZVU_LaneKind{single, SinePathFor(path).sawRun};
 }

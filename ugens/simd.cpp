@@ -42,6 +42,7 @@ ZVU_SimdPath ZVU_UseSimdPath(ZVU_SimdPath path) {
     while (p > 0 && !ZVU_SimdPathRuns(static_cast<ZVU_SimdPath>(p))) --p;
     gActivePath = static_cast<ZVU_SimdPath>(p);
     ZVU_SelectOscillatorComputes(gActivePath);
+    ZVU_SelectFilterComputes(gActivePath);
     return gActivePath;
 }
 

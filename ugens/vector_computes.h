@@ -25,6 +25,11 @@ ZorvComputeFunction ZVU_WaveSineComputeFor(ZVU_SimdPath path);
 // The sine oscillator's lanes for the path, recognised by its compute.
 struct ZVU_LaneKind;
 ZVU_LaneKind ZVU_WaveSineLanesFor(ZVU_SimdPath path, ZorvComputeFunction single);
+// The sawtooth's lanes (its single compute is the scalar one on every path),
+// and the biquad's.
+ZVU_LaneKind ZVU_WaveSawtoothLanesFor(ZVU_SimdPath path, ZorvComputeFunction single);
+ZVU_LaneKind ZVU_FilterBiquadLanesFor(ZVU_SimdPath path, ZorvComputeFunction single);
 
-// Puts the path's computes into the oscillator classes.
+// Put the path's computes into the oscillator and filter classes.
 void ZVU_SelectOscillatorComputes(ZVU_SimdPath path);
+void ZVU_SelectFilterComputes(ZVU_SimdPath path);

@@ -16,6 +16,7 @@
 
 #include "back/back.h"
 #include "tests/support/units.h"
+#include "ugens/biquad.h"
 #include "zorv.h"
 #include "ugens/simd.h"
 #include "ugens/vector_computes.h"
@@ -225,6 +226,81 @@ TEST_P(VectorPaths, SinesInLanesMatchTheScalarPath) {
     for (size_t i = 0; i < want.size(); ++i) {
         ASSERT_EQ(want[i], got[i]) << "block " << i / kPerBlock << ", sine " << (i % kPerBlock) / (ZORV_BLOCK + 1)
                                    << ", value " << i % (ZORV_BLOCK + 1) << " (8: the phase)";
+    }
+}
+
+// Sawtooths started one after another, then biquads each reading one of
+// them: different frequencies and amplitudes per lane (at the clip, not a
+// number, infinite), coefficients of every kind (at the clip, one unstable
+// filter whose state overflows and restarts from rest, one fed infinity);
+// one biquad reads the biquad before it (which ends a batch) and one a
+// later one. Every output value and the state after every block.
+std::vector<uint32_t> RenderSawsAndBiquads(ZVU_SimdPath path) {
+    using zorv_test::InputOf;
+    std::vector<uint32_t> trace;
+    EXPECT_EQ(Zorv_Initialize(), 0);
+    EXPECT_EQ(ZVU_UseSimdPath(path), path);
+    EXPECT_EQ(Zorv_Start(ZORV_START_NON_REAL_TIME, 44100.0), 0);
+    constexpr int kCount = 29;
+    const float specials[] = {22050, -22050, 30000, kNaN, kInf, 0, 1e-3f, -440};
+    std::vector<int32_t> saws, filters;
+    for (int k = 0; k < kCount; ++k) {
+        const int32_t saw = Zorv_CreateUnit(ZORV_UNIT_WAVE_SAWTOOTH, 0, 0);
+        saws.push_back(saw);
+        ZorvInputPart* f = InputOf(saw, ZORV_PORT_FREQUENCY);
+        ZorvInputPart* a = InputOf(saw, ZORV_PORT_AMPLITUDE);
+        for (int i = 0; i < ZORV_BLOCK; ++i) {
+            f->zvi_Values[i] = (k % 4 == 0) ? specials[(k + i) % 8] : 50.0f + 333.0f * k + 10.0f * i;
+            a->zvi_Values[i] = (k % 9 == 0) ? specials[(k + 3 * i) % 8] : 0.02f * k - 0.3f;
+        }
+        zorv_test::ApplyNow(saw, ZORV_PORT_PHASE, 0, (k % 5 == 0) ? kBelowOne : -0.9f + 0.06f * k);
+    }
+    for (int k = 0; k < kCount; ++k) {
+        const int32_t filter = Zorv_CreateUnit(ZORV_UNIT_FILTER_BIQUAD, 0, 0);
+        filters.push_back(filter);
+        const double r = 0.5 + 0.017 * k;
+        const float c[5] = {static_cast<float>(0.05 + 0.01 * k), k % 3 == 0 ? 0.0f : 0.1f, k == 7 ? 1.5f : -0.04f,
+                            static_cast<float>(-r * std::cos(0.1 * k)), static_cast<float>(0.5 * r * r)};
+        const uint32_t ports[5] = {ZORV_PORT_A0, ZORV_PORT_A1, ZORV_PORT_A2, ZORV_PORT_B1, ZORV_PORT_B2};
+        for (int p = 0; p < 5; ++p) zorv_test::ApplyNow(filter, ports[p], 0, c[p]);
+        if (k == 11) zorv_test::ApplyNow(filter, ZORV_PORT_B1, 0, -1.0f), zorv_test::ApplyNow(filter, ZORV_PORT_B2, 0, -1.0f);
+        EXPECT_EQ(Zorv_ConnectUnits(saws[k], ZORV_PORT_OUTPUT, 0, filter, ZORV_PORT_INPUT, 0), 0);
+    }
+    EXPECT_GE(Zorv_ConnectUnits(filters[2], ZORV_PORT_OUTPUT, 0, filters[3], ZORV_PORT_INPUT, 0), 0);  // the one before (100: it replaces the sawtooth)
+    EXPECT_GE(Zorv_ConnectUnits(filters[20], ZORV_PORT_OUTPUT, 0, filters[17], ZORV_PORT_INPUT, 0), 0);  // a later one
+    for (int32_t unit : saws) EXPECT_EQ(Zorv_StartUnit(unit), 0);
+    for (int32_t unit : filters) EXPECT_EQ(Zorv_StartUnit(unit), 0);
+    ZorvS_Tick(nullptr, nullptr);
+    for (int block = 0; block < 300; ++block) {
+        {
+            ZorvS_DenormalScope flush;
+            ZorvS_RunUnitList(&gZorvBack.runLists[1]);
+        }
+        for (int32_t unit : saws) {
+            for (float v : zorv_test::OutputBlock(unit, ZORV_PORT_OUTPUT)) trace.push_back(static_cast<uint32_t>(Bits(v)));
+            trace.push_back(static_cast<uint32_t>(Bits(zorv_test::VariableValue(unit, ZORV_PORT_PHASE))));
+        }
+        for (int32_t unit : filters) {
+            for (float v : zorv_test::OutputBlock(unit, ZORV_PORT_OUTPUT)) trace.push_back(static_cast<uint32_t>(Bits(v)));
+            const auto* self = reinterpret_cast<const FilterBiquadUnit*>(zorv_test::UnitOf(unit));
+            for (float v : {self->x1, self->x2, self->y1, self->y2}) trace.push_back(static_cast<uint32_t>(Bits(v)));
+        }
+    }
+    EXPECT_EQ(Zorv_Terminate(), 0);
+    return trace;
+}
+
+TEST_P(VectorPaths, SawsAndBiquadsInLanesMatchTheScalarPath) {
+    const std::vector<uint32_t> want = RenderSawsAndBiquads(ZVU_SIMD_SCALAR);
+    const std::vector<uint32_t> got = RenderSawsAndBiquads(GetParam());
+    ASSERT_EQ(want.size(), got.size());
+    constexpr size_t kPerBlock = 29 * (ZORV_BLOCK + 1) + 29 * (ZORV_BLOCK + 4);
+    for (size_t i = 0; i < want.size(); ++i) {
+        const size_t at = i % kPerBlock;
+        ASSERT_EQ(want[i], got[i]) << "block " << i / kPerBlock << ", "
+                                   << (at < 29 * 9 ? "sawtooth " + std::to_string(at / 9) + " value " + std::to_string(at % 9)
+                                                   : "biquad " + std::to_string((at - 29 * 9) / 12) + " value " +
+                                                         std::to_string((at - 29 * 9) % 12));
     }
 }
 
