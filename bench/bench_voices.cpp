@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "ugens/phase.h"
+#include "ugens/simd.h"
+#include "ugens/vector_computes.h"
 #include "zorv.h"
 
 namespace {
@@ -197,6 +199,32 @@ void BM_P1Limit(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n * kFramesPerSleep);
 }
 
+// The sine voice with the block kernel of the path the engine would take
+// (ZORV_SIMD as at initialisation): one unit at a time, no lanes.
+void BM_P1LimitPath(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    LimitVoices v(n, 0.9);
+    const ZVU_SineKernel kernel = ZVU_SineKernelFor(ZVU_ChooseSimdPath());
+    float frequency[8];
+    float amplitude[8];
+    float out[8];
+    for (auto _ : state) {
+        for (int block = 0; block < kBlocksPerSleep; ++block) {
+            for (int k = 0; k < n; ++k) {
+                for (int i = 0; i < 8; ++i) {
+                    frequency[i] = v.frequency[k];
+                    amplitude[i] = v.level[k];
+                }
+                kernel(&v.phase[k], v.twoOverRate, frequency, amplitude, out);
+                for (int i = 0; i < 8; ++i) v.sum[i] = static_cast<float>(static_cast<double>(out[i]) + v.sum[i]);
+            }
+            benchmark::DoNotOptimize(v.sum);
+            for (float& s : v.sum) s = 0.0f;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * n * kFramesPerSleep);
+}
+
 void BM_P2Limit(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     LimitVoices v(n, 0.3);
@@ -226,6 +254,7 @@ void BM_EmptyTicks(benchmark::State& state) {
 
 BENCHMARK(BM_P1Engine)->Arg(1)->Arg(100)->Arg(500);
 BENCHMARK(BM_P1Limit)->Arg(1)->Arg(100)->Arg(500);
+BENCHMARK(BM_P1LimitPath)->Arg(1)->Arg(100)->Arg(500);
 BENCHMARK(BM_P2Engine)->Arg(1)->Arg(100)->Arg(500);
 BENCHMARK(BM_P1EngineGrouped)->Arg(1)->Arg(100)->Arg(500);
 BENCHMARK(BM_P2EngineGrouped)->Arg(1)->Arg(100)->Arg(500);

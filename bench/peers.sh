@@ -47,7 +47,7 @@ paths="${ZORV_BENCH_PATHS:-default}"
 for path in $paths; do
   env_path=()
   [[ "$path" != default ]] && env_path=(env "ZORV_SIMD=$path")
-  "${env_path[@]}" taskset -c "$core" "$root/build-bench/bench/zorv_bench" --benchmark_filter='BM_P[12](Engine|Limit)' \
+  "${env_path[@]}" taskset -c "$core" "$root/build-bench/bench/zorv_bench" --benchmark_filter='BM_P[12](Engine|EngineGrouped|Limit|LimitPath)/' \
     --benchmark_repetitions="$repeats" --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
     python3 -c "
 import csv, sys
@@ -55,7 +55,8 @@ for row in csv.DictReader(l for l in sys.stdin if l.startswith(('name', '\"BM'))
     name = row['name']
     if not name.endswith('_median'): continue
     bench, n = name[:-len('_median')].split('/')
-    what = bench[3:5].lower() + ('' if bench.endswith('Engine') else '-limit')
+    what = bench[3:5].lower() + {'Engine': '', 'EngineGrouped': '-grouped', 'Limit': '-limit',
+                                 'LimitPath': '-limit-path'}[bench[5:]]
     print('zorv-$path,%s,%s,%s' % (what, n, 1e9 / float(row['items_per_second'])))
 " >> "$results"
 done
@@ -70,17 +71,17 @@ def marginal(d):
     lo, hi = min(d), max(d)
     return (d[hi] * hi - d[lo] * lo) / (hi - lo)
 print("ns per voice-frame (marginal: from N = 1 to the largest N)")
-print("%-22s %-9s %9s %9s %9s %9s" % ("engine", "voice", "N=1", "N=100", "N=500", "marginal"))
+print("%-22s %-14s %9s %9s %9s %9s" % ("engine", "voice", "N=1", "N=100", "N=500", "marginal"))
 for (engine, voice), d in sorted(rows.items()):
-    print("%-22s %-9s %9.3f %9.3f %9.3f %9.3f" % (engine, voice, d[1], d[100], d[500], marginal(d)))
+    print("%-22s %-14s %9.3f %9.3f %9.3f %9.3f" % (engine, voice, d[1], d[100], d[500], marginal(d)))
 print("\nratios to scsynth (engine / scsynth) at N = 500 and marginal")
 for (engine, voice), d in sorted(rows.items()):
     if engine == "scsynth": continue
     ref = rows[("scsynth", voice[:2])]
-    print("%-22s %-9s %6.2f %6.2f" % (engine, voice, d[500] / ref[500], marginal(d) / marginal(ref)))
-print("\nengine / limit kernel at N = 500")
+    print("%-22s %-14s %6.2f %6.2f" % (engine, voice, d[500] / ref[500], marginal(d) / marginal(ref)))
+print("\nengine / scalar limit kernel of its voice at N = 500")
 for (engine, voice), d in sorted(rows.items()):
-    if engine == "scsynth" or voice.endswith("limit"): continue
-    lim = rows[(engine, voice + "-limit")]
-    print("%-22s %-9s %6.2f" % (engine, voice, d[500] / lim[500]))
+    if engine == "scsynth" or "limit" in voice: continue
+    lim = rows[(engine, voice[:2] + "-limit")]
+    print("%-22s %-12s %6.2f" % (engine, voice, d[500] / lim[500]))
 PY
