@@ -200,23 +200,29 @@ void BM_P1Limit(benchmark::State& state) {
 }
 
 // The sine voice with the block kernel of the path the engine would take
-// (ZORV_SIMD as at initialisation): one unit at a time, no lanes.
+// (ZORV_SIMD as at initialisation): one unit at a time, no lanes. Each voice
+// has its own blocks of frequency and amplitude, set once, as a unit's
+// inputs hold their values (blocks written just before the kernel reads
+// them as vectors would stall on the stores).
 void BM_P1LimitPath(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     LimitVoices v(n, 0.9);
     const ZVU_SineKernel kernel = ZVU_SineKernelFor(ZVU_ChooseSimdPath());
-    float frequency[8];
-    float amplitude[8];
-    float out[8];
+    std::vector<float> frequency(static_cast<size_t>(n) * 8);
+    std::vector<float> amplitude(static_cast<size_t>(n) * 8);
+    std::vector<float> out(static_cast<size_t>(n) * 8);
+    for (int k = 0; k < n; ++k) {
+        for (int i = 0; i < 8; ++i) {
+            frequency[k * 8 + i] = v.frequency[k];
+            amplitude[k * 8 + i] = v.level[k];
+        }
+    }
     for (auto _ : state) {
         for (int block = 0; block < kBlocksPerSleep; ++block) {
             for (int k = 0; k < n; ++k) {
-                for (int i = 0; i < 8; ++i) {
-                    frequency[i] = v.frequency[k];
-                    amplitude[i] = v.level[k];
-                }
-                kernel(&v.phase[k], v.twoOverRate, frequency, amplitude, out);
-                for (int i = 0; i < 8; ++i) v.sum[i] = static_cast<float>(static_cast<double>(out[i]) + v.sum[i]);
+                float* o = &out[k * 8];
+                kernel(&v.phase[k], v.twoOverRate, &frequency[k * 8], &amplitude[k * 8], o);
+                for (int i = 0; i < 8; ++i) v.sum[i] = static_cast<float>(static_cast<double>(o[i]) + v.sum[i]);
             }
             benchmark::DoNotOptimize(v.sum);
             for (float& s : v.sum) s = 0.0f;
