@@ -44,12 +44,15 @@ done
 
 # The engine: Google Benchmark's figure per voice-frame, one line per path.
 paths="${ZORV_BENCH_PATHS:-default}"
+# Each voice in a process of its own: P2 measured right after the AVX-512
+# runs of P1 in one process came out 10 to 25 % slower than alone.
 for path in $paths; do
-  env_path=()
-  [[ "$path" != default ]] && env_path=(env "ZORV_SIMD=$path")
-  "${env_path[@]}" taskset -c "$core" "$root/build-bench/bench/zorv_bench" --benchmark_filter='BM_P[12](Engine|EngineGrouped|Limit|LimitPath)/' \
-    --benchmark_repetitions="$repeats" --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
-    python3 -c "
+  for voice in P1 P2; do
+    env_path=()
+    [[ "$path" != default ]] && env_path=(env "ZORV_SIMD=$path")
+    "${env_path[@]}" taskset -c "$core" "$root/build-bench/bench/zorv_bench" --benchmark_filter="BM_$voice(Engine|EngineGrouped|Limit|LimitPath)/" \
+      --benchmark_repetitions="$repeats" --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
+      python3 -c "
 import csv, sys
 for row in csv.DictReader(l for l in sys.stdin if l.startswith(('name', '\"BM'))):
     name = row['name']
@@ -59,6 +62,7 @@ for row in csv.DictReader(l for l in sys.stdin if l.startswith(('name', '\"BM'))
                                  'LimitPath': '-limit-path'}[bench[5:]]
     print('zorv-$path,%s,%s,%s' % (what, n, 1e9 / float(row['items_per_second'])))
 " >> "$results"
+  done
 done
 
 python3 - "$results" "$frames" <<'PY'

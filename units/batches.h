@@ -25,10 +25,14 @@ extern ZVU_LaneKind gZvuLaneKinds[ZVU_LANE_KINDS];
 // with (read before anything computes: a unit may leave the list then).
 inline ZorvNode* ZVU_ComputeNext(ZorvNode* n, ZorvNode* head) {
     ZorvUnit* unit = ZVU_FromLink(n);
-    for (const ZVU_LaneKind& kind : gZvuLaneKinds) {
-        if (kind.run != nullptr && unit->zvu_Compute == kind.single) return kind.run(n, head);
-    }
     ZorvNode* next = n->next;
+    // A batch needs at least the next unit to be of the same kind; a unit
+    // between others computes at once.
+    if (next != head && ZVU_FromLink(next)->zvu_Compute == unit->zvu_Compute) {
+        for (const ZVU_LaneKind& kind : gZvuLaneKinds) {
+            if (kind.run != nullptr && unit->zvu_Compute == kind.single) return kind.run(n, head);
+        }
+    }
     unit->zvu_Compute(unit);
     return next;
 }
