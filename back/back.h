@@ -45,6 +45,11 @@ void ZorvS_TermBack();
 // The tick engine. Frames are interleaved stereo 16-bit, left first.
 int32_t ZorvS_RunTicks(const int16_t* input, int16_t* output);
 int32_t ZorvS_Tick(const int16_t* input, int16_t* output);
+// One tick with the line input and the stereo mix as single-precision
+// frames, interleaved, left first: the input is taken as it is (no scaling),
+// the mix is handed over before the 16-bit conversion. Both buffers must be
+// present.
+int32_t ZorvS_TickFloat(const float* input, float* output);
 int32_t ZorvS_RunUnitList(ZorvNode* list);
 void ZorvS_ApplyStopRequests(ZorvNode* list);
 void ZorvS_RequestStop(ZorvUnit* unit);

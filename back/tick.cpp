@@ -113,6 +113,7 @@ void ZorvS_InitBack() {
     for (ZorvNode& list : gZorvBack.runLists) ZorvL_Init(&list);
     ResetBlockPointers();
     SawMulti_Build(&gZorvSawMulti, 8, 1024);  // the band-limited kinds cope without it
+    SawMulti_BuildTriangles(&gZorvTriangleMulti, 8, 1024);
     ZorvS_InitScheduler(&gZorvBack.scheduler, gZorvFront.zvf_TickCount);
 }
 
@@ -123,6 +124,7 @@ void ZorvS_TermBack() {
         ZorvS_FlushScheduler(&gZorvBack.scheduler);
     }
     SawMulti_Free(&gZorvSawMulti);  // the front's own memory, freed outside the back
+    SawMulti_Free(&gZorvTriangleMulti);
 }
 
 int32_t ZorvS_RunTicks(const int16_t* input, int16_t* output) {
@@ -133,11 +135,16 @@ int32_t ZorvS_RunTicks(const int16_t* input, int16_t* output) {
     return 0;
 }
 
-int32_t ZorvS_Tick(const int16_t* input, int16_t* output) {
+namespace {
+// Steps of one tick around its computation; the two ends (loading the line
+// input, storing the mix) are the caller's, so that the 16-bit and the
+// single-precision entries share every other step in the same order.
+template <typename LoadInput, typename StoreOutput>
+void ComputeTick(LoadInput loadInput, StoreOutput storeOutput) {
     ZorvS_BackScope back;
     ZorvS_DrainFifo();
     ZorvS_RunScheduler(&gZorvBack.scheduler, gZorvFront.zvf_TickCount);
-    if (input != nullptr) ConvertInput(input);
+    loadInput();
     for (int i = 0; i < ZORV_TICK_FRAMES; ++i) {
         gZorvBack.mixLeft[i] = 0.0f;
         gZorvBack.mixRight[i] = 0.0f;
@@ -151,8 +158,35 @@ int32_t ZorvS_Tick(const int16_t* input, int16_t* output) {
     for (int priority = ZORV_PRIORITIES - 1; priority >= 0; --priority) {
         ZorvS_ApplyStopRequests(&gZorvBack.runLists[priority]);
     }
-    if (output != nullptr) ConvertOutput(output);
+    storeOutput();
     AddToCount(gZorvFront.zvf_TickCount, 1);
+}
+
+void CopyInput(const float* input) {
+    for (int i = 0; i < ZORV_TICK_FRAMES; ++i) {
+        gZorvBack.inputLeft[i] = input[2 * i];
+        gZorvBack.inputRight[i] = input[2 * i + 1];
+    }
+}
+
+void CopyMix(float* output) {
+    const bool trace = (gZorvFront.zvf_StartFlags & ZORV_START_TRACE_FLAG) != 0;
+    for (int i = 0; i < ZORV_TICK_FRAMES; ++i) {
+        output[2 * i] = gZorvBack.mixLeft[i];
+        output[2 * i + 1] = gZorvBack.mixRight[i];
+        if (trace) TraceFrame(i);
+    }
+}
+}  // namespace
+
+int32_t ZorvS_Tick(const int16_t* input, int16_t* output) {
+    ComputeTick([input] { if (input != nullptr) ConvertInput(input); },
+                [output] { if (output != nullptr) ConvertOutput(output); });
+    return 0;
+}
+
+int32_t ZorvS_TickFloat(const float* input, float* output) {
+    ComputeTick([input] { CopyInput(input); }, [output] { CopyMix(output); });
     return 0;
 }
 

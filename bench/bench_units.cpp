@@ -59,6 +59,15 @@ constexpr KindName kKindNames[] = {
     {ZORV_UNIT_PLAYER_SAMPLE_STEREO, "PlayerSampleStereo"}, {ZORV_UNIT_PLAYER_SAMPLE_VAR_RATE, "PlayerSampleVarRate"},
     {ZORV_UNIT_RECORDER_SAMPLE_MONO, "RecorderSampleMono"},
     {ZORV_UNIT_RECORDER_SAMPLE_STEREO, "RecorderSampleStereo"},
+    {ZORV_UNIT_WAVE_BAND_SAWTOOTH, "WaveBandSawtooth"}, {ZORV_UNIT_WAVE_BAND_SQUARE, "WaveBandSquare"},
+    {ZORV_UNIT_WAVE_BAND_PULSE, "WaveBandPulse"}, {ZORV_UNIT_WAVE_BAND_IMPULSE, "WaveBandImpulse"},
+    {ZORV_UNIT_WAVE_BAND_TRIANGLE, "WaveBandTriangle"},
+    {ZORV_UNIT_FILTER_BIQUAD, "FilterBiquad"}, {ZORV_UNIT_FILTER_ONE_POLE, "FilterOnePole"},
+    {ZORV_UNIT_FILTER_ONE_POLE_ONE_ZERO, "FilterOnePoleOneZero"}, {ZORV_UNIT_FILTER_ONE_ZERO, "FilterOneZero"},
+    {ZORV_UNIT_FILTER_TWO_POLE, "FilterTwoPole"}, {ZORV_UNIT_FILTER_STATE_VARIABLE, "FilterStateVariable"},
+    {ZORV_UNIT_FILTER_SPRING_MASS, "FilterSpringMass"},
+    {ZORV_UNIT_LAG_EXPONENTIAL, "LagExponential"}, {ZORV_UNIT_LAG_LINEAR, "LagLinear"},
+    {ZORV_UNIT_FOLLOWER_PEAK, "FollowerPeak"}, {ZORV_UNIT_ENV_PARABOLIC, "EnvParabolic"},
 };
 
 // One benchmark per registered kind and unit count, named after the kind.

@@ -133,27 +133,30 @@ int32_t ZorvS_InitBridge() {
     return ZorvS_FifoInit(&gZorvFront.zvf_Fifo, ZORV_FIFO_SIZE, sizeof(ZorvFifoEntry), gFifoStorage);
 }
 
+int32_t ZorvF_MakeRoomToPost() {
+    ZorvFifo* fifo = &gZorvFront.zvf_Fifo;
+    if (!ZorvS_FifoIsFull(fifo)) return 0;
+    if (ZVHost_IsRunning()) {
+        // In real time the ticks drain the FIFO. One tick is not always
+        // enough: the tick in progress may have drained before the FIFO
+        // filled up, so wait tick by tick until there is room. In
+        // non-real-time mode the wait needs the host mutex this caller
+        // holds, and fails at once with -80.
+        for (int32_t waited = 0; ZorvS_FifoIsFull(fifo) && waited < kMaxTicksToWait; ++waited) {
+            const int32_t result = Zorv_SleepForTicks(1);
+            if (result < 0) return result;
+        }
+    } else {
+        ZorvS_DrainFifo();  // no tick will run: drain it here
+    }
+    return ZorvS_FifoIsFull(fifo) ? ZORV_ERR_FIFO_FULL : 0;
+}
+
 int32_t ZorvF_PostToBack(int32_t kind, void* record) {
+    const int32_t room = ZorvF_MakeRoomToPost();
+    if (room != 0) return room;
     ZorvFifo* fifo = &gZorvFront.zvf_Fifo;
     auto* slot = static_cast<ZorvFifoEntry*>(ZorvS_FifoWriteSlot(fifo));
-    if (slot == nullptr) {
-        if (ZVHost_IsRunning()) {
-            // In real time the ticks drain the FIFO. One tick is not always
-            // enough: the tick in progress may have drained before the FIFO
-            // filled up, so wait tick by tick until there is room. In
-            // non-real-time mode the wait needs the host mutex this caller
-            // holds, and fails at once with -80.
-            for (int32_t waited = 0; slot == nullptr && waited < kMaxTicksToWait; ++waited) {
-                const int32_t result = Zorv_SleepForTicks(1);
-                if (result < 0) return result;
-                slot = static_cast<ZorvFifoEntry*>(ZorvS_FifoWriteSlot(fifo));
-            }
-        } else {
-            ZorvS_DrainFifo();  // no tick will run: drain it here
-            slot = static_cast<ZorvFifoEntry*>(ZorvS_FifoWriteSlot(fifo));
-        }
-        if (slot == nullptr) return ZORV_ERR_FIFO_FULL;
-    }
     slot->kind = kind;
     slot->record = record;
     ZorvS_FifoAdvanceWrite(fifo);

@@ -92,6 +92,12 @@ int32_t ZorvS_ReturnKindOf(ZorvNode* record);
 int32_t ZorvS_InitBridge();
 // Front, inside the host mutex.
 int32_t ZorvF_PostToBack(int32_t kind, void* record);
+// Makes sure the next post finds a slot, waiting for the ticks or draining
+// the FIFO as a post to a full FIFO does; 0, or the error that post would
+// give. The front is the FIFO's only producer, so the slot stays free until
+// this caller posts: a call that changes front state before it posts checks
+// first, so that a call that fails changes nothing.
+int32_t ZorvF_MakeRoomToPost();
 int32_t ZorvF_DrainReturnList();
 int32_t ZorvF_ReleaseReturned(ZorvNode* record);
 // A thing whose last reference is gone may still be read or written by a

@@ -24,7 +24,7 @@ namespace {
 constexpr uint32_t kUsageLimitBits = 0x3F666666;  // 0.9 in single precision
 
 void PrintBanner() {
-    std::printf("Zorv V%s %s%s%s", "14.1", "R", "", "-NoCapture");
+    std::printf("Zorv V%s %s%s%s", ZORV_VERSION_TEXT, "R", "", "-NoCapture");
     std::printf(" (C) the Zorv project\n");
     std::fflush(stdout);
 }

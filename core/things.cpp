@@ -62,6 +62,8 @@ ZorvThing* ZorvF_FindThingOfType(int32_t token, uint8_t type) {
 }
 
 int32_t ZorvF_DeleteThing(ZorvThing* thing) {
+    const int32_t room = ZorvF_MakeRoomToPost();
+    if (room != 0) return room;  // the token stays valid: a later delete can succeed
     gZorvFront.zvf_Things[SlotOf(thing->zvt_Token)] = nullptr;
     thing->zvt_Token = 0;
     return ZorvF_PostToBack(ZORV_MSG_RELEASE, thing);

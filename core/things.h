@@ -40,7 +40,8 @@ struct ZorvThing {
 int32_t ZorvF_CreateThing(int32_t size, uint8_t type);
 ZorvThing* ZorvF_FindThing(int32_t token);
 ZorvThing* ZorvF_FindThingOfType(int32_t token, uint8_t type);
-// Empties the slot at once and posts the release of the creator's reference.
+// Empties the slot at once and posts the release of the creator's reference;
+// when the release cannot be posted, the thing stays as it was.
 int32_t ZorvF_DeleteThing(ZorvThing* thing);
 // A reference for a new holder (a command node, a segment, a circuit, a unit).
 void ZorvF_TakeReference(ZorvThing* thing);

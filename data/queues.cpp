@@ -161,6 +161,8 @@ extern "C" int32_t Zorv_QueueDataAt(int32_t time, int32_t unitToken, uint32_t po
     const int32_t checked = FindQueuedData(dataToken, queue, static_cast<uint32_t>(first),
                                            static_cast<uint32_t>(frames), &data, &firstFrame);
     if (checked != 0) return checked;
+    const int32_t room = ZorvF_MakeRoomToPost();  // before a node is taken or a reference
+    if (room != 0) return room;
 
     auto* segment = reinterpret_cast<ZorvSegment*>(
         ZorvF_AllocateQueuedNode(&gZorvFront.zvf_FreeSegments, sizeof(ZorvSegment)));
@@ -202,6 +204,8 @@ extern "C" int32_t Zorv_ClearDataQueueAt(int32_t time, int32_t unitToken, uint32
     const ZorvPortDesc* port = nullptr;
     const int32_t found = ZVU_FindPort(unitToken, portId, ZV_MASK_QUEUE, &unit, &port);
     if (found != 0) return found;
+    const int32_t room = ZorvF_MakeRoomToPost();  // before a node is taken
+    if (room != 0) return room;
     ZorvCommand* node = ZorvF_TakeCommand();
     if (node == nullptr) return ZORV_ERR_MEMORY;
     node->zvn_Command = ZORV_CMD_CLEAR_QUEUE;

@@ -7,18 +7,29 @@
 // frames per buffer, no clipping by the library (the engine clips its own
 // output), and the lowest latency the library calls safe: n buffers of 512
 // frames, with n = max(2, ceil(default low latency * rate / 512)).
+//
+// The devices are the defaults of one host API: the one the environment
+// variable ZORV_HOST_API names (alsa, jack, oss), otherwise JACK's while a
+// JACK server answers (a native client reaches the graph in a period or two,
+// where ALSA's jack plugin adds tens of milliseconds), otherwise the
+// library's default host API.
 #include <portaudio.h>
+#include <strings.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "back/back.h"
 #include "core/atomic.h"
+#include "core/callframe.h"
 #include "core/front.h"
 #include "host/host.h"
+#include "host/quiet.h"
 #include "zorv.h"
 
 namespace {
@@ -79,26 +90,94 @@ PaError Parameters(int channels, PaDeviceIndex device, double latency, PaStreamP
     return paNoError;
 }
 
-int32_t OpenAndStart(ZorvHost* host, int inputChannels, int outputChannels, double rate) {
-    const PaDeviceIndex inputDevice = Pa_GetDefaultInputDevice();
-    const PaDeviceIndex outputDevice = Pa_GetDefaultOutputDevice();
-    const int buffers = outputChannels > 0 ? MinimumBuffers(outputDevice, true, rate)
-                                           : MinimumBuffers(inputDevice, false, rate);
-    if (static_cast<uint32_t>(ZorvA_LoadRelaxed(gZorvFront.zvf_Trace)) != 0) {
-        // Printed without a flush.
-        std::printf("Zorv: Latency = framesPerBuffer * numberOfBuffers =\n     %d * %d = %d frames = %d msecs.\n",
-                    static_cast<int>(kFramesPerBuffer), buffers, static_cast<int>(kFramesPerBuffer) * buffers,
-                    static_cast<int>(kFramesPerBuffer * static_cast<unsigned long>(buffers) * 1000 / rate));
+// The default devices of one host API.
+struct Devices {
+    PaDeviceIndex input;
+    PaDeviceIndex output;
+};
+
+Devices DefaultsOf(PaHostApiIndex api) {
+    const PaHostApiInfo* info = api >= 0 ? Pa_GetHostApiInfo(api) : nullptr;
+    if (info == nullptr) return {paNoDevice, paNoDevice};
+    return {info->defaultInputDevice, info->defaultOutputDevice};
+}
+
+// The host API that ZORV_HOST_API names, paHostApiNotFound for a name the
+// library does not offer here, or -1 when the variable is unset or empty.
+PaHostApiIndex NamedHostApi() {
+    const char* name = std::getenv("ZORV_HOST_API");
+    if (name == nullptr || name[0] == '\0') return -1;
+    static constexpr struct {
+        const char* name;
+        PaHostApiTypeId type;
+    } kNames[] = {{"alsa", paALSA}, {"jack", paJACK}, {"oss", paOSS}};
+    for (const auto& known : kNames) {
+        if (strcasecmp(name, known.name) == 0) {
+            const PaHostApiIndex api = Pa_HostApiTypeIdToHostApiIndex(known.type);
+            return api >= 0 ? api : paHostApiNotFound;
+        }
     }
+    return paHostApiNotFound;
+}
+
+// JACK's host API exists only while its client reached a server, and then
+// has the server's ports as its default devices.
+PaHostApiIndex RunningJack() {
+    const PaHostApiIndex api = Pa_HostApiTypeIdToHostApiIndex(paJACK);
+    return api >= 0 && DefaultsOf(api).output != paNoDevice ? api : -1;
+}
+
+int StreamBuffers(Devices devices, int outputChannels, double rate) {
+    return outputChannels > 0 ? MinimumBuffers(devices.output, true, rate) : MinimumBuffers(devices.input, false, rate);
+}
+
+void PrintLatency(int buffers, double rate) {
+    // Printed without a flush.
+    std::printf("Zorv: Latency = framesPerBuffer * numberOfBuffers =\n     %d * %d = %d frames = %d msecs.\n",
+                static_cast<int>(kFramesPerBuffer), buffers, static_cast<int>(kFramesPerBuffer) * buffers,
+                static_cast<int>(kFramesPerBuffer * static_cast<unsigned long>(buffers) * 1000 / rate));
+}
+
+// When to print the latency line at trace level 1 or above: before the open,
+// or, for an attempt that may give way to another, only once it succeeded.
+enum class Latency { kNone, kBefore, kOnSuccess };
+
+PaError Open(ZorvHost* host, Devices devices, int inputChannels, int outputChannels, double rate, Latency print,
+             PaStream** stream) {
+    const int buffers = StreamBuffers(devices, outputChannels, rate);
+    if (print == Latency::kBefore) PrintLatency(buffers, rate);
     const double latency = static_cast<double>(kFramesPerBuffer) * buffers / rate;
     PaStreamParameters input{}, output{};
     PaStreamParameters* inputUsed = nullptr;
     PaStreamParameters* outputUsed = nullptr;
-    PaError error = Parameters(inputChannels, inputDevice, latency, &input, &inputUsed);
-    if (error == paNoError) error = Parameters(outputChannels, outputDevice, latency, &output, &outputUsed);
+    PaError error = Parameters(inputChannels, devices.input, latency, &input, &inputUsed);
+    if (error == paNoError) error = Parameters(outputChannels, devices.output, latency, &output, &outputUsed);
+    if (error != paNoError) return error;
+    error = Pa_OpenStream(stream, inputUsed, outputUsed, rate, kFramesPerBuffer, paClipOff, &StreamCallback, host);
+    if (error == paNoError && print == Latency::kOnSuccess) PrintLatency(buffers, rate);
+    return error;
+}
+
+int32_t OpenAndStart(ZorvHost* host, int inputChannels, int outputChannels, double rate) {
+    const bool trace = static_cast<uint32_t>(ZorvA_LoadRelaxed(gZorvFront.zvf_Trace)) != 0;
+    const Latency print = trace ? Latency::kBefore : Latency::kNone;
+    const Devices standard{Pa_GetDefaultInputDevice(), Pa_GetDefaultOutputDevice()};
     PaStream* stream = nullptr;
-    if (error == paNoError) {
-        error = Pa_OpenStream(&stream, inputUsed, outputUsed, rate, kFramesPerBuffer, paClipOff, &StreamCallback, host);
+    PaError error = paNoError;
+    const PaHostApiIndex named = NamedHostApi();
+    const PaHostApiIndex jack = named == -1 ? RunningJack() : -1;
+    if (named < -1) {
+        error = named;
+    } else if (named >= 0) {
+        error = Open(host, DefaultsOf(named), inputChannels, outputChannels, rate, print, &stream);
+    } else if (jack >= 0) {
+        // A server that refuses the stream (another frame rate, no capture
+        // ports) leaves the default host API to try.
+        const Latency first = trace ? Latency::kOnSuccess : Latency::kNone;
+        error = Open(host, DefaultsOf(jack), inputChannels, outputChannels, rate, first, &stream);
+        if (error != paNoError) error = Open(host, standard, inputChannels, outputChannels, rate, print, &stream);
+    } else {
+        error = Open(host, standard, inputChannels, outputChannels, rate, print, &stream);
     }
     if (error != paNoError) {
         PrintError("Pa_OpenStream error: %s\n", error);
@@ -126,6 +205,7 @@ int32_t ZVHost_Start(int32_t flags, double rate) {
     }
     // The library is initialised only for a real-time stream: it enumerates
     // devices, which costs time a non-real-time render should not pay.
+    ZVHostQuiet quiet;
     const PaError initialized = Pa_Initialize();
     if (initialized != paNoError) {
         PrintError("Pa_OpenStream error: %s\n", initialized);
@@ -140,6 +220,8 @@ int32_t ZVHost_Start(int32_t flags, double rate) {
 int32_t ZVHost_Stop() {
     ZorvHost* host = ZorvA_Load(gZorvHost);
     if (host == nullptr) return ZORV_ERR_HOST_INIT;
+    std::optional<ZVHostQuiet> quiet;  // only where the audio library has work to do
+    if (ZorvA_Load(host->zvh_Stream) != nullptr || host->zvh_LibraryOpen != 0) quiet.emplace();
     if (auto* stream = static_cast<PaStream*>(ZorvA_Load(host->zvh_Stream))) {
         ZorvA_Store(host->zvh_Stream, static_cast<void*>(nullptr));  // new load queries see no stream
         while (gUsageReaders.load(std::memory_order_acquire) != 0) std::this_thread::yield();
@@ -152,6 +234,29 @@ int32_t ZVHost_Stop() {
         Pa_Terminate();
     }
     return 0;
+}
+
+int32_t ZVHost_HasDevices(int32_t flags) {
+    if ((flags & ZORV_START_NRT_FLAG) != 0) return 1;
+    const bool input = (flags & ZORV_START_INPUT_FLAG) != 0;
+    const bool output = (flags & ZORV_START_NO_OUTPUT_FLAG) == 0;
+    ZVHostQuiet quiet;
+    // The library counts its initialisations: a stream already open stays so.
+    if (Pa_Initialize() != paNoError) return 0;
+    const auto usable = [&](Devices devices) {
+        return (!input || devices.input != paNoDevice) && (!output || devices.output != paNoDevice);
+    };
+    const PaHostApiIndex named = NamedHostApi();
+    bool found = false;
+    if (named >= 0) {
+        found = usable(DefaultsOf(named));
+    } else if (named == -1) {
+        const PaHostApiIndex jack = RunningJack();
+        found = (jack >= 0 && usable(DefaultsOf(jack))) ||
+                usable(Devices{Pa_GetDefaultInputDevice(), Pa_GetDefaultOutputDevice()});
+    }
+    Pa_Terminate();
+    return found ? 1 : 0;
 }
 
 int ZVHost_Callback(const void* input, void* output, unsigned long frames, double /*outputTime*/, void* /*host*/) {
@@ -194,4 +299,11 @@ extern "C" double Zorv_GetUsage(void) {
     if (auto* stream = static_cast<PaStream*>(ZorvA_Load(host->zvh_Stream))) load = Pa_GetStreamCpuLoad(stream);
     gUsageReaders.fetch_sub(1, std::memory_order_acq_rel);
     return load;
+}
+
+extern "C" int32_t Zorv_HasAudioDevices(int32_t flags) {
+    // The host mutex keeps the probe from meeting another caller's start or stop.
+    ZorvCallFrame frame{ZorvCallFrame::NoCollect{}};
+    if (!frame.entered()) return frame.status();
+    return ZVHost_HasDevices(flags);
 }

@@ -21,6 +21,8 @@
 
 #include <stdint.h>
 
+#include "zorv_version.h" /* ZORV_VERSION and its parts */
+
 #if defined(__GNUC__)
 #define ZORV_API __attribute__((visibility("default")))
 #else
@@ -154,7 +156,6 @@ extern "C" {
 /* ---- Engine constants ----------------------------------------------------- */
 #define ZORV_FRAMES_PER_TICK 64
 #define ZORV_FRAMES_PER_BLOCK 8
-#define ZORV_VERSION 141
 
 /* ---- Status codes --------------------------------------------------------- */
 #define ZORV_OK 0
@@ -232,6 +233,19 @@ ZORV_API double Zorv_GetTickRate(void);
 ZORV_API int32_t Zorv_SleepUntilTick(int32_t tick);
 /* Zorv_SleepUntilTick(Zorv_GetTickCount() + ticks). */
 ZORV_API int32_t Zorv_SleepForTicks(int32_t ticks);
+/* Pull mode, non-real-time only: computes exactly `ticks` ticks in the
+ * calling thread under the host mutex, as Zorv_SleepUntilTick does (the
+ * commands due at each tick run first), and writes their 64 * ticks
+ * interleaved stereo frames, left first, to output: the very frames the
+ * audio callback would give the sound card for the same calls. input holds
+ * 64 * ticks stereo frames for LineIn units, or is NULL for silence. Returns
+ * ticks, or -73 before initialisation, -65 when not started, -74 in
+ * real-time mode, -84 for a negative count or a NULL output with ticks > 0.
+ * Any thread; not from inside the audio callback. */
+ZORV_API int32_t Zorv_RenderTicks(int32_t ticks, const int16_t* input, int16_t* output);
+/* Zorv_RenderTicks with single-precision frames: the stereo mix before its
+ * 16-bit conversion (not clipped), and an input in -1..+1 taken as it is. */
+ZORV_API int32_t Zorv_RenderTicksFloat(int32_t ticks, const float* input, float* output);
 /* Returns a pending error of the synthesis side once, else 0. */
 ZORV_API int32_t Zorv_CheckEngineErrors(void);
 /* 1: print the debug dump and the running-unit count; 2: the calling
@@ -239,6 +253,13 @@ ZORV_API int32_t Zorv_CheckEngineErrors(void);
 ZORV_API int32_t Zorv_Debug(int32_t selector, int32_t argument);
 /* The audio library's load of the running stream, 0.0 without a stream. */
 ZORV_API double Zorv_GetUsage(void);
+/* 1 when a real-time Zorv_Start with these flags finds the default devices
+ * it needs on the host API it would use (ZORV_HOST_API, a running JACK
+ * server, or the default), 0 when not (then a start would fail); 1 for
+ * ZORV_START_NON_REAL_TIME. The probe prints nothing, so a program can say in
+ * its own words that there is no sound card. -73 before initialisation.
+ * Any thread; not from inside the audio callback. */
+ZORV_API int32_t Zorv_HasAudioDevices(int32_t flags);
 
 /* ---- Things --------------------------------------------------------------- */
 
@@ -288,24 +309,12 @@ ZORV_API int32_t Zorv_CreateCircuit(const int32_t* units, uint32_t count, int32_
 ZORV_API int32_t Zorv_CreateSample(int32_t frames, int32_t channelsPerFrame);
 ZORV_API int32_t Zorv_WriteSample(int32_t sample, int32_t firstFrame, const int16_t* source, int32_t frames);
 ZORV_API int32_t Zorv_ReadSample(int32_t sample, int32_t firstFrame, int16_t* destination, int32_t frames);
-ZORV_API int32_t Zorv_WriteSampleJava(int32_t sample, int32_t firstFrame, int32_t frames, const int16_t* array,
-                                      int32_t offset, int32_t length);
-ZORV_API int32_t Zorv_ReadSampleJava(int32_t sample, int32_t firstFrame, int32_t frames, int16_t* array,
-                                     int32_t offset, int32_t length);
 /* Envelope frames are pairs of doubles: duration in seconds, value to reach. */
 ZORV_API int32_t Zorv_CreateEnvelope(int32_t frames);
 ZORV_API int32_t Zorv_WriteEnvelope(int32_t envelope, int32_t firstFrame, const double* source, int32_t frames);
 ZORV_API int32_t Zorv_ReadEnvelope(int32_t envelope, int32_t firstFrame, double* destination, int32_t frames);
-ZORV_API int32_t Zorv_WriteEnvelopeJava(int32_t envelope, int32_t firstFrame, int32_t frames, const double* array,
-                                        int32_t offset, int32_t length);
-ZORV_API int32_t Zorv_ReadEnvelopeJava(int32_t envelope, int32_t firstFrame, int32_t frames, double* array,
-                                       int32_t offset, int32_t length);
 ZORV_API int32_t Zorv_CreateTable(int32_t values);
 ZORV_API int32_t Zorv_WriteTable(int32_t table, int32_t firstIndex, const int16_t* source, int32_t count);
-ZORV_API int32_t Zorv_WriteTableJava(int32_t table, int32_t firstIndex, int32_t count, const int16_t* array,
-                                     int32_t offset, int32_t length);
-ZORV_API int32_t Zorv_WriteTableDoublesJava(int32_t table, int32_t firstIndex, int32_t count, const double* array,
-                                            int32_t offset, int32_t length);
 /* Attaches a table to a unit's table port (table 0 detaches). */
 ZORV_API int32_t Zorv_UseTable(int32_t unit, int32_t portId, int32_t part, int32_t table);
 
@@ -338,6 +347,29 @@ ZORV_API int32_t Zorv_GetObjectCount(void);
 
 /* The constant text of a status code; never NULL. No checks, no lock. */
 ZORV_API const char* Zorv_ErrorCodeToText(int32_t code);
+
+/* ---- Array variants for the Java bindings ---------------------------------- */
+/*
+ * The data and error-text calls in the form the JNI entry points use: the
+ * elements of a Java array with its offset and length, checked against the
+ * space the array has from that offset (ZORV_ERR_OUT_OF_RANGE when they do
+ * not fit). Zorv_WriteTableDoublesJava writes table values given as doubles
+ * (clipped to -1..+1). C and C++ callers use the calls above and need none
+ * of these.
+ */
+
+ZORV_API int32_t Zorv_WriteSampleJava(int32_t sample, int32_t firstFrame, int32_t frames, const int16_t* array,
+                                      int32_t offset, int32_t length);
+ZORV_API int32_t Zorv_ReadSampleJava(int32_t sample, int32_t firstFrame, int32_t frames, int16_t* array,
+                                     int32_t offset, int32_t length);
+ZORV_API int32_t Zorv_WriteEnvelopeJava(int32_t envelope, int32_t firstFrame, int32_t frames, const double* array,
+                                        int32_t offset, int32_t length);
+ZORV_API int32_t Zorv_ReadEnvelopeJava(int32_t envelope, int32_t firstFrame, int32_t frames, double* array,
+                                       int32_t offset, int32_t length);
+ZORV_API int32_t Zorv_WriteTableJava(int32_t table, int32_t firstIndex, int32_t count, const int16_t* array,
+                                     int32_t offset, int32_t length);
+ZORV_API int32_t Zorv_WriteTableDoublesJava(int32_t table, int32_t firstIndex, int32_t count, const double* array,
+                                            int32_t offset, int32_t length);
 /* Copies at most size - 1 characters of the text, without a terminating NUL,
  * and returns the number copied. */
 ZORV_API int32_t Zorv_ErrorCodeToTextJava(int32_t code, char* buffer, int32_t size);

@@ -1,4 +1,5 @@
-// The native methods of the Java class com.quillorn.pelk.Synth.
+// The native methods of the Java classes com.quillorn.pelk.Synth and
+// com.quillorn.pelk.Render (pull-mode rendering).
 //
 // Every entry point forwards to one engine call with its parameters in the
 // same order and returns that call's result unchanged. The eight that take a
@@ -14,7 +15,7 @@
 // into Java; none calls back into Java except for the array functions of the
 // JNI environment.
 //
-// The second JNI parameter (the class Synth) is never used.
+// The second JNI parameter (the class) is never used.
 #include <jni.h>
 
 #include <cstdint>
@@ -63,6 +64,15 @@ struct ByteElements {
     }
 };
 
+struct FloatElements {
+    using Array = jfloatArray;
+    using Element = jfloat;
+    static Element* Get(JNIEnv* env, Array array) { return env->GetFloatArrayElements(array, nullptr); }
+    static void Release(JNIEnv* env, Array array, Element* elements) {
+        env->ReleaseFloatArrayElements(array, elements, 0);
+    }
+};
+
 // When the JVM cannot provide an array's elements the engine is not called:
 // the entry point answers "Memory allocation failed.". Any exception the JVM
 // raised stays pending and is thrown when the native method returns.
@@ -89,6 +99,25 @@ jint TransferArray(JNIEnv* env, jint thing, jint first, jint count, typename Ele
     if (n != length) return ZORV_ERR_INTERNAL;
     return WithElements<Elements>(env, data, [&](typename Elements::Element* elements) {
         return engineCall(thing, first, count, elements, offset, n);
+    });
+}
+
+// Pull-mode rendering: each present array must hold the 128 values of every
+// tick asked for, else -84 with nothing obtained (as CreateCircuit refuses a
+// count above its array's length). A negative count or a missing output
+// goes to the engine without arrays, which answers for them.
+template <typename Elements>
+jint RenderArrays(JNIEnv* env, jint ticks, typename Elements::Array input, typename Elements::Array output,
+                  int32_t (*engineCall)(int32_t, const typename Elements::Element*, typename Elements::Element*)) {
+    if (ticks < 0 || output == nullptr) return engineCall(ticks, nullptr, nullptr);
+    const int64_t needed = static_cast<int64_t>(ticks) * 2 * ZORV_FRAMES_PER_TICK;
+    if (env->GetArrayLength(output) < needed) return ZORV_ERR_OUT_OF_RANGE;
+    if (input != nullptr && env->GetArrayLength(input) < needed) return ZORV_ERR_OUT_OF_RANGE;
+    return WithElements<Elements>(env, output, [&](typename Elements::Element* out) {
+        if (input == nullptr) return engineCall(ticks, nullptr, out);
+        return WithElements<Elements>(env, input, [&](typename Elements::Element* in) {
+            return engineCall(ticks, in, out);
+        });
     });
 }
 
@@ -362,6 +391,27 @@ JNIEXPORT jint JNICALL Java_com_quillorn_pelk_Synth_ErrorCodeToText(JNIEnv* env,
     return WithElements<ByteElements>(env, text, [&](jbyte* bytes) {
         return Zorv_ErrorCodeToTextJava(code, reinterpret_cast<char*>(bytes), n);
     });
+}
+
+// ---- Pull-mode rendering (class Render) -------------------------------------
+// Non-real-time only; computes the ticks in the calling Java thread under the
+// host mutex. Any Java thread; not from inside the audio callback. The input
+// array may be null (silence).
+
+JNIEXPORT jint JNICALL Java_com_quillorn_pelk_Render_RenderTicks(JNIEnv* env, jclass, jint ticks, jshortArray input,
+                                                                 jshortArray output) {
+    return RenderArrays<ShortElements>(env, ticks, input, output, &Zorv_RenderTicks);
+}
+
+JNIEXPORT jint JNICALL Java_com_quillorn_pelk_Render_RenderTicksFloat(JNIEnv* env, jclass, jint ticks,
+                                                                      jfloatArray input, jfloatArray output) {
+    return RenderArrays<FloatElements>(env, ticks, input, output, &Zorv_RenderTicksFloat);
+}
+
+// ---- Devices (class Audio) ----------------------------------------------------
+
+JNIEXPORT jint JNICALL Java_com_quillorn_pelk_Audio_HasAudioDevices(JNIEnv*, jclass, jint flags) {
+    return Zorv_HasAudioDevices(flags);
 }
 
 }  // extern "C"

@@ -1,11 +1,12 @@
-// Band-limited oscillators: a sawtooth read from the SawMulti set, and the
-// square, pulse, impulse and triangle derived from it. Each keeps its phase
-// in single precision and stores it into its Phase port every frame; the
-// lookups take the clipped increment rounded to single precision.
+// Band-limited oscillators: a sawtooth read from the SawMulti set, the
+// square, pulse and impulse derived from it, and a triangle read from the
+// triangle set built beside it. Each keeps its phase in single precision and
+// stores it into its Phase port every frame; the lookups take the clipped
+// increment rounded to single precision.
 //
-// Without tables (the set could not be built) the lookup yields the exact
-// sawtooth, so every kind still sounds: the same waveform at the same level,
-// only not band-limited.
+// Without tables (a set could not be built) the lookups yield the exact
+// sawtooth and triangle, so every kind still sounds: the same waveform at the
+// same level, only not band-limited.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -159,18 +160,18 @@ const ZorvPortDesc kWaveBandTrianglePorts[] = {
     ZVU_OutputPort<WaveBandTriangleUnit>(),
 };
 
-// The sawtooth read on a phase folded to run from -1 up to +1 and back once
-// a period, at twice the increment; its corners round like the sawtooth's
-// reset.
+// The band-limited triangle, read from its own tables at the frame's
+// increment as the sawtooth is: its corners are rounded by the harmonics it
+// leaves out, every table peaks at the same phase, so the level holds from
+// the lowest frequencies to the highest, and the phase alone decides the
+// value, so it stays continuous when the frequency changes.
 void ComputeWaveBandTriangle(ZorvUnit* unit) {
     auto* self = reinterpret_cast<WaveBandTriangleUnit*>(unit);
     const float* amplitude = ZVU_Block(self->amplitude);
     RunBandBlock(self, [amplitude](int i, const BandFrame& frame) {
-        const double phase = frame.phase;
-        const float folded = static_cast<float>(phase >= 0.0 ? 1.0 - 2.0 * phase : 2.0 * phase + 1.0);
-        const float doubled = static_cast<float>(2.0 * frame.increment);
-        const double saw = SawMulti_Lookup(&gZorvSawMulti, folded, doubled, SawMulti_Level(doubled));
-        return static_cast<float>(saw * amplitude[i]);
+        const double triangle =
+            SawMulti_LookupTriangle(&gZorvTriangleMulti, frame.phase, frame.increment, frame.level);
+        return static_cast<float>(triangle * amplitude[i]);
     });
 }
 

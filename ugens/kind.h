@@ -83,12 +83,12 @@ inline double ZVU_Clip(double x, double lo, double hi) {
 // from rest instead, so the unit recovers once its settings are stable. One
 // test a block, after the loop: a double sum of single values cannot
 // overflow, so it is finite exactly when every value is, and a finite state
-// is left untouched. Returns true when it restarted.
-template <typename... State>
-inline bool ZVU_RestIfNotFinite(State&... state) {
-    if (std::isfinite((0.0 + ... + static_cast<double>(state)))) return false;
-    ((state = 0), ...);
-    return true;
+// is left untouched.
+template <typename First, typename... Rest>
+inline void ZVU_RestIfNotFinite(First& first, Rest&... rest) {
+    if (std::isfinite((static_cast<double>(first) + ... + static_cast<double>(rest)))) return;
+    first = 0;
+    ((rest = 0), ...);
 }
 
 // floor(t) by the engine's convention: t - 0.5 rounded to the nearest integer

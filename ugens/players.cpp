@@ -75,13 +75,21 @@ const ZorvPortDesc kPlayerEnvelopePorts[] = {
 };
 
 // Steps to the next envelope frame and takes its target and increment; with
-// no frame left the level stays where the segment ended.
-void TakeEnvelopeFrame(PlayerEnvelopeUnit* self) {
+// no frame left the level stays where the segment ended. Returns the
+// progress the next segment starts at, from the overshoot past the end of
+// the last one. The overshoot carries on, so segments keep their lengths at
+// any rate, except out of a jump (a segment under two frames, whose
+// increment is 1): its overshoot is the rate's excess over one frame, not
+// time the next segment has had. Nor does an overshoot of a whole segment
+// carry, which only a rate above 2 can give. Either would skip the next
+// breakpoint; that segment starts at 0.
+float TakeEnvelopeFrame(PlayerEnvelopeUnit* self, float overshoot) {
+    const float progress = self->increment >= 1.0f || overshoot >= 1.0f ? 0.0f : overshoot;
     Advance(&self->unit, &self->queue, ZORV_ENVELOPE_FRAME_BYTES);
     const uint8_t* frame = self->queue.zvqp_Position;
     if (frame == nullptr) {
         self->increment = 0.0f;
-        return;
+        return progress;
     }
     // Envelope data is 8-aligned and the front writes it a double at a time,
     // so each double is read whole. Only a sample misread as envelope frames
@@ -100,17 +108,7 @@ void TakeEnvelopeFrame(PlayerEnvelopeUnit* self) {
     if (ZVU_ConvertSignal(ZV_SIGNAL_RAMP_TIME, static_cast<float>(fields[0]), &converted) == 0) {
         self->increment = converted;
     }
-}
-
-// Where the next segment starts once progress has passed 1. The overshoot
-// carries on, so segments keep their lengths at any rate, except out of a
-// jump (a segment under two frames, whose increment is 1): its overshoot is
-// the rate's excess over one frame, not time the next segment has had. Nor
-// does an overshoot of a whole segment carry, which only a rate above 2 can
-// give. Either would skip the next breakpoint; that segment starts at 0.
-float NextSegmentProgress(float progress, float finishedIncrement) {
-    const float overshoot = static_cast<float>(static_cast<double>(progress) - 1.0);
-    return finishedIncrement >= 1.0f || overshoot >= 1.0f ? 0.0f : overshoot;
+    return progress;
 }
 
 void ComputePlayerEnvelope(ZorvUnit* unit) {
@@ -122,15 +120,13 @@ void ComputePlayerEnvelope(ZorvUnit* unit) {
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         if (progress >= 1.0f) {
             self->start = self->target;
-            progress = NextSegmentProgress(progress, self->increment);
-            TakeEnvelopeFrame(self);
+            progress = TakeEnvelopeFrame(self, static_cast<float>(static_cast<double>(progress) - 1.0));
         } else if (i == 0 && self->queue.zvqp_Position == nullptr) {
             // Idle: whatever is queued now starts from the level held.
             self->start = static_cast<float>(level);
             self->target = self->start;
-            progress = 0.0f;
             self->increment = 0.0f;
-            TakeEnvelopeFrame(self);
+            progress = TakeEnvelopeFrame(self, 0.0f);
         }
         const double start = self->start;
         level = start + (static_cast<double>(self->target) - start) * static_cast<double>(progress);

@@ -2,7 +2,8 @@
 // the rising sawtooth built from its first 2^k harmonics with a cos^2 taper,
 // scaled to peak magnitude 1. A lookup picks two adjacent tables from the
 // phase increment and crossfades them, so the harmonic content follows the
-// frequency smoothly and stays below half the frame rate.
+// frequency smoothly and stays below half the frame rate. The triangle set
+// has the same shape and is read the same way.
 #include "ugens/sawmulti.h"
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "zorv.h"
 
 ZorvSawMulti gZorvSawMulti;
+ZorvSawMulti gZorvTriangleMulti;
 
 namespace {
 
@@ -35,10 +37,9 @@ float* AllocateTable(int32_t n, const char* tag) {
     return static_cast<float*>(ZorvF_AllocateMemory((n + 1) * static_cast<int32_t>(sizeof(float)), tag));
 }
 
-float** AllocatePointers(int32_t count) {
+float** AllocatePointers(int32_t count, const char* tag = "SawMulti tables") {
     if (count < 1 || count > kMaxTables) return nullptr;
-    return static_cast<float**>(
-        ZorvF_AllocateMemory(count * static_cast<int32_t>(sizeof(float*)), "SawMulti tables"));
+    return static_cast<float**>(ZorvF_AllocateMemory(count * static_cast<int32_t>(sizeof(float*)), tag));
 }
 
 void FillSine(float* sine, int32_t n) {
@@ -62,6 +63,23 @@ void SumHarmonics(float* table, const float* sine, int32_t n, int32_t k) {
             position += h;
             if (position >= n) position %= n;
         }
+    }
+}
+
+// Sums the odd harmonics 1..2^k of the triangle 1 - 2|x| / pi, each weighted
+// by the sawtooth's taper and 1/h^2, in double precision point by point. The
+// triangle's harmonics are in phase at x = 0, so every table peaks there.
+void SumTriangleHarmonics(float* table, int32_t n, int32_t k) {
+    const int32_t harmonics = int32_t{1} << k;
+    const double taper = static_cast<double>(kSinglePi) / (2.0 * harmonics);
+    for (int32_t j = 0; j <= n; ++j) {
+        const double x = static_cast<double>(j) / n * kTwoPi - kPi;
+        double sum = 0.0;
+        for (int32_t h = 1; h <= harmonics; h += 2) {
+            const double c = std::cos(taper * (h - 1));
+            sum += c * c / (static_cast<double>(h) * h) * std::cos(h * x);
+        }
+        table[j] = static_cast<float>(sum);
     }
 }
 
@@ -113,6 +131,26 @@ int32_t SawMulti_Build(ZorvSawMulti* set, int32_t count, int32_t n) {
     return 0;
 }
 
+int32_t SawMulti_BuildTriangles(ZorvSawMulti* set, int32_t count, int32_t n) {
+    *set = ZorvSawMulti{};
+    float** tables = AllocatePointers(count, "Triangle tables");
+    if (tables == nullptr) return ZORV_ERR_MEMORY;
+    set->count = count;
+    set->n = n;
+    set->tables = tables;
+    set->half = static_cast<float>(n * 0.5);
+    for (int32_t k = 0; k < count; ++k) {
+        tables[k] = AllocateTable(n, "Triangle table");
+        if (tables[k] == nullptr) {
+            SawMulti_Free(set);
+            return ZORV_ERR_MEMORY;
+        }
+        SumTriangleHarmonics(tables[k], n, k);
+        Normalise(tables[k], n);
+    }
+    return 0;
+}
+
 void SawMulti_Free(ZorvSawMulti* set) {
     if (set->tables != nullptr) {
         for (int32_t k = 0; k < set->count; ++k) ZorvF_FreeMemory(set->tables[k]);
@@ -130,10 +168,16 @@ float SawMulti_Level(float inc) {
     return static_cast<float>(126.0 - (exponent + mantissa * kMantissaScale));
 }
 
-double SawMulti_Lookup(const ZorvSawMulti* set, float phase, float inc, float level) {
-    // Callers pass phases of -1..+1; anything else reads as the nearer end.
-    const float p = static_cast<float>(ZVU_Clip(phase, -1.0, 1.0));
-    if (set->count < 1 || set->tables == nullptr) return p;
+namespace {
+
+// Callers pass phases of -1..+1; anything else reads as the nearer end.
+float ClipPhase(float phase) { return static_cast<float>(ZVU_Clip(phase, -1.0, 1.0)); }
+
+// The lookup of a set whose tables hold one band-limited period of a shape
+// whose exact value at the (clipped) phase p is `exact`: below the top
+// table's increment the result moves on to it, and an empty set yields it.
+double LookupShape(const ZorvSawMulti* set, float p, double exact, float inc, float level) {
+    if (set->count < 1 || set->tables == nullptr) return exact;
 
     const int32_t n = set->n;
     const float t = static_cast<float>(static_cast<double>(p) * set->half + set->half);
@@ -156,7 +200,7 @@ double SawMulti_Lookup(const ZorvSawMulti* set, float phase, float inc, float le
         // sawtooth, reached at increment 0.
         const double v = ReadAt(set->tables[top], i, f);
         const double topIncrement = static_cast<double>(int64_t{1} << set->count);
-        return p + (v - p) * (a * topIncrement);
+        return exact + (v - exact) * (a * topIncrement);
     }
     if (k >= 0) {
         const double low = ReadAt(set->tables[k], i, f);
@@ -165,4 +209,17 @@ double SawMulti_Lookup(const ZorvSawMulti* set, float phase, float inc, float le
     }
     if (k == -1) return ReadAt(set->tables[0], i, f) * g;  // the fundamental, fading out
     return 0.0;
+}
+
+}  // namespace
+
+double SawMulti_Lookup(const ZorvSawMulti* set, float phase, float inc, float level) {
+    const float p = ClipPhase(phase);
+    return LookupShape(set, p, p, inc, level);
+}
+
+double SawMulti_LookupTriangle(const ZorvSawMulti* set, float phase, float inc, float level) {
+    const float p = ClipPhase(phase);
+    const double exact = p >= 0.0f ? 1.0 - 2.0 * p : 1.0 + 2.0 * p;
+    return LookupShape(set, p, exact, inc, level);
 }

@@ -19,6 +19,8 @@ constexpr int32_t kMaxPriority = 2;
 ZorvUnit* FindUnit(int32_t token) { return reinterpret_cast<ZorvUnit*>(ZorvF_FindThingOfType(token, ZORV_THING_UNIT)); }
 
 int32_t PostRunCommand(int8_t command, int32_t time, ZorvUnit* unit) {
+    const int32_t room = ZorvF_MakeRoomToPost();  // before a node is taken
+    if (room != 0) return room;
     ZorvCommand* node = ZorvF_TakeCommand();
     if (node == nullptr) return ZORV_ERR_MEMORY;
     node->zvn_Command = command;

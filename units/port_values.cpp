@@ -37,6 +37,8 @@ int32_t FindPart(int32_t unitToken, int32_t portId, int32_t part, uint32_t mask,
 }
 
 int32_t PostSetPort(int32_t time, ZorvUnit* unit, const ZorvPortDesc* port, int32_t part, double value) {
+    const int32_t room = ZorvF_MakeRoomToPost();  // before a node is taken
+    if (room != 0) return room;
     ZorvCommand* node = ZorvF_TakeCommand();
     if (node == nullptr) return ZORV_ERR_MEMORY;
     node->zvn_Command = ZORV_CMD_SET_PORT;

@@ -50,7 +50,8 @@ const KindText kKinds[] = {
          "A band-limited pulse wave: the square's second sawtooth moved by Width, with the offset taken off."),
     KIND(UNIT_WAVE_BAND_IMPULSE, kBand, "WaveBandImpulse",
          "A band-limited impulse train: the negative first difference of the band-limited sawtooth, half scaled."),
-    KIND(UNIT_WAVE_BAND_TRIANGLE, kBand, "WaveBandTriangle", "A band-limited triangle."),
+    KIND(UNIT_WAVE_BAND_TRIANGLE, kBand, "WaveBandTriangle", "A band-limited triangle read from its own tables of odd harmonics: rounded "
+         "corners, full peak to about 11 kHz, phase-continuous when the frequency changes."),
     KIND(UNIT_MATH_ADD, kMath, "MathAdd", "InputA + InputB."),
     KIND(UNIT_MATH_ADD_UNSIGNED, kMath, "MathAddUnsigned", "InputA + InputB, clipped to 0..2."),
     KIND(UNIT_MATH_SUBTRACT, kMath, "MathSubtract", "InputA - InputB."),

@@ -281,7 +281,8 @@ void WriteBehaviours(std::string& out) {
     out += Format(
         "- **The state-variable filter has a stable range, and Q of at least 1 from a set value.** "
         "After an impulse it rings on instead of decaying from about %s Hz at damping 1, %s Hz at "
-        "0.5 and %s Hz at 0.2. `Damping` is 1/Q and a set value is clipped to -1..+1, so a set value "
+        "0.5 and %s Hz at 0.2 (with F the stored frequency coefficient and D the damping, it is stable while "
+        "F D < 2 and F^2 + 2 F D < 4). `Damping` is 1/Q and a set value is clipped to -1..+1, so a set value "
         "cannot give Q < 1 (a connected signal can).\n",
         Number(MeasureUnstableFrequency(1.0)).c_str(), Number(MeasureUnstableFrequency(0.5)).c_str(),
         Number(MeasureUnstableFrequency(0.2)).c_str());

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/engine.h"
@@ -30,18 +31,23 @@ JNIEXPORT jint JNICALL Java_com_quillorn_pelk_Synth_WriteTableDoubles(JNIEnv*, j
                                                                       jdoubleArray, jint, jint);
 JNIEXPORT jint JNICALL Java_com_quillorn_pelk_Synth_CreateCircuit(JNIEnv*, jclass, jintArray, jint, jint);
 JNIEXPORT jint JNICALL Java_com_quillorn_pelk_Synth_ErrorCodeToText(JNIEnv*, jclass, jint, jbyteArray, jint);
+JNIEXPORT jint JNICALL Java_com_quillorn_pelk_Render_RenderTicks(JNIEnv*, jclass, jint, jshortArray, jshortArray);
+JNIEXPORT jint JNICALL Java_com_quillorn_pelk_Render_RenderTicksFloat(JNIEnv*, jclass, jint, jfloatArray,
+                                                                      jfloatArray);
 }
 
 namespace {
 
 constexpr jsize kArrayLength = 8;
+constexpr jsize kTickSamples = 2 * ZORV_FRAMES_PER_TICK;  // room for one tick of floats
 
 // One Java array of kArrayLength elements of any of the four types, and a
 // record of every Get and Release made on it.
 struct FakeJvm {
     JNIEnv_ env;  // first, so that the table's functions find the record
     JNINativeInterface_ table;
-    alignas(double) uint8_t elements[kArrayLength * sizeof(double)];
+    alignas(double) uint8_t elements[kTickSamples * sizeof(float)];
+    jsize length = kArrayLength;
     int arrayObject;  // the address stands for the Java array
     bool provideElements = true;
     int gets = 0;
@@ -75,7 +81,7 @@ struct FakeJvm {
 
     static jsize Length(JNIEnv* env, jarray array) {
         Of(env)->Check(array);
-        return kArrayLength;
+        return Of(env)->length;
     }
 
     FakeJvm() {
@@ -87,6 +93,8 @@ struct FakeJvm {
         table.ReleaseDoubleArrayElements = &Release<jdouble, jdoubleArray>;
         table.GetIntArrayElements = &Get<jint, jintArray>;
         table.ReleaseIntArrayElements = &Release<jint, jintArray>;
+        table.GetFloatArrayElements = &Get<jfloat, jfloatArray>;
+        table.ReleaseFloatArrayElements = &Release<jfloat, jfloatArray>;
         table.GetByteArrayElements = &Get<jbyte, jbyteArray>;
         table.ReleaseByteArrayElements = &Release<jbyte, jbyteArray>;
         env.functions = &table;
@@ -260,4 +268,49 @@ TEST_F(JniArrays, TheElementsCarryTheDataBothWays) {
                                                            reinterpret_cast<jbyteArray>(text.Array()), 2),
               7) << "the array's length is the capacity, not the size";
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.elements), 8), std::string("Invalid\0", 8));
+}
+
+// The render entry points, output array only: a tick count the array cannot
+// hold obtains nothing; negative counts and a missing output are the engine's
+// to answer; obtained elements are released once with mode 0.
+TEST_F(JniArrays, RenderChecksTheOutputLengthBeforeObtainingIt) {
+    using Render = std::function<jint(FakeJvm&, jint ticks, bool withOutput)>;
+    const std::pair<const char*, Render> renders[] = {
+        {"RenderTicks",
+         [](FakeJvm& f, jint ticks, bool withOutput) {
+             return Java_com_quillorn_pelk_Render_RenderTicks(
+                 &f.env, nullptr, ticks, nullptr, withOutput ? reinterpret_cast<jshortArray>(f.Array()) : nullptr);
+         }},
+        {"RenderTicksFloat",
+         [](FakeJvm& f, jint ticks, bool withOutput) {
+             return Java_com_quillorn_pelk_Render_RenderTicksFloat(
+                 &f.env, nullptr, ticks, nullptr, withOutput ? reinterpret_cast<jfloatArray>(f.Array()) : nullptr);
+         }},
+    };
+    for (const auto& [name, render] : renders) {
+        SCOPED_TRACE(name);
+        const struct {
+            jint ticks;
+            bool withOutput;
+            jint result;
+        } refused[] = {{2, true, ZORV_ERR_OUT_OF_RANGE}, {0x7fffffff, true, ZORV_ERR_OUT_OF_RANGE},
+                       {-1, true, ZORV_ERR_OUT_OF_RANGE}, {1, false, ZORV_ERR_OUT_OF_RANGE}};
+        for (const auto& r : refused) {
+            FakeJvm jvm;
+            jvm.length = kTickSamples;
+            EXPECT_EQ(render(jvm, r.ticks, r.withOutput), r.result) << r.ticks << " ticks";
+            EXPECT_EQ(jvm.gets, 0);
+        }
+        const int32_t before = Zorv_GetTickCount();
+        FakeJvm jvm;
+        jvm.length = kTickSamples;
+        EXPECT_EQ(render(jvm, 1, true), 1);
+        ExpectReleasedOnce(jvm);
+        FakeJvm empty;
+        empty.length = kTickSamples;
+        empty.provideElements = false;
+        EXPECT_EQ(render(empty, 1, true), ZORV_ERR_MEMORY);
+        EXPECT_EQ(empty.releases, 0);
+        EXPECT_EQ(Zorv_GetTickCount(), before + 1) << "the engine computed only the tick with elements";
+    }
 }

@@ -241,36 +241,6 @@ TEST_F(ThingsTest, DeletedUnitIsCountedUntilALaterRecordCameBack) {
     EXPECT_EQ(gZorvFront.zvf_Returns.head, &otherRecord->zvt_Link);
 }
 
-TEST_F(ThingsTest, DeleteReportsAFailedPostAndTheRecordStaysCounted) {
-    // With the engine started in non-real-time mode, a full FIFO can only be
-    // drained by a tick, and computing one needs the host mutex that the
-    // deleting call holds.
-    StartNonRealTime();
-    const int32_t holder = ZorvF_CreateThing(kPlainSize, ZORV_THING_SAMPLE);
-    ZorvThing* held = ZorvF_FindThing(holder);
-    ASSERT_NE(held, nullptr);
-    for (int i = 0; i < ZORV_FIFO_SIZE; ++i) {
-        ZorvF_TakeReference(held);
-        ASSERT_EQ(ZorvF_PostToBack(ZORV_MSG_RELEASE, held), 0);
-    }
-    const int32_t token = ZorvF_CreateThing(kPlainSize, ZORV_THING_TABLE);
-    ZorvThing* record = ZorvF_FindThing(token);
-    ASSERT_NE(record, nullptr);
-
-    EXPECT_EQ(Zorv_Delete(token), ZORV_ERR_HOST_MUTEX);
-    EXPECT_EQ(ZorvF_FindThing(token), nullptr);  // the token is invalid all the same
-    EXPECT_EQ(record->zvt_Token, 0);
-    EXPECT_EQ(ZorvF_GetObjectCount(), 2);
-
-    // The record can never reach the back; let it go here so that the final
-    // terminate can account for every allocation.
-    ASSERT_EQ(Zorv_SleepForTicks(1), 0);  // drains the FIFO
-    EXPECT_EQ(ZorvF_RefsReleased(held), ZORV_FIFO_SIZE);
-    EXPECT_EQ(ZorvF_RefsReleased(record), 0);
-    EXPECT_EQ(ZorvF_GetObjectCount(), 2);
-    ZorvF_FreeThing(record);
-}
-
 // ---- References ----------------------------------------------------------------
 
 TEST_F(ThingsTest, FrontCountsTakenBackCountsReleasedAndTheLastReleaseStopsTheUnit) {

@@ -250,7 +250,7 @@ TEST_F(QueueTest, ClearDataQueueChecksUnitAndPort) {
 
 // With the engine started in non-real-time mode a full FIFO can only be
 // drained by a tick, which needs the host mutex the posting call holds: the
-// post fails, and everything taken for it goes back.
+// post fails before anything is taken for it.
 TEST_F(QueueTest, FailedPostsGiveNodesBackAndDropTheirReferences) {
     const int32_t mono = Player(ZORV_UNIT_PLAYER_SAMPLE_MONO);
     const int32_t sample = Numbered(10, 0);
@@ -263,18 +263,11 @@ TEST_F(QueueTest, FailedPostsGiveNodesBackAndDropTheirReferences) {
     ASSERT_EQ(result, ZORV_ERR_HOST_MUTEX);
     ASSERT_EQ(posted, ZORV_FIFO_SIZE);
 
-    // The first failure may have to allocate its nodes; they stay in the
-    // pools, and later failures find them there and leave them there.
-    const Snapshot full = Take({mono, sample});
-    EXPECT_EQ(Zorv_QueueData(mono, kQueue, sample, 0, 10, 0), ZORV_ERR_HOST_MUTEX);
+    // The room is looked for before any node is taken, so even the first
+    // failure allocates nothing.
     const Snapshot pooled = Take({mono, sample});
-    EXPECT_EQ(pooled.refsTaken, full.refsTaken);
-    EXPECT_EQ(pooled.fifoWrites, full.fifoWrites);
-    EXPECT_EQ(pooled.allocations - full.allocations,
-              (pooled.freeSegments - full.freeSegments) + (pooled.freeCommands - full.freeCommands))
-        << "every node allocated for the failed call is in a pool";
-    EXPECT_GE(pooled.freeSegments, 1);
-    EXPECT_GE(pooled.freeCommands, 1);
+    EXPECT_EQ(Zorv_QueueData(mono, kQueue, sample, 0, 10, 0), ZORV_ERR_HOST_MUTEX);
+    EXPECT_EQ(Take({mono, sample}), pooled);
 
     struct Attempt {
         const char* what;

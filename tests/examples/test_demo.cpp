@@ -1,8 +1,10 @@
 // The demo renders its piece to a 16-bit stereo WAV file at 44100 Hz; the
-// file is well formed, not silent, and identical from run to run.
+// file is well formed, peaks at about -1 dBFS without clipping, ends in
+// silence, and is identical from run to run.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,8 +18,8 @@ std::string TempPath(const char* name) {
     return std::string(::testing::TempDir()) + "zorv_" + std::to_string(getpid()) + "_" + name;
 }
 
-int RunDemo(const std::string& arguments) {
-    const std::string command = std::string(ZORV_DEMO_PATH) + " " + arguments + " > /dev/null 2>&1";
+int RunDemo(const std::string& arguments, const std::string& output = "/dev/null") {
+    const std::string command = std::string(ZORV_DEMO_PATH) + " " + arguments + " > " + output + " 2>/dev/null";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -56,12 +58,17 @@ TEST(Demo, WritesAWellFormedStereoWavFile) {
     EXPECT_GE(dataBytes / 4, 44100u * 4) << "at least four seconds";
 
     int32_t peak = 0;
+    int32_t tailPeak = 0;
+    const size_t tail = wav.size() - 4 * 4410;  // the last 0.1 s
     for (size_t at = 44; at + 1 < wav.size(); at += 2) {
-        const auto sample = static_cast<int16_t>(Le(wav, at, 2));
-        peak = std::max(peak, std::abs(static_cast<int32_t>(sample)));
+        const int32_t sample = std::abs(static_cast<int32_t>(static_cast<int16_t>(Le(wav, at, 2))));
+        peak = std::max(peak, sample);
+        if (at >= tail) tailPeak = std::max(tailPeak, sample);
     }
-    EXPECT_GT(peak, 3000) << "the piece is audible";
-    EXPECT_LT(peak, 32767) << "and does not clip";
+    const double peakDb = 20.0 * std::log10(peak / 32768.0);
+    EXPECT_GT(peakDb, -1.5) << "the piece is played at a comfortable level";
+    EXPECT_LT(peakDb, -0.5) << "and does not clip";
+    EXPECT_EQ(tailPeak, 0) << "its echoes have died away at the end";
     std::remove(path.c_str());
 }
 
@@ -82,4 +89,23 @@ TEST(Demo, BadArgumentsGetTheUsageAndANonZeroExit) {
     EXPECT_EQ(RunDemo("--output"), 2);
     EXPECT_EQ(RunDemo("--output ''"), 2);
     EXPECT_NE(RunDemo("--output /nonexistent-folder/x.wav"), 0);
+}
+
+// Real-time playback comes after the report, and says in one line what it
+// does: plays, or which audio systems to start when no device opens.
+TEST(Demo, PlayEndsWithOneLineOnRealTimeOutput) {
+    const std::string wav = TempPath("played.wav");
+    const std::string log = TempPath("played.txt");
+    ASSERT_EQ(RunDemo("--play --output " + wav, log), 0);
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.front().rfind("Wrote " + wav + ": 6.00 s of 16-bit stereo", 0), 0u) << lines.front();
+    const std::string last = lines.back();
+    EXPECT_TRUE(last == "No audio device could be opened: start JACK or PulseAudio/PipeWire, or run without --play." ||
+                (last == "Playing in real time..." && lines[lines.size() - 2].rfind("Wrote ", 0) == 0))
+        << last;
+    std::remove(wav.c_str());
+    std::remove(log.c_str());
 }

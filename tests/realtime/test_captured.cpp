@@ -1,9 +1,11 @@
 // The frames the audio callback hands to the device are the frames the same
 // patch gives in non-real-time mode, bit for bit. The device here is an ALSA
 // file device over null: it writes every frame it gets to a file, unpaced,
-// so the test is bounded by ticks, not by time.
+// so the test is bounded by ticks, not by time. The pull-mode calls give
+// those frames too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "back/back.h"
+#include "core/memory.h"
 #include "host/host.h"
 #include "tests/support/engine.h"
 #include "tests/realtime/device_environment.h"
@@ -67,16 +70,40 @@ size_t FirstSound(const std::vector<int16_t>& samples) {
     return i & ~size_t{1};  // the frame's left sample
 }
 
+// How the non-real-time frames are obtained: the tick engine two ticks at a
+// time, or the pull-mode calls in uneven groups of ticks.
+enum class Renderer { TickEngine, RenderTicks, RenderTicksFloat };
+
+void RenderInto(Renderer how, int32_t ticks, int16_t* frames) {
+    constexpr size_t kSamplesPerTick = 2 * ZORV_TICK_FRAMES;
+    if (how == Renderer::TickEngine) {
+        EXPECT_EQ(ZVHost_Lock(), 0);
+        for (int32_t t = 0; t + 2 <= ticks; t += 2) ZorvS_RunTicks(nullptr, frames + t * kSamplesPerTick);
+        EXPECT_EQ(ZVHost_Unlock(), 0);
+        return;
+    }
+    std::vector<float> mix(static_cast<size_t>(ticks) * kSamplesPerTick);
+    int32_t done = 0;
+    for (int32_t group = 1; done < ticks; group = group % 7 + 2) {
+        const int32_t count = std::min(group, ticks - done);
+        if (how == Renderer::RenderTicks) {
+            EXPECT_EQ(Zorv_RenderTicks(count, nullptr, frames + done * kSamplesPerTick), count);
+        } else {
+            EXPECT_EQ(Zorv_RenderTicksFloat(count, nullptr, &mix[done * kSamplesPerTick]), count);
+        }
+        done += count;
+    }
+    if (how == Renderer::RenderTicksFloat) {
+        for (size_t i = 0; i < mix.size(); ++i) frames[i] = ZorvS_FloatToShort(mix[i]);
+    }
+}
+
 // The same patch in non-real-time mode, every output frame kept.
-std::vector<int16_t> RenderNonRealTime(int32_t startTick) {
+std::vector<int16_t> RenderNonRealTime(int32_t startTick, Renderer how) {
     EXPECT_EQ(Zorv_StartEngine(ZORV_START_NON_REAL_TIME, 44100.0), 0);
     BuildPatch(startTick);
     std::vector<int16_t> frames(static_cast<size_t>(startTick + kTicks) * 2 * ZORV_TICK_FRAMES);
-    EXPECT_EQ(ZVHost_Lock(), 0);
-    for (int32_t t = 0; t + 2 <= startTick + kTicks; t += 2) {
-        ZorvS_RunTicks(nullptr, &frames[static_cast<size_t>(t) * 2 * ZORV_TICK_FRAMES]);
-    }
-    EXPECT_EQ(ZVHost_Unlock(), 0);
+    RenderInto(how, startTick + kTicks, frames.data());
     EXPECT_EQ(Zorv_StopEngine(), 0);
     return frames;
 }
@@ -91,23 +118,36 @@ TEST(Captured, CallbackFramesEqualTheNonRealTimeFrames) {
     const int32_t start = Zorv_GetTickCount() + 2000;
     BuildPatch(start);
     ASSERT_EQ(Zorv_SleepUntilTick(start + kTicks + 8), 0);
+    int16_t unused[2 * ZORV_TICK_FRAMES];
+    EXPECT_EQ(Zorv_RenderTicks(1, nullptr, unused), ZORV_ERR_NOT_SUPPORTED) << "pull mode is non-real-time only";
     ASSERT_EQ(Zorv_Stop(), 0);
     ASSERT_EQ(Zorv_Terminate(), 0);
     const std::vector<int16_t> captured = ReadCapture();
-
-    const std::vector<int16_t> reference = RenderNonRealTime(4);
     const size_t from = FirstSound(captured);
-    const size_t refFrom = FirstSound(reference);
-    ASSERT_LT(refFrom, reference.size());
     ASSERT_LT(from, captured.size()) << "the device captured sound";
-    const size_t count = reference.size() - refFrom;
-    ASSERT_GE(captured.size() - from, count) << "the capture holds the patch's first " << kTicks << " ticks";
-    size_t mismatches = 0;
-    size_t firstMismatch = 0;
-    for (size_t i = 0; i < count; ++i) {
-        if (captured[from + i] != reference[refFrom + i] && mismatches++ == 0) firstMismatch = i;
+
+    // An odd start tick: the pull-mode calls compute single ticks as well.
+    const struct {
+        Renderer how;
+        int32_t startTick;
+        const char* name;
+    } kRenderers[] = {{Renderer::TickEngine, 4, "the tick engine"},
+                      {Renderer::RenderTicks, 5, "Zorv_RenderTicks"},
+                      {Renderer::RenderTicksFloat, 3, "Zorv_RenderTicksFloat"}};
+    for (const auto& r : kRenderers) {
+        SCOPED_TRACE(r.name);
+        const std::vector<int16_t> reference = RenderNonRealTime(r.startTick, r.how);
+        const size_t refFrom = FirstSound(reference);
+        ASSERT_LT(refFrom, reference.size());
+        const size_t count = reference.size() - refFrom;
+        ASSERT_GE(captured.size() - from, count) << "the capture holds the patch's first " << kTicks << " ticks";
+        size_t mismatches = 0;
+        size_t firstMismatch = 0;
+        for (size_t i = 0; i < count; ++i) {
+            if (captured[from + i] != reference[refFrom + i] && mismatches++ == 0) firstMismatch = i;
+        }
+        EXPECT_EQ(mismatches, 0u) << "first difference at sample " << firstMismatch << " after the start";
+        EXPECT_GT(count, static_cast<size_t>(300) * 2 * ZORV_TICK_FRAMES);
     }
-    EXPECT_EQ(mismatches, 0u) << "first difference at sample " << firstMismatch << " after the start";
-    EXPECT_GT(count, static_cast<size_t>(300) * 2 * ZORV_TICK_FRAMES);
     std::remove(ZORV_CAPTURE_FILE);
 }

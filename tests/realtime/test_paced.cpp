@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -54,6 +55,15 @@ TEST_F(PacedTest, TicksAdvanceAtAboutTheFrameRate) {
     EXPECT_LT(usage, 1.0);
     // A target that is not in the future returns at once.
     EXPECT_EQ(Zorv_SleepUntilTick(start), 0);
+}
+
+// The device probe finds the device the stream plays on, and leaves the
+// running stream alone.
+TEST_F(PacedTest, TheDeviceProbeFindsTheRunningDeviceAndLeavesItPlaying) {
+    EXPECT_EQ(Zorv_HasAudioDevices(0), 1);
+    const int32_t start = Zorv_GetTickCount();
+    ASSERT_EQ(Zorv_SleepUntilTick(start + 20), 0);
+    EXPECT_EQ(ZVHost_IsRunning(), 1);
 }
 
 TEST_F(PacedTest, StopEndsARealTimeWait) {
@@ -139,4 +149,22 @@ TEST(PacedLifecycle, TraceLevelOnePrintsTheLatencyLine) {
     EXPECT_EQ(frames, 512 * buffers);
     EXPECT_EQ(milliseconds, 512 * buffers * 1000 / 44100);
     EXPECT_EQ(Zorv_Terminate(), 0);
+}
+
+// Which client feeds the server's playback ports shows the path: PortAudio's
+// own JACK client on JACK's host API, ALSA's jack plugin (a client named
+// after the program) when ZORV_HOST_API=alsa asks for ALSA.
+TEST_F(PacedTest, PlaysAsANativeJackClientUnlessAlsaIsNamed) {
+    ASSERT_EQ(Zorv_SleepForTicks(16), 0);
+    std::string connections;
+    if (FILE* lsp = popen("jack_lsp -c system:playback_1 2>/dev/null", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, lsp) != nullptr) connections += line;
+        pclose(lsp);
+    }
+    const char* named = std::getenv("ZORV_HOST_API");
+    const bool alsa = named != nullptr && std::strcmp(named, "alsa") == 0;
+    ASSERT_NE(connections.find("system:playback_1\n   "), std::string::npos) << connections;
+    EXPECT_EQ(connections.find("PortAudio:out_0") != std::string::npos, !alsa) << connections;
+    EXPECT_EQ(connections.find(":out_000") != std::string::npos, alsa) << connections;
 }

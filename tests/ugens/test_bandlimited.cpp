@@ -9,6 +9,8 @@
 #include <complex>
 #include <cstdint>
 #include <cstring>
+#include <cstdio>
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -77,12 +79,13 @@ float ReferenceLevel(float inc) {
     return static_cast<float>(126.0 - (e + m * 1.1920930376163766e-07));
 }
 
-// The lookup on the engine's eight tables; nullptr tables stand for an empty
-// set, which gives the exact sawtooth. The phase must lie in -1..+1 and the
-// level must be a number (the guards are tested against this reference with
-// their inputs clipped here).
-double ReferenceLookup(float* const* tables, float phase, float inc, float level) {
-    if (tables == nullptr) return phase;
+// The lookup on the engine's eight tables of a shape whose exact value at
+// the phase is `exact`; nullptr tables stand for an empty set, which gives
+// the exact shape. The phase must lie in -1..+1 and the level must be a
+// number (the guards are tested against this reference with their inputs
+// clipped here).
+double ReferenceShapeLookup(float* const* tables, float phase, double exact, float inc, float level) {
+    if (tables == nullptr) return exact;
     const float half = kPoints * 0.5f;
     const float t = static_cast<float>(static_cast<double>(phase) * half + half);
     int32_t i = Floor(t);
@@ -97,7 +100,7 @@ double ReferenceLookup(float* const* tables, float phase, float inc, float level
     };
     if (k > 6) {
         const double v = read(7);
-        return phase + (v - phase) * (a * 256.0);
+        return exact + (v - exact) * (a * 256.0);
     }
     if (k >= 0) {
         const double lo = read(k);
@@ -106,6 +109,34 @@ double ReferenceLookup(float* const* tables, float phase, float inc, float level
     }
     if (k == -1) return read(0) * g;
     return 0.0;
+}
+
+double ReferenceLookup(float* const* tables, float phase, float inc, float level) {
+    return ReferenceShapeLookup(tables, phase, phase, inc, level);
+}
+
+// The exact triangle: +1 at phase 0, -1 at phase -1 and +1.
+double ExactTriangle(float phase) { return phase >= 0.0f ? 1.0 - 2.0 * phase : 1.0 + 2.0 * phase; }
+
+// The triangle set as its construction rules give it: for each table the odd
+// harmonics up to 2^k, each weighted by the sawtooths' taper over h^2,
+// summed in double precision point by point, then scaled to peak 1.
+Tables ReferenceTriangleTables(int count, int n) {
+    Tables t(count, std::vector<float>(n + 1, 0.0f));
+    for (int k = 0; k < count; ++k) {
+        const int d = 1 << k;
+        const double f = static_cast<double>(3.1415927f) / (2.0 * d);
+        for (int j = 0; j <= n; ++j) {
+            const double x = (static_cast<double>(j) / n) * 6.283185307179586 - kPi;
+            double sum = 0.0;
+            for (int h = 1; h <= d; h += 2) sum += std::pow(std::cos(f * (h - 1)), 2) / (h * h) * std::cos(h * x);
+            t[k][j] = static_cast<float>(sum);
+        }
+        float m = 0.0f;
+        for (float v : t[k]) m = std::max(m, std::fabs(v));
+        for (float& v : t[k]) v = static_cast<float>(v * (1.0 / m));
+    }
+    return t;
 }
 
 enum class Kind { Sawtooth, Square, Pulse, Impulse, Triangle };
@@ -177,9 +208,10 @@ struct KindReference {
                 return out;
             }
             case Kind::Triangle: {
-                const float q = static_cast<float>(phase >= 0.0f ? 1.0 - 2.0 * phase : 2.0 * phase + 1.0);
-                const float i2 = static_cast<float>(2.0 * i1);
-                return static_cast<float>(ReferenceLookup(tables, q, i2, ReferenceLevel(i2)) * amplitude);
+                // Its own set, emptied with the sawtooths' in these tests.
+                float* const* triangles = tables == nullptr ? nullptr : gZorvTriangleMulti.tables;
+                return static_cast<float>(
+                    ReferenceShapeLookup(triangles, phase, ExactTriangle(phase), i1, ReferenceLevel(i1)) * amplitude);
             }
         }
         return 0.0f;
@@ -676,6 +708,192 @@ TEST_F(BandLimited, HighWavesKeepTheirEnergyOnTheirHarmonics) {
     }
 }
 
+// ---- The triangle ---------------------------------------------------------------------
+
+TEST_F(BandLimited, TriangleSetHoldsTrianglesOfDoublingHarmonicsPeakedInTheMiddle) {
+    const ZorvSawMulti& set = gZorvTriangleMulti;
+    ASSERT_EQ(set.count, kCount);
+    ASSERT_EQ(set.n, kPoints);
+    ASSERT_NE(set.tables, nullptr);
+    EXPECT_EQ(set.half, 512.0f);
+    const Tables reference = ReferenceTriangleTables(kCount, kPoints);
+    for (int k = 0; k < kCount; ++k) {
+        SCOPED_TRACE(::testing::Message() << "table " << k);
+        const float* table = set.tables[k];
+        int differing = 0;
+        for (int j = 0; j <= kPoints; ++j) differing += table[j] != reference[k][j];
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(table[kPoints], table[0]);
+        EXPECT_EQ(table[kPoints / 2], 1.0f);  // every harmonic peaks at phase 0
+        for (int j = 0; j < kPoints / 2; ++j) EXPECT_LT(table[j], table[j + 1]) << "point " << j;
+        for (int j = kPoints / 2; j < kPoints; ++j) EXPECT_GT(table[j], table[j + 1]) << "point " << j;
+    }
+    // A shape the allocator cannot give leaves the set empty and takes nothing.
+    const int32_t live = gZorvFront.zvf_AllocCount;
+    for (int32_t n : {0, (1 << 20) + 1}) {
+        ZorvSawMulti empty{};
+        EXPECT_EQ(SawMulti_BuildTriangles(&empty, kCount, n), ZORV_ERR_MEMORY);
+        EXPECT_EQ(empty.tables, nullptr);
+        EXPECT_EQ(gZorvFront.zvf_AllocCount, live);
+    }
+}
+
+// In-place radix-2 transform; the size is a power of 2.
+void Transform(std::vector<std::complex<double>>& x) {
+    const size_t n = x.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(x[i], x[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const std::complex<double> step = std::polar(1.0, -2.0 * kPi / static_cast<double>(len));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> w = 1.0;
+            for (size_t m = 0; m < len / 2; ++m) {
+                const std::complex<double> u = x[i + m], v = x[i + m + len / 2] * w;
+                x[i + m] = u + v;
+                x[i + m + len / 2] = u - v;
+                w *= step;
+            }
+        }
+    }
+}
+
+// Power off the harmonics of `cycles` (fundamental periods per signal
+// length) against the power on them, in dB, through a Kaiser window whose
+// sidelobes lie near -190 dB: a tone's power stays within 12 bins of it.
+double OffHarmonicDecibels(const std::vector<float>& x, double cycles) {
+    constexpr double kBeta = 20.0;
+    constexpr double kLobe = 12.0;
+    const size_t n = x.size();
+    std::vector<std::complex<double>> spectrum(n);
+    for (size_t j = 0; j < n; ++j) {
+        const double r = 2.0 * static_cast<double>(j) / static_cast<double>(n - 1) - 1.0;
+        const double window = std::cyl_bessel_i(0.0, kBeta * std::sqrt(std::max(0.0, 1.0 - r * r)));
+        spectrum[j] = static_cast<double>(x[j]) * window;
+    }
+    Transform(spectrum);
+    double on = 0.0, off = 0.0;
+    for (size_t bin = 0; bin <= n / 2; ++bin) {
+        const double harmonic = std::round(static_cast<double>(bin) / cycles);
+        const bool near = std::fabs(static_cast<double>(bin) - harmonic * cycles) <= kLobe;
+        (near ? on : off) += std::norm(spectrum[bin]);
+    }
+    return 10.0 * std::log10(off / on);
+}
+
+// The band-limited triangle summed harmonic by harmonic at the phases a unit
+// runs through: the odd harmonics below half the frame rate, 8 / (pi h)^2.
+std::vector<float> AdditiveTriangle(float increment, size_t frames) {
+    std::vector<float> x;
+    float phase = 0.0f;
+    for (size_t j = 0; j < frames; ++j) {
+        phase = static_cast<float>(phase + static_cast<double>(increment));
+        if (phase >= 1.0f) phase = static_cast<float>(phase - 2.0);
+        double sum = 0.0;
+        for (int h = 1; h * std::fabs(increment) < 1.0; h += 2) sum += std::cos(h * kPi * phase) / (h * h);
+        x.push_back(static_cast<float>(sum * 8.0 / (kPi * kPi)));
+    }
+    return x;
+}
+
+std::vector<float> Render(int32_t unit, size_t frames) {
+    std::vector<float> x;
+    while (x.size() < frames) {
+        ComputeBlock(unit);
+        for (float v : OutputBlock(unit, ZORV_PORT_OUTPUT)) x.push_back(v);
+    }
+    return x;
+}
+
+// A unit of `kind` at a set frequency and amplitude.
+int32_t Playing(uint32_t type, float hz, float amplitude) {
+    const int32_t unit = Zorv_CreateUnit(static_cast<int32_t>(type), 0, 0);
+    EXPECT_GT(unit, 0);
+    ApplyNow(unit, ZORV_PORT_FREQUENCY, 0, hz);
+    ApplyNow(unit, ZORV_PORT_AMPLITUDE, 0, amplitude);
+    return unit;
+}
+
+double Correlation(const std::vector<float>& a, const std::vector<float>& b) {
+    double ab = 0.0, aa = 0.0, bb = 0.0;
+    for (size_t j = 0; j < a.size(); ++j) {
+        ab += static_cast<double>(a[j]) * b[j];
+        aa += static_cast<double>(a[j]) * a[j];
+        bb += static_cast<double>(b[j]) * b[j];
+    }
+    return ab / std::sqrt(aa * bb);
+}
+
+TEST_F(BandLimited, TriangleKeepsItsPowerOnItsHarmonics) {
+    StartNonRealTime(ZORV_START_NON_REAL_TIME, 44100.0);
+    constexpr size_t kFrames = 1 << 15;
+    for (float hz : {110.0f, 440.0f, 1000.0f, 2500.0f, 5000.0f}) {
+        SCOPED_TRACE(::testing::Message() << hz << " Hz");
+        const float inc = static_cast<float>(TwoOverRate() * hz);
+        const double cycles = inc * 0.5 * kFrames;
+        const std::vector<float> ideal = AdditiveTriangle(inc, kFrames);
+        const std::vector<float> band = Render(Playing(ZORV_UNIT_WAVE_BAND_TRIANGLE, hz, 1.0f), kFrames);
+        // The measurement's own floor, on the ideal, lies far below the bound.
+        EXPECT_LT(OffHarmonicDecibels(ideal, cycles), -120.0);
+        EXPECT_LT(OffHarmonicDecibels(band, cycles), -80.0);
+        // The same wave, in phase with the ideal; its upper harmonics are
+        // tapered and it is scaled to peak 1, so it is close but not equal.
+        EXPECT_GT(Correlation(band, ideal), 0.99);
+    }
+    // The plain triangle folds its upper harmonics back: from 440 Hz on it
+    // is well above the bound, which is what the band-limited one is for.
+    const float hz = 440.0f;
+    const std::vector<float> plain = Render(Playing(ZORV_UNIT_WAVE_TRIANGLE, hz, 1.0f), kFrames);
+    EXPECT_GT(OffHarmonicDecibels(plain, TwoOverRate() * hz * 0.5 * kFrames), -70.0);
+}
+
+TEST_F(BandLimited, TriangleHoldsItsPeakWithoutSpikesAtEveryFrequency) {
+    StartNonRealTime(ZORV_START_NON_REAL_TIME, 44100.0);
+    constexpr float kAmplitude = 0.5f;
+    for (float hz : {20.0f, 55.0f, 110.0f, 440.0f, 2000.0f, 5000.0f, 10000.0f, -3000.0f}) {
+        SCOPED_TRACE(::testing::Message() << hz << " Hz");
+        const double inc = std::fabs(static_cast<float>(TwoOverRate() * hz));
+        const std::vector<float> x = Render(Playing(ZORV_UNIT_WAVE_BAND_TRIANGLE, hz, kAmplitude), 1 << 14);
+        EXPECT_NEAR(*std::max_element(x.begin(), x.end()), kAmplitude, 0.01 * kAmplitude);
+        EXPECT_NEAR(*std::min_element(x.begin(), x.end()), -kAmplitude, 0.01 * kAmplitude);
+        // No wave of peak A with its harmonics moves faster than a sine of
+        // peak A at the highest frequency it can hold: pi * inc * A a frame.
+        double step = 0.0;
+        for (size_t j = 1; j < x.size(); ++j) step = std::max(step, std::fabs(static_cast<double>(x[j]) - x[j - 1]));
+        EXPECT_LE(step, kPi * inc * kAmplitude);
+    }
+}
+
+TEST_F(BandLimited, TriangleSweepsWithoutSpikes) {
+    StartNonRealTime(ZORV_START_NON_REAL_TIME, 44100.0);
+    // One second up from 50 Hz to 10 kHz and back, a new frequency every frame.
+    const int32_t unit = Playing(ZORV_UNIT_WAVE_BAND_TRIANGLE, 50.0f, 1.0f);
+    constexpr int kBlocks = 44100 / ZORV_BLOCK;
+    float last = 0.0f;
+    double lastInc = 0.0;
+    double worst = 0.0;
+    for (int block = 0; block < 2 * kBlocks; ++block) {
+        float frequency[ZORV_BLOCK];
+        for (int i = 0; i < ZORV_BLOCK; ++i) {
+            const double t = static_cast<double>(block * ZORV_BLOCK + i) / (kBlocks * ZORV_BLOCK);
+            frequency[i] = static_cast<float>(50.0 * std::pow(200.0, t <= 1.0 ? t : 2.0 - t));
+        }
+        SetFrames(unit, ZORV_PORT_FREQUENCY, frequency);
+        ComputeBlock(unit);
+        const zorv_test::Block out = OutputBlock(unit, ZORV_PORT_OUTPUT);
+        for (int i = 0; i < ZORV_BLOCK; ++i) {
+            const double inc = TwoOverRate() * frequency[i];
+            if (block + i > 0) worst = std::max(worst, std::fabs(out[i] - last) / (kPi * std::max(inc, lastInc)));
+            last = out[i];
+            lastInc = inc;
+        }
+    }
+    EXPECT_LE(worst, 1.0);
+}
+
 // ---- Guards ---------------------------------------------------------------------------
 
 TEST_F(BandLimited, PulseClipsAWidthBeyondItsRange) {
@@ -732,10 +950,19 @@ TEST_F(BandLimited, PulseClipsAWidthBeyondItsRange) {
 TEST_F(BandLimited, WithoutTablesTheKindsPlayTheirExactShapes) {
     StartNonRealTime(ZORV_START_NON_REAL_TIME, 44100.0);
     const int32_t live = gZorvFront.zvf_AllocCount;
-    SawMulti_Free(&gZorvSawMulti);  // as after a build that failed
+    SawMulti_Free(&gZorvSawMulti);  // as after builds that failed
     ASSERT_EQ(gZorvSawMulti.count, 0);
     ASSERT_EQ(gZorvSawMulti.tables, nullptr);
     EXPECT_EQ(gZorvFront.zvf_AllocCount, live - 9);
+    SawMulti_Free(&gZorvTriangleMulti);
+    ASSERT_EQ(gZorvTriangleMulti.tables, nullptr);
+    EXPECT_EQ(gZorvFront.zvf_AllocCount, live - 18);
+    for (float phase : {-1.0f, -0.3f, 0.0f, 0.7f, 1.0f, 1.5f, -kInf, kNaN}) {
+        const float clipped = static_cast<float>(Clip(phase, -1.0, 1.0));
+        EXPECT_EQ(SawMulti_LookupTriangle(&gZorvTriangleMulti, phase, 0.02f, SawMulti_Level(0.02f)),
+                  ExactTriangle(clipped))
+            << "phase " << phase;
+    }
 
     // The lookup gives the exact sawtooth, its phase clipped to -1..+1.
     for (float phase : {-1.0f, -0.3f, 0.0f, 0.7f, 1.0f, 1.5f, -kInf, kNaN}) {
@@ -791,9 +1018,13 @@ TEST_F(BandLimited, WithoutTablesTheKindsPlayTheirExactShapes) {
     const int32_t beforeBuild = gZorvFront.zvf_AllocCount;
     ASSERT_EQ(SawMulti_Build(&gZorvSawMulti, kCount, kPoints), 0);
     EXPECT_EQ(gZorvFront.zvf_AllocCount, beforeBuild + 9);
-    const int32_t unit = Create(Kind::Square);
-    KindReference reference{Kind::Square, gZorvSawMulti.tables, TwoOverRate()};
-    EXPECT_EQ(CompareBlocks(unit, reference, 20), 0);
+    ASSERT_EQ(SawMulti_BuildTriangles(&gZorvTriangleMulti, kCount, kPoints), 0);
+    EXPECT_EQ(gZorvFront.zvf_AllocCount, beforeBuild + 18);
+    for (Kind kind : {Kind::Square, Kind::Triangle}) {
+        const int32_t unit = Create(kind);
+        KindReference reference{kind, gZorvSawMulti.tables, TwoOverRate()};
+        EXPECT_EQ(CompareBlocks(unit, reference, 20), 0);
+    }
 }
 
 // ---- Through the engine -----------------------------------------------------------------
@@ -802,7 +1033,10 @@ TEST_F(BandLimited, UnitsPlayIntoTheMixWithOrWithoutTheSet) {
     StartNonRealTime(ZORV_START_NON_REAL_TIME, 44100.0);
     for (bool withSet : {true, false}) {
         SCOPED_TRACE(withSet ? "with the set" : "without the set (left freed up to termination)");
-        if (!withSet) SawMulti_Free(&gZorvSawMulti);
+        if (!withSet) {
+            SawMulti_Free(&gZorvSawMulti);
+            SawMulti_Free(&gZorvTriangleMulti);
+        }
         for (Kind kind : kKinds) {
             SCOPED_TRACE(NameOf(kind));
             const int32_t unit = Create(kind);

@@ -406,6 +406,26 @@ TEST_F(PlayerTest, EnvelopeReachesEveryBreakpointThroughJumpsAtEveryRate) {
     }
 }
 
+// A connected rate above 2 can carry a segment of a few frames past its end
+// by more than a whole segment; the next one then starts at 0 instead of
+// being skipped: from the frame that outputs 0.5, the ramp to 1 takes its
+// 0.001 s over the rate, about 9.8 frames.
+TEST_F(PlayerTest, EnvelopeOvershootOfAWholeSegmentDoesNotSkipTheNext) {
+    const std::vector<EnvelopeFrame> frames = {{2.2 / kRate, 0.5}, {0.001, 1.0}};
+    constexpr float kFastRate = 4.5f;
+    const int32_t player = CreateAtUnitAmplitude(ZORV_UNIT_PLAYER_ENVELOPE);
+    for (float& v : InputOf(player, ZORV_PORT_RATE)->zvi_Values) v = kFastRate;
+    QueueWhole(player, Envelope(frames), 2);
+    const std::vector<float> played = PlayTicks(player, 1);
+    EXPECT_TRUE(SameFrames(played, ReferenceEnvelope(frames, kFastRate, 1.0f, played.size())));
+    const auto half = std::find(played.begin(), played.end(), 0.5f);
+    const auto full = std::find(played.begin(), played.end(), 1.0f);
+    ASSERT_NE(half, played.end());
+    ASSERT_NE(full, played.end());
+    EXPECT_NEAR(static_cast<double>(full - half), 0.001 * kRate / kFastRate, 1.0);
+    for (auto v = half; v != full; ++v) EXPECT_LT(*v, *(v + 1));
+}
+
 TEST_F(PlayerTest, EnvelopeQueuedWhileIdleStartsAtTheBlockBoundaryFromTheHeldLevel) {
     const float d = Increment(kThreeEighthsDuration);
     const int32_t player = CreateAtUnitAmplitude(ZORV_UNIT_PLAYER_ENVELOPE);

@@ -5,8 +5,6 @@ import static org.junit.Assert.assertEquals;
 import static org.junit.Assert.assertNotEquals;
 import static org.junit.Assert.assertTrue;
 
-import com.quillorn.pelk.demo.Engine;
-import com.quillorn.pelk.demo.ZorvException;
 import java.nio.charset.StandardCharsets;
 import java.util.Arrays;
 import org.junit.Test;
@@ -87,21 +85,5 @@ public class TokensAndErrorTextsTest extends EngineCase {
             assertArrayEquals(label, wanted, text);
         }
         assertEquals("no array", Synth.ERR_OUT_OF_RANGE, Synth.ErrorCodeToText(Synth.ERR_INVALID_TOKEN, null, 0));
-    }
-
-    @Test
-    public void theConvenienceLayerCarriesTheTexts() {
-        assertEquals("Invalid token.", Engine.text(Synth.ERR_INVALID_TOKEN));
-        assertEquals("Parameter out of range.", Engine.text(Synth.ERR_OUT_OF_RANGE));
-        assertEquals("Internal error #1. Please notify the Zorv project maintainers.",
-                     Engine.text(Synth.ERR_INTERNAL));
-        try {
-            Engine.check(Synth.Delete(0x12345), "delete");
-            throw new AssertionError("no exception");
-        } catch (ZorvException e) {
-            assertEquals(Synth.ERR_INVALID_TOKEN, e.status());
-            assertEquals("delete failed: -98 Invalid token.", e.getMessage());
-        }
-        assertEquals(7, Engine.check(7, "a count"));
     }
 }

@@ -1,8 +1,17 @@
 package com.quillorn.pelk.demo;
 
-import static com.quillorn.pelk.demo.Engine.check;
-
+import com.quillorn.pelk.Render;
 import com.quillorn.pelk.Synth;
+import com.quillorn.pelk.engine.Circuit;
+import com.quillorn.pelk.engine.Engine;
+import com.quillorn.pelk.engine.Envelope;
+import com.quillorn.pelk.engine.Kind;
+import com.quillorn.pelk.engine.Pitch;
+import com.quillorn.pelk.engine.Port;
+import com.quillorn.pelk.engine.Tempo;
+import com.quillorn.pelk.engine.Unit;
+import com.quillorn.pelk.engine.Wav;
+import com.quillorn.pelk.engine.ZorvException;
 import java.io.IOException;
 import java.nio.file.Path;
 import java.nio.file.Paths;
@@ -11,198 +20,224 @@ import java.util.List;
 import java.util.Locale;
 
 /**
- * The demo piece through the Java bindings: rendered in non-real-time mode
- * and written as a 16-bit stereo WAV file, then, with --play, played in real
- * time when the engine can open an audio stream.
+ * The demo piece, rendered in non-real-time mode into the program's own array
+ * and written as a 16-bit stereo WAV file; with {@code --picture} also drawn as
+ * a spectrogram, with {@code --play} then played in real time.
  *
- * <p>Four voices, each a circuit of an envelope player shaping an oscillator,
- * a pan, and two bus writers into a stereo pair of buses. The bus readers
- * feed the line output and, with the very same signal, a stereo recorder
- * that writes into a sample queued in segments. Notes start and stop at exact
- * ticks. The recorded sample is read back and written to the file. The piece
- * is the C example's, call for call, so the two files are identical.
+ * <p>An eight-note melody on two voices, each a band-limited sawtooth
+ * through a state-variable filter whose frequency one linear lag sweeps up
+ * over the melody and down again; a bass line on a band-limited triangle.
+ * Every note has its own envelope. The voices are panned onto a stereo pair
+ * of buses, and each side of the mix runs through an echo on a delay line
+ * before the line output. The piece is the C example's, call for call, so
+ * the two files are identical.
  */
 public final class Demo {
     private static final double FRAME_RATE = 44100.0;
-    private static final int FRAMES_PER_TICK = 64;
-    private static final double LENGTH_SECONDS = 4.5;
-    private static final String USAGE = "usage: zorv-java-demo [--output FILE.wav] [--play]";
+    private static final Tempo TEMPO = new Tempo(120.0);
+    private static final double LENGTH_SECONDS = 6.0;
+    private static final int TICKS_PER_RENDER = 256;  // one pull-mode call: about 0.37 s
+    private static final double MASTER_LEVEL = 0.776;  // the bus readers' level: a peak of about -1 dBFS
+    private static final String USAGE = "usage: zorv-java-demo [--output FILE.wav] [--picture FILE.png] [--play]";
+    private static final String NO_DEVICE =
+        "No audio device could be opened: start JACK or PulseAudio/PipeWire, or run without --play.";
 
-    /** Attack, decay and release of every note, and a little silence. */
-    private static final double ENVELOPE_TAIL = 0.02 + 0.15 + 0.35 + 0.03;
-
+    /** A note: when it starts and how long it is held, in beats, its note number and pan. */
     private static final class Note {
-        final double start;     // seconds
-        final double length;    // seconds, until the release begins
-        final double frequency; // Hz
-        final double pan;       // -1 left .. +1 right
-        final int voice;
+        final double beat;
+        final double beats;
+        final int pitch;
+        final double pan;
 
-        Note(double start, double length, double frequency, double pan, int voice) {
-            this.start = start;
-            this.length = length;
-            this.frequency = frequency;
+        Note(double beat, double beats, int pitch, double pan) {
+            this.beat = beat;
+            this.beats = beats;
+            this.pitch = pitch;
             this.pan = pan;
-            this.voice = voice;
         }
     }
 
-    /** A voice's units, in the order they compute inside its circuit. */
-    private static final class Voice {
-        int envelope;
-        int oscillator;
-        int pan;
-        int left;
-        int right;
-        int circuit;
-    }
+    /** The melody alternates between two lead voices; the bass has one of its own. */
+    private static final Note[] MELODY = {
+        new Note(0.0, 0.75, 69, -0.3), new Note(1.0, 0.5, 72, 0.3), new Note(1.5, 0.5, 76, -0.2),
+        new Note(2.0, 1.0, 74, 0.2), new Note(3.0, 0.5, 72, -0.3), new Note(3.5, 0.5, 71, 0.3),
+        new Note(4.0, 0.5, 67, -0.1), new Note(4.5, 1.5, 69, 0.0),
+    };
+    private static final Note[] BASS = {
+        new Note(0.0, 1.75, 45, 0.0), new Note(2.0, 1.75, 41, 0.0), new Note(4.0, 2.0, 45, 0.0),
+    };
 
-    private static final Note[] NOTES = {
-        new Note(0.00, 0.45, 261.63, -0.6, 0), new Note(0.50, 0.45, 329.63, 0.6, 1),
-        new Note(1.00, 0.45, 392.00, -0.2, 0), new Note(1.50, 0.80, 523.25, 0.3, 1),
-        new Note(2.00, 0.60, 220.00, 0.0, 2),  new Note(3.00, 0.60, 196.00, -0.4, 0),
-        new Note(3.00, 0.60, 293.66, 0.4, 1),  new Note(3.00, 0.60, 392.00, 0.0, 3),
-    };
-    private static final int[] WAVES = {
-        Synth.UNIT_WAVE_TRIANGLE, Synth.UNIT_WAVE_SINE, Synth.UNIT_WAVE_SAWTOOTH, Synth.UNIT_WAVE_SINE,
-    };
+    /** Envelopes: (seconds, level reached) pairs before the hold, and the release. */
+    private static final double[] LEAD_ATTACK = {0.01, 0.5, 0.2, 0.3};
+    private static final double[] LEAD_RELEASE = {0.3, 0.0};
+    private static final double[] BASS_ATTACK = {0.05, 0.45, 0.3, 0.35};
+    private static final double[] BASS_RELEASE = {0.4, 0.0};
+
+    /** The sweep as state-variable coefficients 2 sin(pi f / rate): about 280, 3550 and 420 Hz. */
+    private static final double SWEEP_START = 0.04;
+    private static final double SWEEP_TOP = 0.5;
+    private static final double SWEEP_END = 0.06;
+    private static final double DAMPING = 0.25;
+
+    /** Each side's echo: delay in frames, feedback and level; the feedback ends before the piece. */
+    private static final int[] ECHO_FRAMES = {16538, 22050};
+    private static final double FEEDBACK = 0.4;
+    private static final double WET = 0.45;
+    private static final double FEEDBACK_ENDS = 4.8;
 
     private Demo() {}
 
-    private static int tickAt(double seconds) {
-        return (int) Math.round(seconds * FRAME_RATE / FRAMES_PER_TICK);
+    /** A voice: the envelope player, the oscillator, the pan, and the circuit of them all. */
+    private static final class Voice {
+        Unit envelope;
+        Unit oscillator;
+        Unit pan;
+        Circuit circuit;
     }
 
-    private static int framesOf(double seconds) {
-        return (int) (seconds * FRAME_RATE);
-    }
-
-    private static int create(int typeId, String what) {
-        return check(Synth.CreateUnit(typeId, 0, 0), "create " + what);
-    }
-
-    private static void connect(int source, int sourcePort, int sourcePart, int dest, int destPort, int destPart) {
-        check(Synth.ConnectUnits(source, sourcePort, sourcePart, dest, destPort, destPart), "connect");
-    }
-
-    private static Voice makeVoice(int wave, int busLeft, int busRight) {
+    private static Voice makeVoice(Engine engine, Kind wave, Unit sweep, Unit[] buses) {
         Voice v = new Voice();
-        v.envelope = create(Synth.UNIT_PLAYER_ENVELOPE, "envelope player");
-        v.oscillator = create(wave, "oscillator");
-        v.pan = create(Synth.UNIT_MIX_PAN, "pan");
-        v.left = create(Synth.UNIT_BUS_WRITER, "bus writer");
-        v.right = create(Synth.UNIT_BUS_WRITER, "bus writer");
-        connect(v.envelope, Synth.PORT_OUTPUT, 0, v.oscillator, Synth.PORT_AMPLITUDE, 0);
-        connect(v.oscillator, Synth.PORT_OUTPUT, 0, v.pan, Synth.PORT_INPUT, 0);
-        connect(v.pan, Synth.PORT_OUTPUT, 0, v.left, Synth.PORT_INPUT, 0);
-        connect(v.pan, Synth.PORT_OUTPUT, 1, v.right, Synth.PORT_INPUT, 0);
-        connect(v.left, Synth.PORT_BUS_OUT, 0, busLeft, Synth.PORT_BUS_IN, 0);
-        connect(v.right, Synth.PORT_BUS_OUT, 0, busRight, Synth.PORT_BUS_IN, 0);
-        int[] members = {v.envelope, v.oscillator, v.pan, v.left, v.right};
-        v.circuit = check(Synth.CreateCircuit(members, members.length, 0), "create voice circuit");
-        check(Synth.SetPriority(v.circuit, 2), "set voice priority");  // before the bus readers
+        v.envelope = engine.unit(Kind.PLAYER_ENVELOPE);
+        v.oscillator = engine.unit(wave);
+        v.pan = engine.unit(Kind.MIX_PAN);
+        Unit[] writers = {engine.unit(Kind.BUS_WRITER), engine.unit(Kind.BUS_WRITER)};
+        v.envelope.connect(v.oscillator, Port.AMPLITUDE);
+        List<Unit> members = new ArrayList<>(List.of(v.envelope, v.oscillator));
+        Unit sound = v.oscillator;
+        if (sweep != null) {
+            Unit filter = engine.unit(Kind.FILTER_STATE_VARIABLE).set(Port.DAMPING, DAMPING);
+            v.oscillator.connect(filter, Port.INPUT);
+            sweep.connect(filter, Port.FREQUENCY);
+            members.add(filter);
+            sound = filter;
+        }
+        sound.connect(v.pan, Port.INPUT);
+        members.add(v.pan);
+        for (int side = 0; side < 2; side++) {
+            v.pan.connect(Port.OUTPUT, side, writers[side], Port.INPUT, 0);
+            writers[side].connect(Port.BUS_OUT, 0, buses[side], Port.BUS_IN, 0);
+            members.add(writers[side]);
+        }
+        v.circuit = engine.circuit(members.toArray(new Unit[0]));
+        v.circuit.setPriority(2);  // before the buses are read
         return v;
     }
 
-    /** Attack, decay to a sustain level, hold, release: (duration, level) pairs. */
-    private static int makeEnvelope(double length) {
-        double[] frames = {0.02, 0.25, 0.15, 0.12, length, 0.12, 0.35, 0.0};
-        int envelope = check(Synth.CreateEnvelope(4), "create envelope");
-        check(Synth.WriteEnvelope(envelope, 0, 4, frames, 0, frames.length), "write envelope");
-        return envelope;
+    /** One envelope per note: attack, a hold as long as the note, release. */
+    private static void playNote(Engine engine, Voice voice, Note note, double[] attack, double[] release) {
+        int on = engine.tickAt(TEMPO.seconds(note.beat));
+        Envelope envelope = engine.envelope(attack[0], attack[1], attack[2], attack[3],
+                                            TEMPO.seconds(note.beats), attack[3], release[0], release[1]);
+        voice.oscillator.setAt(on, Port.FREQUENCY, Pitch.hz(note.pitch));
+        voice.pan.setAt(on, Port.PAN, note.pan);
+        voice.envelope.queueAt(on, envelope, 0);
+        envelope.close();  // the queue keeps it until it has played
     }
 
-    private static void playNote(Voice voice, Note note, int envelope) {
-        int on = tickAt(note.start);
-        int off = tickAt(note.start + note.length + ENVELOPE_TAIL);
-        check(Synth.SetPortAt(on, voice.oscillator, Synth.PORT_FREQUENCY, 0, note.frequency), "set frequency");
-        check(Synth.SetPortAt(on, voice.pan, Synth.PORT_PAN, 0, note.pan), "set pan");
-        check(Synth.QueueDataAt(on, voice.envelope, Synth.PORT_DATA_QUEUE, envelope, 0, 4, 0), "queue envelope");
-        check(Synth.Delete(envelope), "delete envelope");  // the queue keeps it until it has played
-        check(Synth.StartUnitAt(on, voice.circuit), "start voice");
-        check(Synth.StopUnitAt(off, voice.circuit), "stop voice");
+    /** The sweep: a linear lag whose output is the filters' coefficient. */
+    private static Unit makeSweep(Engine engine) {
+        Unit sweep = engine.unit(Kind.LAG_LINEAR).set(Port.RAMP_TIME, 0.01).set(Port.INPUT, SWEEP_START);
+        int up = engine.tickAt(0.02);
+        int down = engine.tickAt(TEMPO.seconds(6.0));
+        sweep.setAt(up, Port.RAMP_TIME, TEMPO.seconds(6.0) - 0.02).setAt(up, Port.INPUT, SWEEP_TOP);
+        sweep.setAt(down, Port.RAMP_TIME, 2.0).setAt(down, Port.INPUT, SWEEP_END);
+        sweep.setPriority(2);
+        return sweep;
     }
 
-    /** Renders the piece on a started engine and returns its interleaved stereo frames. */
-    static short[] render() {
-        int frames = framesOf(LENGTH_SECONDS);
-        int busLeft = create(Synth.UNIT_BUS_READER, "bus reader");
-        int busRight = create(Synth.UNIT_BUS_READER, "bus reader");
-        int lineOut = create(Synth.UNIT_LINE_OUT, "line out");
-        int recorder = create(Synth.UNIT_RECORDER_SAMPLE_STEREO, "recorder");
-        check(Synth.SetPort(busLeft, Synth.PORT_AMPLITUDE, 0, 0.8), "set level");
-        check(Synth.SetPort(busRight, Synth.PORT_AMPLITUDE, 0, 0.8), "set level");
-        for (int part = 0; part < 2; part++) {
-            int bus = part == 0 ? busLeft : busRight;
-            connect(bus, Synth.PORT_OUTPUT, 0, lineOut, Synth.PORT_INPUT, part);
-            connect(bus, Synth.PORT_OUTPUT, 0, recorder, Synth.PORT_INPUT, part);
-        }
-
-        List<Voice> voices = new ArrayList<>();
-        for (int wave : WAVES) voices.add(makeVoice(wave, busLeft, busRight));
-        for (Note note : NOTES) playNote(voices.get(note.voice), note, makeEnvelope(note.length));
-
-        // The recording: one sample, queued in four segments on the recorder.
-        int sample = check(Synth.CreateSample(frames, 2), "create recording");
-        int quarter = frames / 4;
-        for (int s = 0; s < 4; s++) {
-            int count = s < 3 ? quarter : frames - 3 * quarter;
-            check(Synth.QueueDataAt(0, recorder, Synth.PORT_DATA_QUEUE, sample, s * quarter, count, 0),
-                  "queue recording");
-        }
-        for (int unit : new int[] {busLeft, busRight, lineOut, recorder}) {
-            check(Synth.StartUnitAt(0, unit), "start");
-        }
-
-        check(Synth.SleepUntilTick(tickAt(LENGTH_SECONDS) + 2), "render");
-        short[] out = new short[frames * 2];
-        check(Synth.ReadSample(sample, 0, frames, out, 0, out.length), "read recording");
-        return out;
+    /** One side's echo: feedback = delay * FEEDBACK + dry into the delay; out = delay * WET + dry. */
+    private static void makeEcho(Engine engine, Unit bus, int delayFrames, Unit lineOut, int side, List<Unit> order) {
+        Unit feedback = engine.unit(Kind.MATH_MULTIPLY_ADD);
+        Unit delay = engine.unit(Kind.DELAY_FIXED, delayFrames);
+        Unit out = engine.unit(Kind.MATH_MULTIPLY_ADD);
+        delay.connect(feedback, Port.INPUT_A);
+        feedback.set(Port.INPUT_B, FEEDBACK);
+        bus.connect(feedback, Port.INPUT_C);
+        feedback.connect(delay, Port.INPUT);
+        delay.connect(out, Port.INPUT_A);
+        out.set(Port.INPUT_B, WET);
+        bus.connect(out, Port.INPUT_C);
+        out.connect(Port.OUTPUT, 0, lineOut, Port.INPUT, side);
+        feedback.setAt(engine.tickAt(FEEDBACK_ENDS), Port.INPUT_B, 0.0);
+        order.addAll(List.of(feedback, delay, out));
     }
 
-    /** Plays rendered frames through the line output on a real-time engine. */
-    private static void play(short[] samples) {
+    /** Builds the piece on a non-real-time engine and renders it, a batch of ticks per call. */
+    static short[] render(Engine engine) {
+        Unit[] buses = {engine.unit(Kind.BUS_READER), engine.unit(Kind.BUS_READER)};
+        Unit lineOut = engine.unit(Kind.LINE_OUT);
+        List<Unit> order = new ArrayList<>();  // units of priority 0, in the order they compute
+        for (int side = 0; side < 2; side++) {
+            buses[side].set(Port.AMPLITUDE, MASTER_LEVEL);
+            buses[side].setPriority(1);  // after the voices, before the echoes
+            makeEcho(engine, buses[side], ECHO_FRAMES[side], lineOut, side, order);
+        }
+        order.add(lineOut);
+
+        Unit sweep = makeSweep(engine);
+        Voice[] leads = {makeVoice(engine, Kind.WAVE_BAND_SAWTOOTH, sweep, buses),
+                         makeVoice(engine, Kind.WAVE_BAND_SAWTOOTH, sweep, buses)};
+        Voice bass = makeVoice(engine, Kind.WAVE_BAND_TRIANGLE, null, buses);
+        int index = 0;
+        for (Note note : MELODY) playNote(engine, leads[index++ % 2], note, LEAD_ATTACK, LEAD_RELEASE);
+        for (Note note : BASS) playNote(engine, bass, note, BASS_ATTACK, BASS_RELEASE);
+
+        // Everything runs from tick 0: a voice whose envelope has ended is silent.
+        sweep.startAt(0);
+        for (Voice voice : new Voice[] {leads[0], leads[1], bass}) voice.circuit.startAt(0);
+        for (Unit bus : buses) bus.startAt(0);
+        for (Unit unit : order) unit.startAt(0);
+
+        int ticks = engine.tickAt(LENGTH_SECONDS);
+        short[] samples = new short[ticks * Render.SAMPLES_PER_TICK];
+        short[] batch = new short[TICKS_PER_RENDER * Render.SAMPLES_PER_TICK];
+        for (int done = 0; done < ticks; ) {
+            int count = Math.min(TICKS_PER_RENDER, ticks - done);
+            engine.render(count, null, batch);
+            System.arraycopy(batch, 0, samples, done * Render.SAMPLES_PER_TICK, count * Render.SAMPLES_PER_TICK);
+            done += count;
+        }
+        return samples;
+    }
+
+    /** Plays rendered frames through the line output of a real-time engine. */
+    private static void play(Engine engine, short[] samples) {
         int frames = samples.length / 2;
-        int sample = check(Synth.CreateSample(frames, 2), "create sample");
-        check(Synth.WriteSample(sample, 0, frames, samples, 0, samples.length), "write sample");
-        int player = create(Synth.UNIT_PLAYER_SAMPLE_STEREO, "player");
-        int lineOut = create(Synth.UNIT_LINE_OUT, "line out");
-        check(Synth.SetPort(player, Synth.PORT_AMPLITUDE, 0, 1.0), "set level");
-        connect(player, Synth.PORT_OUTPUT, 0, lineOut, Synth.PORT_INPUT, 0);
-        connect(player, Synth.PORT_OUTPUT, 1, lineOut, Synth.PORT_INPUT, 1);
-        check(Synth.SetPriority(player, 2), "set player priority");
-        int start = Synth.getTickCount() + 8;  // a little ahead, so that nothing is cut
-        check(Synth.QueueDataAt(start, player, Synth.PORT_DATA_QUEUE, sample, 0, frames, Synth.QUEUE_AUTO_STOP),
-              "queue sample");
-        check(Synth.StartUnitAt(start, player), "start player");
-        check(Synth.StartUnitAt(start, lineOut), "start line out");
-        check(Synth.SleepUntilTick(start + (frames + FRAMES_PER_TICK - 1) / FRAMES_PER_TICK + 8), "play");
+        Unit player = engine.unit(Kind.PLAYER_SAMPLE_STEREO).set(Port.AMPLITUDE, 1.0);
+        Unit lineOut = engine.unit(Kind.LINE_OUT);
+        player.connect(Port.OUTPUT, 0, lineOut, Port.INPUT, 0).connect(Port.OUTPUT, 1, lineOut, Port.INPUT, 1);
+        int start = engine.tickCount() + engine.tickAt(0.05);
+        player.queueAt(start, engine.sample(samples, 2), Synth.QUEUE_AUTO_STOP);
+        player.startAt(start);
+        lineOut.startAt(start);
+        engine.sleepUntilTick(start + engine.tickAt(frames / FRAME_RATE + 0.2));
     }
 
-    /**
-     * Tries a real-time start and plays when the engine opened a stream; false
-     * when playing failed.
-     */
+    /** Plays when an audio device opens, else says what to do; false when playing failed. */
     private static boolean playInRealTime(short[] samples) {
-        int status = Synth.StartEngine(0, FRAME_RATE);
-        boolean played = true;
-        if (status != 0) {
-            System.out.println("Real-time output is not available: " + Engine.text(status));
-        } else {
-            try {
-                System.out.println("Playing in real time...");
-                play(samples);
-            } catch (ZorvException e) {
-                System.err.println("zorv-java-demo: " + e.getMessage());
-                played = false;
+        Engine engine;
+        try {
+            if (!Engine.hasAudioDevices()) {
+                System.out.println(NO_DEVICE);
+                return true;
             }
+            engine = Engine.startRealTime(FRAME_RATE);
+        } catch (ZorvException e) {
+            if (e.code() != Synth.ERR_HOST_INIT) {
+                System.err.println("zorv-java-demo: " + e.getMessage());
+                return false;
+            }
+            System.out.println(NO_DEVICE);
+            return true;
         }
-        int leaked = Synth.Terminate();  // also after a failed start: the engine was initialised
-        if (leaked > 0) {
-            System.err.println("zorv-java-demo: " + leaked + " allocations left live");
-            played = false;
+        try (Engine open = engine) {
+            System.out.println("Playing in real time...");
+            play(open, samples);
+            return true;
+        } catch (ZorvException e) {
+            System.err.println("zorv-java-demo: " + e.getMessage());
+            return false;
         }
-        return played;
     }
 
     private static void report(Path path, short[] samples) {
@@ -222,12 +257,16 @@ public final class Demo {
     /** Exit status 2 for bad arguments, 1 for a failure, 0 when done. */
     static int run(String[] args) {
         Path output = Paths.get("demo.wav");
+        Path picture = null;
         boolean playToo = false;
         for (int i = 0; i < args.length; i++) {
+            boolean hasValue = i + 1 < args.length && !args[i + 1].isEmpty();
             if (args[i].equals("--play")) {
                 playToo = true;
-            } else if (args[i].equals("--output") && i + 1 < args.length && !args[i + 1].isEmpty()) {
+            } else if (args[i].equals("--output") && hasValue) {
                 output = Paths.get(args[++i]);
+            } else if (args[i].equals("--picture") && hasValue) {
+                picture = Paths.get(args[++i]);
             } else {
                 System.err.println(USAGE);
                 return 2;
@@ -235,34 +274,42 @@ public final class Demo {
         }
 
         short[] samples;
-        int status = Synth.StartEngine(Synth.START_NON_REAL_TIME, FRAME_RATE);
-        if (status < 0) {
-            System.err.println("zorv-java-demo: start the engine failed: " + status + " " + Engine.text(status));
-            return 1;
-        }
-        try {
-            samples = render();
+        try (Engine engine = Engine.startNonRealTime(FRAME_RATE)) {
+            samples = render(engine);
+            engine.close();
+            if (engine.leakedAllocations() != 0) {
+                System.err.println("zorv-java-demo: " + engine.leakedAllocations() + " allocations left live");
+                return 1;
+            }
         } catch (ZorvException e) {
             System.err.println("zorv-java-demo: " + e.getMessage());
-            Synth.Terminate();
-            return 1;
-        }
-        int leaked = Synth.StopEngine();
-        if (leaked != 0) {
-            System.err.println("zorv-java-demo: " + leaked + " allocations left live");
             return 1;
         }
         try {
-            WavFile.write(output, samples, (int) FRAME_RATE);
+            Wav.write(output, samples, 2, (float) FRAME_RATE);
         } catch (IOException e) {
             System.err.println("zorv-java-demo: cannot write " + output + ": " + e.getMessage());
             return 1;
         }
         report(output, samples);
+        if (picture != null) {
+            try {
+                Spectrogram.write(picture, samples, FRAME_RATE);
+            } catch (IOException e) {
+                System.err.println("zorv-java-demo: cannot write " + picture + ": " + e.getMessage());
+                return 1;
+            }
+            System.out.printf(Locale.ROOT, "Drew %s: the spectrogram, 0 to %.0f Hz.%n", picture, FRAME_RATE / 2);
+        }
         if (playToo && !playInRealTime(samples)) return 1;
         return 0;
     }
 
+    /**
+     * Runs the demo.
+     *
+     * @param args {@code [--output FILE.wav] [--picture FILE.png] [--play]}
+     */
     public static void main(String[] args) {
         System.exit(run(args));
     }
