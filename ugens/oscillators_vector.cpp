@@ -1,9 +1,11 @@
 // The sine oscillator by blocks: the serial phase step (add the increment,
 // at most one correction) apart from the frame-parallel rest (increments,
-// fold, polynomial, amplitude), which runs in vector registers. The same
+// fold, polynomial, amplitude), which runs in vector registers; and sines
+// and sawtooths of a batch (units/batches.h) one unit per lane. The same
 // source is built for the baseline processor, AVX2 and AVX-512 through
 // target attributes; each path makes the same IEEE operations in the same
-// order as the scalar compute (ugens/phase.h), so the bits are the same.
+// order as the scalar compute (ugens/phase.h, ugens/oscillators.cpp), so the
+// bits are the same.
 #include <cstdint>
 #include <cstring>
 
@@ -28,7 +30,7 @@ void SineScalar(float* phasePort, double twoOverRate, const float* frequency, co
 
 // A constant in every lane (a macro: vectors passed by value would change
 // the calling convention between the paths).
-#define Splat(x) (ZVU_Doubles8{(x), (x), (x), (x), (x), (x), (x), (x)})
+#define ZVU_SPLAT8(x) (ZVU_Doubles8{(x), (x), (x), (x), (x), (x), (x), (x)})
 
 // The block's increments, clip(2/r * f, -1, +1) as ZVU_Clip takes it (not a
 // number gives -1).
@@ -36,8 +38,8 @@ ZVU_ALWAYS_INLINE void Increments(ZVU_Doubles8& inc, const float* frequency, dou
     ZVU_Floats8 f;
     std::memcpy(&f, frequency, sizeof f);
     const ZVU_Doubles8 x = twoOverRate * __builtin_convertvector(f, ZVU_Doubles8);
-    const ZVU_Doubles8 high = x > Splat(1.0) ? Splat(1.0) : x;
-    inc = x >= Splat(-1.0) ? high : Splat(-1.0);
+    const ZVU_Doubles8 high = x > ZVU_SPLAT8(1.0) ? ZVU_SPLAT8(1.0) : x;
+    inc = x >= ZVU_SPLAT8(-1.0) ? high : ZVU_SPLAT8(-1.0);
 }
 
 // The serial part: each frame's phase depends on the last one.
@@ -58,7 +60,7 @@ ZVU_ALWAYS_INLINE void SinePi(ZVU_Doubles8& s, const ZVU_Doubles8& phase) {
     constexpr double c9 = 2.7557319223985893e-06;
     constexpr double c11 = 2.505210838544172e-08;
     const ZVU_Doubles8 x =
-        phase > Splat(0.5) ? Splat(1.0) - phase : (phase < Splat(-0.5) ? Splat(-1.0) - phase : phase);
+        phase > ZVU_SPLAT8(0.5) ? ZVU_SPLAT8(1.0) - phase : (phase < ZVU_SPLAT8(-0.5) ? ZVU_SPLAT8(-1.0) - phase : phase);
     const ZVU_Doubles8 y = kPi * x;
     const ZVU_Doubles8 g = y * y;
     s = y * (1.0 + g * (-c3 + g * (c5 + g * (-c7 + g * (c9 - g * c11)))));
