@@ -13,6 +13,7 @@
 #include "core/front.h"
 #include "core/memory.h"
 #include "ugens/sawmulti.h"
+#include "units/batches.h"
 #include "units/unit.h"
 #include "zorv.h"
 
@@ -63,13 +64,22 @@ void TraceFrame(int frame) {
     std::fflush(stdout);
 }
 
+void ConvertFrame(int16_t* output, int i) {
+    output[2 * i] = ZorvS_FloatToShort(gZorvBack.mixLeft[i]);
+    output[2 * i + 1] = ZorvS_FloatToShort(gZorvBack.mixRight[i]);
+}
+
+// The loop without the trace has no calls, so the compiler may keep it in
+// vector registers.
 void ConvertOutput(int16_t* output) {
-    const bool trace = (gZorvFront.zvf_StartFlags & ZORV_START_TRACE_FLAG) != 0;
-    for (int i = 0; i < ZORV_TICK_FRAMES; ++i) {
-        output[2 * i] = ZorvS_FloatToShort(gZorvBack.mixLeft[i]);
-        output[2 * i + 1] = ZorvS_FloatToShort(gZorvBack.mixRight[i]);
-        if (trace) TraceFrame(i);
+    if ((gZorvFront.zvf_StartFlags & ZORV_START_TRACE_FLAG) != 0) {
+        for (int i = 0; i < ZORV_TICK_FRAMES; ++i) {
+            ConvertFrame(output, i);
+            TraceFrame(i);
+        }
+        return;
     }
+    for (int i = 0; i < ZORV_TICK_FRAMES; ++i) ConvertFrame(output, i);
 }
 
 void AddToCount(int32_t& count, int32_t amount) {
@@ -181,12 +191,9 @@ int32_t ZorvS_TickFloat(const float* input, float* output) {
 }
 
 int32_t ZorvS_RunUnitList(ZorvNode* list) {
-    for (ZorvNode* n = list->next; n != list;) {
-        ZorvNode* next = n->next;  // a unit may leave the list while it computes
-        ZorvUnit* unit = ZVU_FromLink(n);
-        unit->zvu_Compute(unit);
-        n = next;
-    }
+    // Each step reads its successor first: a unit may leave the list while it
+    // computes.
+    for (ZorvNode* n = list->next; n != list;) n = ZVU_ComputeNext(n, list);
     return 0;
 }
 

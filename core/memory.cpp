@@ -79,10 +79,3 @@ void ZorvF_FreePools() {
     FreePool(&gZorvFront.zvf_FreeCommands);
 }
 
-int16_t ZorvS_FloatToShort(float x) {
-    const float y = x * 32768.0f;  // exact for every float in range
-    if (!(y > -32768.0f)) return std::isnan(y) ? 0 : -32768;
-    if (!(y < 32767.0f)) return 32767;
-    // The default rounding mode rounds to nearest, ties to even.
-    return static_cast<int16_t>(std::nearbyint(y));
-}

@@ -4,7 +4,11 @@
 // everything it gives up to the front on the return list.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/ringlist.h"
 
@@ -18,8 +22,21 @@ ZorvNode* ZorvF_AllocateQueuedNode(ZorvNode* pool, int32_t size);
 void ZorvF_FreePools();
 
 // x * 32768 rounded to single precision, then to the nearest integer (ties
-// to even), clamped to -32768..32767.
-int16_t ZorvS_FloatToShort(float x);
+// to even), clamped to -32768..32767; not a number gives 0. Inline and free
+// of branches, since a tick converts 128 values: the clamp comes first (the
+// two comparisons become a maximum and a minimum), then the conversion in
+// the current rounding mode, as nearbyint would round.
+inline int16_t ZorvS_FloatToShort(float x) {
+    const float y = x * 32768.0f;  // exact for every float in range
+    float c = y > -32768.0f ? y : -32768.0f;
+    c = c < 32767.0f ? c : 32767.0f;
+    c = y == y ? c : 0.0f;
+#if defined(__SSE2__)
+    return static_cast<int16_t>(_mm_cvtss_si32(_mm_set_ss(c)));
+#else
+    return static_cast<int16_t>(std::nearbyint(c));
+#endif
+}
 
 // Marks code that runs as the back (ticks, FIFO drains, the scheduler flush).
 // The allocator counts any allocation or free made inside such a scope, so

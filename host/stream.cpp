@@ -289,6 +289,11 @@ int32_t ZVHost_SleepUntilTick(int32_t tick) {
 extern "C" double Zorv_GetUsage(void) {
     ZorvHost* host = ZorvA_Load(gZorvHost);
     if (host == nullptr) return 0.0;
+    // Without a stream (non-real-time mode, or stopped) there is no load and
+    // nothing to guard: the tick reads this before every block, so it stays
+    // free of locked operations. A stream seen here is read again below,
+    // under the reader count, before it is used.
+    if (ZorvA_Load(host->zvh_Stream) == nullptr) return 0.0;
     gUsageReaders.fetch_add(1, std::memory_order_acq_rel);
     double load = 0.0;
     if (auto* stream = static_cast<PaStream*>(ZorvA_Load(host->zvh_Stream))) load = Pa_GetStreamCpuLoad(stream);

@@ -5,6 +5,7 @@
 // stored.
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "back/back.h"
 #include "ugens/families.h"
@@ -340,7 +341,15 @@ void ComputeBusWriter(ZorvUnit* unit) {
     auto* u = reinterpret_cast<BusWriterUnit*>(unit);
     const float* in = ZVU_Block(u->input);
     float* acc = ZVU_Target(u->busOut);
-    for (int i = 0; i < ZORV_BLOCK; ++i) acc[i] = Store(static_cast<double>(in[i]) + acc[i]);
+    // One vector add of the 8 frames. The sum of two floats rounded from
+    // double precision is their single-precision sum (double has more than
+    // twice the digits), which is what the compiler made of the frame loop.
+    ZVU_Floats8 sum;
+    ZVU_Floats8 add;
+    std::memcpy(&sum, acc, sizeof sum);
+    std::memcpy(&add, in, sizeof add);
+    sum = sum + add;
+    std::memcpy(acc, &sum, sizeof sum);
 }
 }  // namespace
 

@@ -12,8 +12,11 @@
 // to rest after the block, so the filter recovers once it is stable again.
 #include <cstddef>
 
+#include "ugens/biquad.h"
 #include "ugens/families.h"
 #include "ugens/kind.h"
+#include "ugens/vector_computes.h"
+#include "units/batches.h"
 #include "zorv.h"
 
 namespace {
@@ -35,19 +38,6 @@ constexpr ZorvPortDesc OutputRow(uint32_t id, uint8_t signalType, size_t offset)
 }
 
 // ---- Biquad: two zeros, two poles ---------------------------------------------
-
-struct FilterBiquadUnit {
-    ZorvUnit unit;
-    ZorvInputPart input;
-    ZorvVariablePart a0;
-    ZorvVariablePart a1;
-    ZorvVariablePart a2;
-    ZorvVariablePart b1;
-    ZorvVariablePart b2;
-    ZorvOutputPart output;
-    float x1, x2;  // previous inputs
-    float y1, y2;  // previous outputs, carried
-};
 
 // The coefficients are signed signals (clipped to -1..+1 when set) and are
 // doubled, so the effective range is -2..+2.
@@ -349,6 +339,11 @@ void ComputeFilterSpringMass(ZorvUnit* unit) {
 
 ZorvUnitClass gZorvClassFilterBiquad =
     ZVU_Class<FilterBiquadUnit>(ZORV_UNIT_FILTER_BIQUAD, kFilterBiquadPorts, &ComputeFilterBiquad);
+
+// The biquad keeps its scalar compute for single units on every path.
+void ZVU_SelectFilterComputes(ZVU_SimdPath path) {
+    gZvuLaneKinds[2] = ZVU_FilterBiquadLanesFor(path, &ComputeFilterBiquad);
+}
 ZorvUnitClass gZorvClassFilterOnePole =
     ZVU_Class<FilterOnePoleUnit>(ZORV_UNIT_FILTER_ONE_POLE, kFilterOnePolePorts, &ComputeFilterOnePole);
 ZorvUnitClass gZorvClassFilterOnePoleOneZero = ZVU_Class<FilterOnePoleOneZeroUnit>(

@@ -40,6 +40,13 @@ inline float* ZVU_Target(const ZorvBusOutputPart& out) {
     return std::atomic_ref<float*>(const_cast<float*&>(out.zvw_Target)).load(std::memory_order_acquire);
 }
 
+// A block's 8 values as the compiler's generic vectors: two SSE registers
+// each on the baseline processor, one where the target has wider ones.
+// Element-wise operations on them are the same IEEE operations as on their
+// scalars, so they give the same bits.
+typedef float ZVU_Floats8 __attribute__((vector_size(32)));
+typedef double ZVU_Doubles8 __attribute__((vector_size(64)));
+
 // The default of every Amplitude port: 32767/32768.
 constexpr float ZVU_FULL_SCALE = 0.999969482421875f;
 

@@ -13,6 +13,8 @@
 #include "ugens/kind.h"
 #include "ugens/phase.h"
 #include "ugens/random.h"
+#include "ugens/vector_computes.h"
+#include "units/batches.h"
 #include "zorv.h"
 
 // ---- The shared random generator ---------------------------------------------
@@ -319,6 +321,13 @@ void ComputeNoiseInterpolated(ZorvUnit* unit) {
 }  // namespace
 
 ZorvUnitClass gZorvClassWaveSine = ZVU_Class<WaveSineUnit>(ZORV_UNIT_WAVE_SINE, kWaveSinePorts, &ComputeWaveSine);
+
+void ZVU_SelectOscillatorComputes(ZVU_SimdPath path) {
+    const ZorvComputeFunction sine = ZVU_WaveSineComputeFor(path);
+    gZorvClassWaveSine.zvc_Compute = sine != nullptr ? sine : &ComputeWaveSine;
+    gZvuLaneKinds[0] = ZVU_WaveSineLanesFor(path, gZorvClassWaveSine.zvc_Compute);
+    gZvuLaneKinds[1] = ZVU_WaveSawtoothLanesFor(path, &ComputeWaveSawtooth);
+}
 ZorvUnitClass gZorvClassWaveSawtooth =
     ZVU_Class<WaveSawtoothUnit>(ZORV_UNIT_WAVE_SAWTOOTH, kWaveSawtoothPorts, &ComputeWaveSawtooth);
 ZorvUnitClass gZorvClassWaveSquare =

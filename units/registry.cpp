@@ -4,6 +4,7 @@
 
 #include "core/front.h"
 #include "ugens/catalog.h"
+#include "ugens/simd.h"
 #include "units/unit.h"
 
 void ZVU_LinkClasses() {
@@ -13,6 +14,7 @@ void ZVU_LinkClasses() {
         classes[i]->zvc_Next = gZorvFront.zvf_Classes;
         gZorvFront.zvf_Classes = classes[i];
     }
+    ZVU_UseSimdPath(ZVU_ChooseSimdPath());
 }
 
 const ZorvUnitClass* ZVU_FindClass(uint32_t typeId) {

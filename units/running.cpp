@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "back/back.h"
+#include "units/batches.h"
 #include "units/unit.h"
 #include "zorv.h"
 
@@ -61,10 +62,5 @@ void ZVU_HoldOutputs(ZorvUnit* unit) {
 
 void ZVU_ComputeCircuit(ZorvUnit* circuit) {
     ZorvNode* members = &reinterpret_cast<ZorvCircuit*>(circuit)->zvu_Members;
-    for (ZorvNode* n = members->next; n != members;) {
-        ZorvNode* next = n->next;
-        ZorvUnit* member = ZVU_FromLink(n);
-        member->zvu_Compute(member);
-        n = next;
-    }
+    for (ZorvNode* n = members->next; n != members;) n = ZVU_ComputeNext(n, members);
 }

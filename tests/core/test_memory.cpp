@@ -292,4 +292,29 @@ INSTANTIATE_TEST_SUITE_P(
                       ShortCase{-kInf, -32768}, ShortCase{std::numeric_limits<float>::denorm_min(), 0},
                       ShortCase{std::numeric_limits<float>::quiet_NaN(), 0}));
 
+// The conversion as first written, with branches and nearbyint: the inline
+// branch-free one must give the same sample for every float.
+int16_t BranchingFloatToShort(float x) {
+    const float y = x * 32768.0f;
+    if (!(y > -32768.0f)) return std::isnan(y) ? 0 : -32768;
+    if (!(y < 32767.0f)) return 32767;
+    return static_cast<int16_t>(std::nearbyint(y));
+}
+
+// Every one of the 2^32 bit patterns: NaNs of both signs and every payload,
+// infinities, denormals, the ties and everything out of range.
+TEST(FloatToShortAllFloats, MatchesTheBranchingConversion) {
+    uint64_t mismatches = 0;
+    uint32_t first = 0;
+    for (uint64_t bits = 0; bits <= 0xFFFFFFFFull; ++bits) {
+        float x;
+        const auto b = static_cast<uint32_t>(bits);
+        std::memcpy(&x, &b, sizeof x);
+        if (ZorvS_FloatToShort(x) != BranchingFloatToShort(x)) {
+            if (mismatches++ == 0) first = b;
+        }
+    }
+    EXPECT_EQ(mismatches, 0u) << "first at bit pattern 0x" << std::hex << first;
+}
+
 }  // namespace

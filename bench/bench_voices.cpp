@@ -1,0 +1,269 @@
+// The two reference voices, N of them summed, inside the engine and as their
+// limit kernels (the same arithmetic on plain arrays, no engine around it):
+//   P1: WaveSine (frequency f_k, its own amplitude) -> BusWriter
+//   P2: WaveSawtooth (its own gain) -> FilterBiquad (2 kHz lowpass) -> BusWriter
+// with f_k = 100 + 7k Hz, P1 amplitude 0.9/N * (1 - 0.5k/N), P2 gain
+// 0.3/N * (1 - 0.5k/N). The writers add into one bus whose reader feeds the
+// line output. Items are voice-frames, so 1 / items per second is the cost
+// of one voice for one frame.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ugens/phase.h"
+#include "ugens/simd.h"
+#include "ugens/vector_computes.h"
+#include "zorv.h"
+
+namespace {
+constexpr int kFramesPerSleep = 128;  // a non-real-time sleep computes two ticks
+constexpr int kBlocksPerSleep = kFramesPerSleep / 8;
+constexpr int kVoicesPerCircuit = 64;  // the token table holds 1024 things
+constexpr double kRate = 44100.0;
+
+double Frequency(int k) { return 100.0 + 7.0 * k; }
+double Level(double scale, int k, int n) { return scale / n * (1.0 - 0.5 * k / n); }
+
+// RBJ lowpass at 2 kHz, Q = 1/sqrt(2), normalised by a0.
+struct Lowpass {
+    double b0, b1, b2, a1, a2;
+};
+Lowpass Butterworth2k() {
+    const double w = 2.0 * 3.141592653589793 * 2000.0 / kRate;
+    const double alpha = std::sin(w) / (2.0 * (1.0 / std::sqrt(2.0)));
+    const double c = std::cos(w);
+    const double a0 = 1.0 + alpha;
+    return Lowpass{(1.0 - c) / 2.0 / a0, (1.0 - c) / a0, (1.0 - c) / 2.0 / a0, -2.0 * c / a0, (1.0 - alpha) / a0};
+}
+
+bool Connect(int32_t from, int32_t fromPort, int32_t to, int32_t toPort, int32_t toPart = 0) {
+    return Zorv_ConnectUnits(from, fromPort, 0, to, toPort, toPart) >= 0;
+}
+
+// One voice's units, wired to the bus reader, in signal order.
+bool BuildVoice(bool filtered, int k, int n, int32_t reader, std::vector<int32_t>* units) {
+    const int32_t osc = Zorv_CreateUnit(filtered ? ZORV_UNIT_WAVE_SAWTOOTH : ZORV_UNIT_WAVE_SINE, 0, 0);
+    const int32_t writer = Zorv_CreateUnit(ZORV_UNIT_BUS_WRITER, 0, 0);
+    if (osc <= 0 || writer <= 0) return false;
+    units->push_back(osc);
+    bool ok = Zorv_SetPort(osc, ZORV_PORT_FREQUENCY, 0, Frequency(k)) >= 0 &&
+              Zorv_SetPort(osc, ZORV_PORT_AMPLITUDE, 0, Level(filtered ? 0.3 : 0.9, k, n)) >= 0;
+    int32_t last = osc;
+    if (filtered) {
+        const int32_t filter = Zorv_CreateUnit(ZORV_UNIT_FILTER_BIQUAD, 0, 0);
+        if (filter <= 0) return false;
+        units->push_back(filter);
+        // The filter doubles its coefficients.
+        const Lowpass c = Butterworth2k();
+        ok = ok && Zorv_SetPort(filter, ZORV_PORT_A0, 0, c.b0 / 2) >= 0 &&
+             Zorv_SetPort(filter, ZORV_PORT_A1, 0, c.b1 / 2) >= 0 &&
+             Zorv_SetPort(filter, ZORV_PORT_A2, 0, c.b2 / 2) >= 0 &&
+             Zorv_SetPort(filter, ZORV_PORT_B1, 0, c.a1 / 2) >= 0 &&
+             Zorv_SetPort(filter, ZORV_PORT_B2, 0, c.a2 / 2) >= 0 &&
+             Connect(osc, ZORV_PORT_OUTPUT, filter, ZORV_PORT_INPUT);
+        last = filter;
+    }
+    units->push_back(writer);
+    return ok && Connect(last, ZORV_PORT_OUTPUT, writer, ZORV_PORT_INPUT) &&
+           Connect(writer, ZORV_PORT_BUS_OUT, reader, ZORV_PORT_BUS_IN);
+}
+
+// N voices in circuits of 64, started in voice order, then the bus reader and
+// the line output (computed after every writer of the block). A circuit
+// lists its voices' units voice after voice or, grouped, stage by stage (the
+// 64 oscillators, then the 64 filters, then the 64 writers, each stage in
+// voice order): the same output, since no stage reads a later one and the
+// writers add in the same order, but units of one kind side by side.
+bool BuildVoices(bool filtered, int n, bool grouped) {
+    const int32_t reader = Zorv_CreateUnit(ZORV_UNIT_BUS_READER, 0, 0);
+    const int32_t out = Zorv_CreateUnit(ZORV_UNIT_LINE_OUT, 0, 0);
+    if (reader <= 0 || out <= 0) return false;
+    if (!Connect(reader, ZORV_PORT_OUTPUT, out, ZORV_PORT_INPUT, 0) ||
+        !Connect(reader, ZORV_PORT_OUTPUT, out, ZORV_PORT_INPUT, 1)) {
+        return false;
+    }
+    const size_t stages = filtered ? 3 : 2;
+    for (int first = 0; first < n; first += kVoicesPerCircuit) {
+        std::vector<int32_t> units;
+        for (int k = first; k < n && k < first + kVoicesPerCircuit; ++k) {
+            if (!BuildVoice(filtered, k, n, reader, &units)) return false;
+        }
+        if (grouped) {
+            std::vector<int32_t> byStage;
+            for (size_t stage = 0; stage < stages; ++stage) {
+                for (size_t i = stage; i < units.size(); i += stages) byStage.push_back(units[i]);
+            }
+            units.swap(byStage);
+        }
+        const int32_t circuit = Zorv_CreateCircuit(units.data(), static_cast<uint32_t>(units.size()), 0);
+        if (circuit <= 0) return false;
+        for (int32_t unit : units) Zorv_Delete(unit);  // the circuit keeps them
+        if (Zorv_StartUnit(circuit) < 0) return false;
+        Zorv_SleepForTicks(0);  // lets the FIFO drain
+    }
+    return Zorv_StartUnit(reader) >= 0 && Zorv_StartUnit(out) >= 0;
+}
+
+void RunVoices(benchmark::State& state, bool filtered, bool grouped) {
+    const int n = static_cast<int>(state.range(0));
+    Zorv_SetTrace(0);
+    Zorv_Initialize();
+    Zorv_Start(ZORV_START_NON_REAL_TIME, kRate);
+    if (!BuildVoices(filtered, n, grouped)) {
+        state.SkipWithError("building the voices failed");
+        Zorv_StopEngine();
+        return;
+    }
+    Zorv_SleepForTicks(0);
+    for (auto _ : state) Zorv_SleepForTicks(0);
+    state.SetItemsProcessed(state.iterations() * n * kFramesPerSleep);
+    Zorv_StopEngine();
+}
+
+void BM_P1Engine(benchmark::State& state) { RunVoices(state, false, false); }
+void BM_P2Engine(benchmark::State& state) { RunVoices(state, true, false); }
+void BM_P1EngineGrouped(benchmark::State& state) { RunVoices(state, false, true); }
+void BM_P2EngineGrouped(benchmark::State& state) { RunVoices(state, true, true); }
+
+// ---- Limit kernels -------------------------------------------------------------
+
+struct LimitVoices {
+    std::vector<float> phase, level, frequency;
+    std::vector<float> x1, x2, y1, y2;
+    float sum[8] = {};
+    double twoOverRate = static_cast<double>(static_cast<float>(2.0 / kRate));
+    explicit LimitVoices(int n, double scale)
+        : phase(n, 0.0f), level(n), frequency(n), x1(n, 0.0f), x2(n, 0.0f), y1(n, 0.0f), y2(n, 0.0f) {
+        for (int k = 0; k < n; ++k) {
+            level[k] = static_cast<float>(Level(scale, k, n));
+            frequency[k] = static_cast<float>(Frequency(k));
+        }
+    }
+};
+
+// One block of one sine voice, added into the sum as the bus writer adds.
+inline void SineVoiceBlock(LimitVoices& v, int k) {
+    double phase = v.phase[k];
+    const float amplitude = v.level[k];
+    float out[8];
+    for (int i = 0; i < 8; ++i) {
+        ZVU_StepPhase(phase, v.twoOverRate, v.frequency[k]);
+        out[i] = static_cast<float>(ZVU_SinePi(phase) * amplitude);
+    }
+    v.phase[k] = static_cast<float>(phase);
+    for (int i = 0; i < 8; ++i) v.sum[i] = static_cast<float>(static_cast<double>(out[i]) + v.sum[i]);
+}
+
+// One block of one filtered saw voice: saw, biquad, bus add.
+inline void SawVoiceBlock(LimitVoices& v, int k, const double c[5]) {
+    double phase = v.phase[k];
+    const float amplitude = v.level[k];
+    float saw[8];
+    for (int i = 0; i < 8; ++i) {
+        ZVU_StepPhase(phase, v.twoOverRate, v.frequency[k]);
+        saw[i] = static_cast<float>(phase * amplitude);
+    }
+    v.phase[k] = static_cast<float>(phase);
+    float x1 = v.x1[k], x2 = v.x2[k];
+    double y1 = v.y1[k], y2 = v.y2[k];
+    float out[8];
+    for (int i = 0; i < 8; ++i) {
+        const float x = saw[i];
+        const double y = 2.0 * (c[0] * x + c[1] * x1 + c[2] * x2 - c[3] * y1 - c[4] * y2);
+        out[i] = static_cast<float>(y);
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+    }
+    v.x1[k] = x1;
+    v.x2[k] = x2;
+    v.y1[k] = static_cast<float>(y1);
+    v.y2[k] = static_cast<float>(y2);
+    for (int i = 0; i < 8; ++i) v.sum[i] = static_cast<float>(static_cast<double>(out[i]) + v.sum[i]);
+}
+
+void BM_P1Limit(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    LimitVoices v(n, 0.9);
+    for (auto _ : state) {
+        for (int block = 0; block < kBlocksPerSleep; ++block) {
+            for (int k = 0; k < n; ++k) SineVoiceBlock(v, k);
+            benchmark::DoNotOptimize(v.sum);
+            for (float& s : v.sum) s = 0.0f;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * n * kFramesPerSleep);
+}
+
+// The sine voice with the block kernel of the path the engine would take
+// (ZORV_SIMD as at initialisation): one unit at a time, no lanes. Each voice
+// has its own blocks of frequency and amplitude, set once, as a unit's
+// inputs hold their values (blocks written just before the kernel reads
+// them as vectors would stall on the stores).
+void BM_P1LimitPath(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    LimitVoices v(n, 0.9);
+    const ZVU_SineKernel kernel = ZVU_SineKernelFor(ZVU_ChooseSimdPath());
+    std::vector<float> frequency(static_cast<size_t>(n) * 8);
+    std::vector<float> amplitude(static_cast<size_t>(n) * 8);
+    std::vector<float> out(static_cast<size_t>(n) * 8);
+    for (int k = 0; k < n; ++k) {
+        for (int i = 0; i < 8; ++i) {
+            frequency[k * 8 + i] = v.frequency[k];
+            amplitude[k * 8 + i] = v.level[k];
+        }
+    }
+    for (auto _ : state) {
+        for (int block = 0; block < kBlocksPerSleep; ++block) {
+            for (int k = 0; k < n; ++k) {
+                float* o = &out[k * 8];
+                kernel(&v.phase[k], v.twoOverRate, &frequency[k * 8], &amplitude[k * 8], o);
+                for (int i = 0; i < 8; ++i) v.sum[i] = static_cast<float>(static_cast<double>(o[i]) + v.sum[i]);
+            }
+            benchmark::DoNotOptimize(v.sum);
+            for (float& s : v.sum) s = 0.0f;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * n * kFramesPerSleep);
+}
+
+void BM_P2Limit(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    LimitVoices v(n, 0.3);
+    const Lowpass lp = Butterworth2k();
+    // As the filter holds them: single precision, then doubled.
+    const double c[5] = {static_cast<float>(lp.b0 / 2), static_cast<float>(lp.b1 / 2), static_cast<float>(lp.b2 / 2),
+                         static_cast<float>(lp.a1 / 2), static_cast<float>(lp.a2 / 2)};
+    for (auto _ : state) {
+        for (int block = 0; block < kBlocksPerSleep; ++block) {
+            for (int k = 0; k < n; ++k) SawVoiceBlock(v, k, c);
+            benchmark::DoNotOptimize(v.sum);
+            for (float& s : v.sum) s = 0.0f;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * n * kFramesPerSleep);
+}
+
+// The fixed cost of a tick with nothing running (two ticks per sleep).
+void BM_EmptyTicks(benchmark::State& state) {
+    Zorv_SetTrace(0);
+    Zorv_Initialize();
+    Zorv_Start(ZORV_START_NON_REAL_TIME, kRate);
+    for (auto _ : state) Zorv_SleepForTicks(0);
+    state.SetItemsProcessed(state.iterations() * 2);  // items: ticks
+    Zorv_StopEngine();
+}
+
+BENCHMARK(BM_P1Engine)->Arg(1)->Arg(100)->Arg(500);
+BENCHMARK(BM_P1Limit)->Arg(1)->Arg(100)->Arg(500);
+BENCHMARK(BM_P1LimitPath)->Arg(1)->Arg(100)->Arg(500);
+BENCHMARK(BM_P2Engine)->Arg(1)->Arg(100)->Arg(500);
+BENCHMARK(BM_P1EngineGrouped)->Arg(1)->Arg(100)->Arg(500);
+BENCHMARK(BM_P2EngineGrouped)->Arg(1)->Arg(100)->Arg(500);
+BENCHMARK(BM_P2Limit)->Arg(1)->Arg(100)->Arg(500);
+BENCHMARK(BM_EmptyTicks);
+}  // namespace

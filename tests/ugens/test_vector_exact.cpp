@@ -1,0 +1,332 @@
+// The vector paths against the scalar compute, bit for bit: every path this
+// processor runs computes blocks of inputs that reach every branch, and its
+// values (the double-precision products before their rounding, the stored
+// outputs and the stored phase) must equal the scalar path's. A path the
+// processor cannot run is reported as skipped.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "back/back.h"
+#include "tests/support/units.h"
+#include "ugens/biquad.h"
+#include "zorv.h"
+#include "ugens/simd.h"
+#include "ugens/vector_computes.h"
+
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kBelowOne = 0.99999994f;  // the largest float below 1
+constexpr float kTiny = std::numeric_limits<float>::denorm_min();
+
+template <typename T>
+uint64_t Bits(T x) {
+    if constexpr (sizeof(T) == 8) {
+        uint64_t b;
+        std::memcpy(&b, &x, 8);
+        return b;
+    } else {
+        uint32_t b;
+        std::memcpy(&b, &x, 4);
+        return b;
+    }
+}
+
+struct SineCase {
+    const char* what;
+    float phase;
+    float frequency[8];
+    float amplitude[8];
+};
+
+// 2/r in single precision, widened, as the oscillators take it.
+double TwoOver(double rate) { return static_cast<float>(2.0 / rate); }
+
+const SineCase kSineCases[] = {
+    {"at rest", 0.0f, {0, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 1}},
+    {"wrap upwards", kBelowOne, {1, 440, 1e-3f, 22049, 100, 100, 100, 100}, {1, 1, 1, 1, 1, 1, 1, 1}},
+    {"wrap downwards", -1.0f, {-1, -440, -1e-3f, -22049, -100, -100, -100, -100}, {1, 1, 1, 1, 1, 1, 1, 1}},
+    {"fold edges", 0.5f, {0, 0, 0, 0, 0, 0, 0, 0}, {1, -1, 2, 0.5f, 1, 1, 1, 1}},
+    {"fold edges below", -0.5f, {0, 1e-30f, -1e-30f, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 1}},
+    {"at and beyond half the rate", 0.25f, {22050, 22051, 30000, -22050, -30000, 1e30f, -1e30f, 22050},
+     {1, 1, 1, 1, 1, 1, 1, 1}},
+    {"infinite and not-a-number frequencies", 0.1f, {kInf, -kInf, kNaN, -kNaN, 440, kNaN, kInf, 0},
+     {1, 1, 1, 1, 1, 1, 1, 1}},
+    {"special amplitudes", -0.3f, {440, 440, 440, 440, 440, 440, 440, 440}, {kNaN, kInf, -kInf, 0, -0.0f, kTiny, 1e30f, -1e-38f}},
+    {"exactly onto the wrap (at 32768 frames/s)", 1.0f - 1.0f / 1024, {16, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 1}},
+    {"negative zero", -0.0f, {-0.0f, -0.0f, 0, -0.0f, 0, 0, 0, 0}, {-0.0f, 1, 1, 1, 1, 1, 1, 1}},
+    {"denormal results", 1e-38f, {1e-40f, 0, 0, 0, 0, 0, 0, 0}, {1e-30f, 1e-30f, 1e-38f, 1, 1, 1, 1, 1}},
+};
+
+// One block on a path; the phase as stored after it, the products and the
+// rounded outputs.
+struct SineResult {
+    float phase;
+    double products[8];
+    float outputs[8];
+};
+
+SineResult RunSine(ZVU_SimdPath path, float phase, double twoOverRate, const float* f, const float* a) {
+    SineResult r{};
+    float p = phase;
+    ZVU_SineKernelDoublesFor(path)(&p, twoOverRate, f, a, r.products);
+    r.phase = phase;
+    ZVU_SineKernelFor(path)(&r.phase, twoOverRate, f, a, r.outputs);
+    EXPECT_EQ(Bits(p), Bits(r.phase)) << "the two kernels of one path disagree on the phase";
+    return r;
+}
+
+// Empty when the two agree bit for bit; else what differs.
+std::string Compare(const SineResult& want, const SineResult& got) {
+    std::string diff;
+    if (Bits(want.phase) != Bits(got.phase)) diff += " phase";
+    for (int i = 0; i < 8; ++i) {
+        if (Bits(want.products[i]) != Bits(got.products[i])) diff += " product[" + std::to_string(i) + "]";
+        if (Bits(want.outputs[i]) != Bits(got.outputs[i])) diff += " output[" + std::to_string(i) + "]";
+    }
+    return diff;
+}
+
+class VectorPaths : public ::testing::TestWithParam<ZVU_SimdPath> {
+protected:
+    void SetUp() override {
+        if (!ZVU_SimdPathRuns(GetParam())) {
+            GTEST_SKIP() << ZVU_SimdPathName(GetParam()) << " does not run on this processor";
+        }
+    }
+};
+
+// Every case, at two rates, with the denormal mode of the ticks and without.
+TEST_P(VectorPaths, SineCasesMatchTheScalarPath) {
+    for (bool flush : {false, true}) {
+        for (double rate : {44100.0, 32768.0}) {
+            for (const SineCase& c : kSineCases) {
+                auto run = [&](ZVU_SimdPath path) {
+                    if (!flush) return RunSine(path, c.phase, TwoOver(rate), c.frequency, c.amplitude);
+                    ZorvS_DenormalScope scope;
+                    return RunSine(path, c.phase, TwoOver(rate), c.frequency, c.amplitude);
+                };
+                const SineResult want = run(ZVU_SIMD_SCALAR);
+                const SineResult got = run(GetParam());
+                EXPECT_EQ(Compare(want, got), "") << c.what << " at rate " << rate << (flush ? ", flushed" : "");
+            }
+        }
+    }
+}
+
+// A long run of random blocks carried from one to the next, as a unit runs:
+// phases anywhere, frequencies across and beyond the audio range in both
+// directions (some exactly at the clip), amplitudes of any sign.
+TEST_P(VectorPaths, RandomBlocksMatchTheScalarPath) {
+    std::mt19937 random(12345);
+    std::uniform_real_distribution<float> frequency(-30000.0f, 30000.0f);
+    std::uniform_real_distribution<float> amplitude(-2.0f, 2.0f);
+    std::uniform_real_distribution<float> phase(-1.0f, 1.0f);
+    const float special[] = {22050.0f, -22050.0f, 0.0f, kBelowOne * 22050.0f, 1e-3f};
+    ZorvS_DenormalScope scope;
+    float want = 0.0f;
+    float got = 0.0f;
+    int failures = 0;
+    for (int block = 0; block < (1 << 18) && failures < 5; ++block) {
+        if (block % 64 == 0) want = got = phase(random);
+        float f[8], a[8];
+        for (int i = 0; i < 8; ++i) {
+            f[i] = (random() % 16 == 0) ? special[random() % 5] : frequency(random);
+            a[i] = amplitude(random);
+        }
+        const SineResult w = RunSine(ZVU_SIMD_SCALAR, want, TwoOver(44100.0), f, a);
+        const SineResult g = RunSine(GetParam(), got, TwoOver(44100.0), f, a);
+        const std::string diff = Compare(w, g);
+        if (!diff.empty()) {
+            ++failures;
+            ADD_FAILURE() << "block " << block << " from phase " << want << ":" << diff;
+        }
+        want = w.phase;
+        got = g.phase;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, VectorPaths, ::testing::Values(ZVU_SIMD_SSE2, ZVU_SIMD_AVX2, ZVU_SIMD_AVX512),
+                         [](const auto& info) { return std::string(ZVU_SimdPathName(info.param)); });
+
+// ---- Units in lanes --------------------------------------------------------
+
+// Sines started one after another (so that they form batches), each with its
+// own settings: frequencies per frame at and beyond half the rate, not a
+// number and infinite ones, phases at the wrap, amplitudes of any kind; one
+// reads the unit before it (which ends a batch), one a unit after it, one
+// itself, one another kind's output; twelve more compute as one circuit.
+// Every output value and phase after every block, as one list of bits.
+std::vector<uint32_t> RenderSines(ZVU_SimdPath path) {
+    using zorv_test::InputOf;
+    std::vector<uint32_t> trace;
+    EXPECT_EQ(Zorv_Initialize(), 0);
+    EXPECT_EQ(ZVU_UseSimdPath(path), path);
+    EXPECT_EQ(Zorv_Start(ZORV_START_NON_REAL_TIME, 44100.0), 0);
+    const float specials[] = {22050, -22050, 30000, -1e30f, kNaN, kInf, -kInf, 0, 1e-3f, 440, -440, 22049.99f};
+    std::vector<int32_t> sines;
+    for (int k = 0; k < 49; ++k) {
+        const int32_t sine = Zorv_CreateUnit(ZORV_UNIT_WAVE_SINE, 0, 0);
+        EXPECT_GT(sine, 0);
+        sines.push_back(sine);
+        ZorvInputPart* f = InputOf(sine, ZORV_PORT_FREQUENCY);
+        ZorvInputPart* a = InputOf(sine, ZORV_PORT_AMPLITUDE);
+        for (int i = 0; i < ZORV_BLOCK; ++i) {
+            f->zvi_Values[i] = (k % 3 == 0) ? specials[(k + i) % 12] : 100.0f + 431.0f * k + 1000.0f * i;
+            a->zvi_Values[i] = (k % 7 == 0) ? specials[(k * 5 + i) % 12] : 0.01f * (k + 1) - 0.25f;
+        }
+        zorv_test::ApplyNow(sine, ZORV_PORT_PHASE, 0, (k % 4 == 0) ? kBelowOne : -1.0f + 0.041f * k);
+    }
+    auto connect = [](int32_t from, int32_t to, uint32_t port) {
+        EXPECT_EQ(Zorv_ConnectUnits(from, ZORV_PORT_OUTPUT, 0, to, port, 0), 0);
+    };
+    connect(sines[4], sines[5], ZORV_PORT_FREQUENCY);    // reads the unit before it
+    connect(sines[12], sines[10], ZORV_PORT_AMPLITUDE);  // reads a unit after it
+    connect(sines[20], sines[20], ZORV_PORT_FREQUENCY);  // reads itself
+    const int32_t scale = Zorv_CreateUnit(ZORV_UNIT_MATH_MULTIPLY_ADD, 0, 0);
+    EXPECT_EQ(Zorv_SetPort(scale, ZORV_PORT_INPUT_B, 0, 20000.0), 0);
+    EXPECT_EQ(Zorv_ConnectUnits(sines[0], ZORV_PORT_OUTPUT, 0, scale, ZORV_PORT_INPUT_A, 0), 0);
+    connect(scale, sines[30], ZORV_PORT_FREQUENCY);      // another kind's output
+    EXPECT_EQ(Zorv_StartUnit(scale), 0);
+    for (int k = 0; k < 37; ++k) EXPECT_EQ(Zorv_StartUnit(sines[k]), 0);
+    const int32_t circuit = Zorv_CreateCircuit(&sines[37], 12, 0);
+    EXPECT_GT(circuit, 0);
+    EXPECT_EQ(Zorv_StartUnit(circuit), 0);
+    ZorvS_Tick(nullptr, nullptr);  // the starts take effect (the units compute this tick too)
+    for (int block = 0; block < 400; ++block) {
+        {
+            ZorvS_DenormalScope flush;
+            for (int priority = ZORV_PRIORITIES - 1; priority >= 0; --priority) {
+                ZorvS_RunUnitList(&gZorvBack.runLists[priority]);
+            }
+        }
+        for (int32_t sine : sines) {
+            for (float v : zorv_test::OutputBlock(sine, ZORV_PORT_OUTPUT)) trace.push_back(static_cast<uint32_t>(Bits(v)));
+            trace.push_back(static_cast<uint32_t>(Bits(zorv_test::VariableValue(sine, ZORV_PORT_PHASE))));
+        }
+    }
+    EXPECT_EQ(Zorv_Terminate(), 0);
+    return trace;
+}
+
+TEST_P(VectorPaths, SinesInLanesMatchTheScalarPath) {
+    const std::vector<uint32_t> want = RenderSines(ZVU_SIMD_SCALAR);
+    const std::vector<uint32_t> got = RenderSines(GetParam());
+    ASSERT_EQ(want.size(), got.size());
+    constexpr size_t kPerBlock = 49 * (ZORV_BLOCK + 1);
+    for (size_t i = 0; i < want.size(); ++i) {
+        ASSERT_EQ(want[i], got[i]) << "block " << i / kPerBlock << ", sine " << (i % kPerBlock) / (ZORV_BLOCK + 1)
+                                   << ", value " << i % (ZORV_BLOCK + 1) << " (8: the phase)";
+    }
+}
+
+// Sawtooths started one after another, then biquads each reading one of
+// them: different frequencies and amplitudes per lane (at the clip, not a
+// number, infinite), coefficients of every kind (at the clip, one unstable
+// filter whose state overflows and restarts from rest, one fed infinity);
+// one biquad reads the biquad before it (which ends a batch) and one a
+// later one. Every output value and the state after every block.
+std::vector<uint32_t> RenderSawsAndBiquads(ZVU_SimdPath path) {
+    using zorv_test::InputOf;
+    std::vector<uint32_t> trace;
+    EXPECT_EQ(Zorv_Initialize(), 0);
+    EXPECT_EQ(ZVU_UseSimdPath(path), path);
+    EXPECT_EQ(Zorv_Start(ZORV_START_NON_REAL_TIME, 44100.0), 0);
+    constexpr int kCount = 29;
+    const float specials[] = {22050, -22050, 30000, kNaN, kInf, 0, 1e-3f, -440};
+    std::vector<int32_t> saws, filters;
+    for (int k = 0; k < kCount; ++k) {
+        const int32_t saw = Zorv_CreateUnit(ZORV_UNIT_WAVE_SAWTOOTH, 0, 0);
+        saws.push_back(saw);
+        ZorvInputPart* f = InputOf(saw, ZORV_PORT_FREQUENCY);
+        ZorvInputPart* a = InputOf(saw, ZORV_PORT_AMPLITUDE);
+        for (int i = 0; i < ZORV_BLOCK; ++i) {
+            f->zvi_Values[i] = (k % 4 == 0) ? specials[(k + i) % 8] : 50.0f + 333.0f * k + 10.0f * i;
+            a->zvi_Values[i] = (k % 9 == 0) ? specials[(k + 3 * i) % 8] : 0.02f * k - 0.3f;
+        }
+        zorv_test::ApplyNow(saw, ZORV_PORT_PHASE, 0, (k % 5 == 0) ? kBelowOne : -0.9f + 0.06f * k);
+    }
+    for (int k = 0; k < kCount; ++k) {
+        const int32_t filter = Zorv_CreateUnit(ZORV_UNIT_FILTER_BIQUAD, 0, 0);
+        filters.push_back(filter);
+        const double r = 0.5 + 0.017 * k;
+        const float c[5] = {static_cast<float>(0.05 + 0.01 * k), k % 3 == 0 ? 0.0f : 0.1f, k == 7 ? 1.5f : -0.04f,
+                            static_cast<float>(-r * std::cos(0.1 * k)), static_cast<float>(0.5 * r * r)};
+        const uint32_t ports[5] = {ZORV_PORT_A0, ZORV_PORT_A1, ZORV_PORT_A2, ZORV_PORT_B1, ZORV_PORT_B2};
+        for (int p = 0; p < 5; ++p) zorv_test::ApplyNow(filter, ports[p], 0, c[p]);
+        if (k == 11) zorv_test::ApplyNow(filter, ZORV_PORT_B1, 0, -1.0f), zorv_test::ApplyNow(filter, ZORV_PORT_B2, 0, -1.0f);
+        EXPECT_EQ(Zorv_ConnectUnits(saws[k], ZORV_PORT_OUTPUT, 0, filter, ZORV_PORT_INPUT, 0), 0);
+    }
+    EXPECT_GE(Zorv_ConnectUnits(filters[2], ZORV_PORT_OUTPUT, 0, filters[3], ZORV_PORT_INPUT, 0), 0);  // the one before (100: it replaces the sawtooth)
+    EXPECT_GE(Zorv_ConnectUnits(filters[20], ZORV_PORT_OUTPUT, 0, filters[17], ZORV_PORT_INPUT, 0), 0);  // a later one
+    for (int32_t unit : saws) EXPECT_EQ(Zorv_StartUnit(unit), 0);
+    for (int32_t unit : filters) EXPECT_EQ(Zorv_StartUnit(unit), 0);
+    ZorvS_Tick(nullptr, nullptr);
+    for (int block = 0; block < 300; ++block) {
+        {
+            ZorvS_DenormalScope flush;
+            ZorvS_RunUnitList(&gZorvBack.runLists[1]);
+        }
+        for (int32_t unit : saws) {
+            for (float v : zorv_test::OutputBlock(unit, ZORV_PORT_OUTPUT)) trace.push_back(static_cast<uint32_t>(Bits(v)));
+            trace.push_back(static_cast<uint32_t>(Bits(zorv_test::VariableValue(unit, ZORV_PORT_PHASE))));
+        }
+        for (int32_t unit : filters) {
+            for (float v : zorv_test::OutputBlock(unit, ZORV_PORT_OUTPUT)) trace.push_back(static_cast<uint32_t>(Bits(v)));
+            const auto* self = reinterpret_cast<const FilterBiquadUnit*>(zorv_test::UnitOf(unit));
+            for (float v : {self->x1, self->x2, self->y1, self->y2}) trace.push_back(static_cast<uint32_t>(Bits(v)));
+        }
+    }
+    EXPECT_EQ(Zorv_Terminate(), 0);
+    return trace;
+}
+
+TEST_P(VectorPaths, SawsAndBiquadsInLanesMatchTheScalarPath) {
+    const std::vector<uint32_t> want = RenderSawsAndBiquads(ZVU_SIMD_SCALAR);
+    const std::vector<uint32_t> got = RenderSawsAndBiquads(GetParam());
+    ASSERT_EQ(want.size(), got.size());
+    constexpr size_t kPerBlock = 29 * (ZORV_BLOCK + 1) + 29 * (ZORV_BLOCK + 4);
+    for (size_t i = 0; i < want.size(); ++i) {
+        const size_t at = i % kPerBlock;
+        ASSERT_EQ(want[i], got[i]) << "block " << i / kPerBlock << ", "
+                                   << (at < 29 * 9 ? "sawtooth " + std::to_string(at / 9) + " value " + std::to_string(at % 9)
+                                                   : "biquad " + std::to_string((at - 29 * 9) / 12) + " value " +
+                                                         std::to_string((at - 29 * 9) % 12));
+    }
+}
+
+// ZORV_SIMD forces a path; one the processor cannot run, or a name that is
+// no path, leaves the choice to the processor's features.
+TEST(SimdChoice, TheEnvironmentForcesARunnablePath) {
+    auto best = ZVU_SIMD_SCALAR;
+    for (int p = 0; p < ZVU_SIMD_PATHS; ++p) {
+        if (ZVU_SimdPathRuns(static_cast<ZVU_SimdPath>(p))) best = static_cast<ZVU_SimdPath>(p);
+    }
+    const char* saved = std::getenv("ZORV_SIMD");
+    const std::string keep = saved != nullptr ? saved : "";
+    struct Case {
+        const char* value;
+        ZVU_SimdPath expected;
+    };
+    const Case cases[] = {{"scalar", ZVU_SIMD_SCALAR}, {"sse2", ZVU_SimdPathRuns(ZVU_SIMD_SSE2) ? ZVU_SIMD_SSE2 : best},
+                          {"avx512", ZVU_SimdPathRuns(ZVU_SIMD_AVX512) ? ZVU_SIMD_AVX512 : best},
+                          {"AVX2", best}, {"", best}};
+    for (const Case& c : cases) {
+        setenv("ZORV_SIMD", c.value, 1);
+        EXPECT_EQ(ZVU_ChooseSimdPath(), c.expected) << "ZORV_SIMD=" << c.value;
+    }
+    unsetenv("ZORV_SIMD");
+    EXPECT_EQ(ZVU_ChooseSimdPath(), best);
+    if (saved != nullptr) setenv("ZORV_SIMD", keep.c_str(), 1);
+}
+
+}  // namespace

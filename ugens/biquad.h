@@ -1,0 +1,18 @@
+// The biquad's record, shared by its scalar compute (ugens/filters.cpp) and
+// its lanes (ugens/filters_vector.cpp).
+#pragma once
+
+#include "units/unit.h"
+
+struct FilterBiquadUnit {
+    ZorvUnit unit;
+    ZorvInputPart input;
+    ZorvVariablePart a0;
+    ZorvVariablePart a1;
+    ZorvVariablePart a2;
+    ZorvVariablePart b1;
+    ZorvVariablePart b2;
+    ZorvOutputPart output;
+    float x1, x2;  // previous inputs
+    float y1, y2;  // previous outputs, carried
+};

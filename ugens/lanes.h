@@ -1,0 +1,93 @@
+// Vector lanes for units of one kind computed together (units/batches.h):
+// lane j holds unit j of a batch of W, in double precision, and the blocks
+// of the W units are turned into 8 columns (frame i of every unit) and back.
+// Everything here inlines into the path that uses it, built for that path's
+// target.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "ugens/kind.h"
+#include "units/unit.h"
+
+#define ZVU_ALWAYS_INLINE inline __attribute__((always_inline))
+
+template <int W>
+struct LaneVector {
+    typedef double type __attribute__((vector_size(8 * W)));
+    typedef float floats __attribute__((vector_size(4 * W)));
+    typedef int32_t ints __attribute__((vector_size(4 * W)));
+};
+template <int W>
+using Lanes = typename LaneVector<W>::type;
+template <int W>
+using FloatLanes = typename LaneVector<W>::floats;
+
+#define ZVU_LANE_SPLAT(W, x) (Lanes<W>{} + (x))
+
+// Interleaves the first (second) halves of a and b: a0 b0 a1 b1 ... (out
+// parameters: vectors passed by value would change the calling convention
+// between the paths).
+template <int W>
+ZVU_ALWAYS_INLINE void ZipLow(FloatLanes<W>& out, const FloatLanes<W>& a, const FloatLanes<W>& b) {
+    if constexpr (W == 8) {
+        out = __builtin_shuffle(a, b, typename LaneVector<W>::ints{0, 8, 1, 9, 2, 10, 3, 11});
+    } else {
+        out = __builtin_shuffle(a, b, typename LaneVector<W>::ints{0, 4, 1, 5});
+    }
+}
+template <int W>
+ZVU_ALWAYS_INLINE void ZipHigh(FloatLanes<W>& out, const FloatLanes<W>& a, const FloatLanes<W>& b) {
+    if constexpr (W == 8) {
+        out = __builtin_shuffle(a, b, typename LaneVector<W>::ints{4, 12, 5, 13, 6, 14, 7, 15});
+    } else {
+        out = __builtin_shuffle(a, b, typename LaneVector<W>::ints{2, 6, 3, 7});
+    }
+}
+
+// Transposes W rows of W values in place: log2(W) rounds of pairing row k
+// with row k + W/2 by interleaving.
+template <int W>
+ZVU_ALWAYS_INLINE void Transpose(FloatLanes<W>* m) {
+    for (int round = 1; round < W; round *= 2) {
+        FloatLanes<W> t[W];
+        for (int k = 0; k < W / 2; ++k) {
+            ZipLow<W>(t[2 * k], m[k], m[k + W / 2]);
+            ZipHigh<W>(t[2 * k + 1], m[k], m[k + W / 2]);
+        }
+        for (int k = 0; k < W; ++k) m[k] = t[k];
+    }
+}
+
+// The 8 frames of W blocks as 8 vectors of W lanes (frame i of unit j in
+// lane j of column i), and back.
+template <int W>
+ZVU_ALWAYS_INLINE void LoadColumns(FloatLanes<W>* columns, const float* const* rows) {
+    for (int h = 0; h < ZORV_BLOCK; h += W) {
+        FloatLanes<W>* m = columns + h;
+        for (int j = 0; j < W; ++j) std::memcpy(&m[j], rows[j] + h, sizeof m[j]);
+        Transpose<W>(m);
+    }
+}
+template <int W>
+ZVU_ALWAYS_INLINE void StoreColumns(float* const* rows, FloatLanes<W>* columns) {
+    for (int h = 0; h < ZORV_BLOCK; h += W) {
+        FloatLanes<W>* m = columns + h;
+        Transpose<W>(m);
+        for (int j = 0; j < W; ++j) std::memcpy(rows[j] + h, &m[j], sizeof m[j]);
+    }
+}
+
+// Whether a block is (in) the output of one of the first `count` units; an
+// input that reads its own values reads no output.
+template <typename Record, typename Part>
+ZVU_ALWAYS_INLINE bool ZVU_ReadsOutputOf(const Part& input, ZorvUnit* const* units, int count) {
+    const float* block = ZVU_Block(input);
+    if (block == input.zvi_Values) return false;
+    for (int k = 0; k < count; ++k) {
+        const float* out = reinterpret_cast<Record*>(units[k])->output.zvo_Values;
+        if (block >= out && block < out + ZORV_BLOCK) return true;
+    }
+    return false;
+}

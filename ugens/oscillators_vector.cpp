@@ -1,0 +1,255 @@
+// The sine oscillator by blocks: the serial phase step (add the increment,
+// at most one correction) apart from the frame-parallel rest (increments,
+// fold, polynomial, amplitude), which runs in vector registers; and sines
+// and sawtooths of a batch (units/batches.h) one unit per lane. The same
+// source is built for the baseline processor, AVX2 and AVX-512 through
+// target attributes; each path makes the same IEEE operations in the same
+// order as the scalar compute (ugens/phase.h, ugens/oscillators.cpp), so the
+// bits are the same.
+#include <cstdint>
+#include <cstring>
+
+#include "ugens/kind.h"
+#include "ugens/lanes.h"
+#include "ugens/phase.h"
+#include "ugens/vector_computes.h"
+#include "units/batches.h"
+
+namespace {
+
+// The scalar kernel: the compute exactly as ugens/oscillators.cpp writes it.
+template <typename Out>
+void SineScalar(float* phasePort, double twoOverRate, const float* frequency, const float* amplitude, Out* out) {
+    double phase = *phasePort;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        ZVU_StepPhase(phase, twoOverRate, frequency[i]);
+        out[i] = static_cast<Out>(ZVU_SinePi(phase) * amplitude[i]);
+    }
+    *phasePort = static_cast<float>(phase);
+}
+
+// A constant in every lane (a macro: vectors passed by value would change
+// the calling convention between the paths).
+#define ZVU_SPLAT8(x) (ZVU_Doubles8{(x), (x), (x), (x), (x), (x), (x), (x)})
+
+// The block's increments, clip(2/r * f, -1, +1) as ZVU_Clip takes it (not a
+// number gives -1).
+ZVU_ALWAYS_INLINE void Increments(ZVU_Doubles8& inc, const float* frequency, double twoOverRate) {
+    ZVU_Floats8 f;
+    std::memcpy(&f, frequency, sizeof f);
+    const ZVU_Doubles8 x = twoOverRate * __builtin_convertvector(f, ZVU_Doubles8);
+    const ZVU_Doubles8 high = x > ZVU_SPLAT8(1.0) ? ZVU_SPLAT8(1.0) : x;
+    inc = x >= ZVU_SPLAT8(-1.0) ? high : ZVU_SPLAT8(-1.0);
+}
+
+// The serial part: each frame's phase depends on the last one.
+ZVU_ALWAYS_INLINE void StepPhases(ZVU_Doubles8& phases, double& phase, const ZVU_Doubles8& inc) {
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        phase += inc[i];
+        phase = phase >= 1.0 ? phase - 2.0 : (phase < -1.0 ? phase + 2.0 : phase);
+        phases[i] = phase;
+    }
+}
+
+// sin(pi * phase) for 8 phases: the fold and the polynomial of ZVU_SinePi.
+ZVU_ALWAYS_INLINE void SinePi(ZVU_Doubles8& s, const ZVU_Doubles8& phase) {
+    constexpr double kPi = 3.141592653589793;
+    constexpr double c3 = 0.16666666666666666;
+    constexpr double c5 = 0.008333333333333333;
+    constexpr double c7 = 0.0001984126984126984;
+    constexpr double c9 = 2.7557319223985893e-06;
+    constexpr double c11 = 2.505210838544172e-08;
+    const ZVU_Doubles8 x =
+        phase > ZVU_SPLAT8(0.5) ? ZVU_SPLAT8(1.0) - phase : (phase < ZVU_SPLAT8(-0.5) ? ZVU_SPLAT8(-1.0) - phase : phase);
+    const ZVU_Doubles8 y = kPi * x;
+    const ZVU_Doubles8 g = y * y;
+    s = y * (1.0 + g * (-c3 + g * (c5 + g * (-c7 + g * (c9 - g * c11)))));
+}
+
+template <typename Out>
+ZVU_ALWAYS_INLINE void SineBlock(float* phasePort, double twoOverRate, const float* frequency, const float* amplitude,
+                                 Out* out) {
+    ZVU_Doubles8 inc;
+    Increments(inc, frequency, twoOverRate);
+    double phase = *phasePort;
+    ZVU_Doubles8 phases;
+    StepPhases(phases, phase, inc);
+    *phasePort = static_cast<float>(phase);
+    ZVU_Doubles8 s;
+    SinePi(s, phases);
+    ZVU_Floats8 a;
+    std::memcpy(&a, amplitude, sizeof a);
+    const ZVU_Doubles8 product = s * __builtin_convertvector(a, ZVU_Doubles8);
+    if constexpr (sizeof(Out) == sizeof(double)) {
+        std::memcpy(out, &product, sizeof product);
+    } else {
+        const ZVU_Floats8 rounded = __builtin_convertvector(product, ZVU_Floats8);
+        std::memcpy(out, &rounded, sizeof rounded);
+    }
+}
+
+using WaveSineUnit = ZVU_WaveUnit<ZORV_UNIT_WAVE_SINE>;
+
+ZVU_ALWAYS_INLINE void SineUnit(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<WaveSineUnit*>(unit);
+    SineBlock(&self->phase.zvv_Value, ZVU_TwoOverRate(), ZVU_Block(self->frequency), ZVU_Block(self->amplitude),
+              self->output.zvo_Values);
+}
+
+// ---- Units in lanes ----------------------------------------------------------
+
+// W phase oscillators of one kind, one per lane, frame by frame: each lane
+// makes its unit's operations in its unit's order; value(out, phase, a)
+// gives the frame's products from the stepped phases and the amplitudes.
+// All of a block's inputs are read before any output is written, so a unit
+// that reads a later member (or itself) sees that output's last block, as it
+// would alone.
+template <int W, typename Record, typename Value>
+ZVU_ALWAYS_INLINE void PhaseLanes(ZorvUnit* const* units, Value value) {
+    const float* frequency[W];
+    const float* amplitude[W];
+    float* output[W];
+    Lanes<W> phase;
+    for (int j = 0; j < W; ++j) {
+        auto* self = reinterpret_cast<Record*>(units[j]);
+        frequency[j] = ZVU_Block(self->frequency);
+        amplitude[j] = ZVU_Block(self->amplitude);
+        output[j] = self->output.zvo_Values;
+        phase[j] = self->phase.zvv_Value;
+    }
+    FloatLanes<W> f[ZORV_BLOCK];
+    FloatLanes<W> a[ZORV_BLOCK];
+    LoadColumns<W>(f, frequency);
+    LoadColumns<W>(a, amplitude);
+    const double twoOverRate = ZVU_TwoOverRate();
+    const Lanes<W> one = ZVU_LANE_SPLAT(W, 1.0);
+    const Lanes<W> minusOne = ZVU_LANE_SPLAT(W, -1.0);
+    FloatLanes<W> out[ZORV_BLOCK];
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        const Lanes<W> x = twoOverRate * __builtin_convertvector(f[i], Lanes<W>);
+        const Lanes<W> high = x > one ? one : x;
+        const Lanes<W> inc = x >= minusOne ? high : minusOne;
+        phase += inc;
+        phase = phase >= one ? phase - 2.0 : (phase < minusOne ? phase + 2.0 : phase);
+        Lanes<W> product;
+        value(product, phase, __builtin_convertvector(a[i], Lanes<W>));
+        out[i] = __builtin_convertvector(product, FloatLanes<W>);
+    }
+    StoreColumns<W>(output, out);
+    for (int j = 0; j < W; ++j) reinterpret_cast<Record*>(units[j])->phase.zvv_Value = static_cast<float>(phase[j]);
+}
+
+// sin(pi * phase) * amplitude: the fold and the polynomial of ZVU_SinePi.
+template <int W>
+ZVU_ALWAYS_INLINE void SineValue(Lanes<W>& product, const Lanes<W>& phase, const Lanes<W>& amplitude) {
+    constexpr double kPi = 3.141592653589793;
+    constexpr double c3 = 0.16666666666666666;
+    constexpr double c5 = 0.008333333333333333;
+    constexpr double c7 = 0.0001984126984126984;
+    constexpr double c9 = 2.7557319223985893e-06;
+    constexpr double c11 = 2.505210838544172e-08;
+    const Lanes<W> one = ZVU_LANE_SPLAT(W, 1.0);
+    const Lanes<W> minusOne = ZVU_LANE_SPLAT(W, -1.0);
+    const Lanes<W> folded = phase > ZVU_LANE_SPLAT(W, 0.5)
+                                ? one - phase
+                                : (phase < ZVU_LANE_SPLAT(W, -0.5) ? minusOne - phase : phase);
+    const Lanes<W> y = kPi * folded;
+    const Lanes<W> g = y * y;
+    const Lanes<W> s = y * (1.0 + g * (-c3 + g * (c5 + g * (-c7 + g * (c9 - g * c11)))));
+    product = s * amplitude;
+}
+
+template <int W>
+ZVU_ALWAYS_INLINE void SineLanes(ZorvUnit* const* units) {
+    PhaseLanes<W, WaveSineUnit>(units, [](Lanes<W>& p, const Lanes<W>& phase, const Lanes<W>& a) {
+        SineValue<W>(p, phase, a);
+    });
+}
+
+using WaveSawtoothUnit = ZVU_WaveUnit<ZORV_UNIT_WAVE_SAWTOOTH>;
+
+// The sawtooth's value is its phase times the amplitude.
+template <int W>
+ZVU_ALWAYS_INLINE void SawtoothLanes(ZorvUnit* const* units) {
+    PhaseLanes<W, WaveSawtoothUnit>(
+        units, [](Lanes<W>& p, const Lanes<W>& phase, const Lanes<W>& a) { p = phase * a; });
+}
+
+// Whether an oscillator reads (as frequency or amplitude) an output of one
+// of the units before it in the batch.
+template <typename Record>
+ZVU_ALWAYS_INLINE bool PhaseReadsEarlier(ZorvUnit* unit, ZorvUnit* const* units, int count) {
+    auto* self = reinterpret_cast<Record*>(unit);
+    return ZVU_ReadsOutputOf<Record>(self->frequency, units, count) ||
+           ZVU_ReadsOutputOf<Record>(self->amplitude, units, count);
+}
+
+// The sawtooth's single compute stays the scalar one on every path.
+ZorvComputeFunction gSawtoothSingle = nullptr;
+
+// One set of entry points per path; the baseline's has no attribute.
+#define ZVU_SINE_UNIT(Name, Attribute)                                                                          \
+    Attribute void Name##Float(float* p, double t, const float* f, const float* a, float* o) {                \
+        SineBlock(p, t, f, a, o);                                                                             \
+    }                                                                                                         \
+    Attribute void Name##Double(float* p, double t, const float* f, const float* a, double* o) {              \
+        SineBlock(p, t, f, a, o);                                                                             \
+    }                                                                                                         \
+    Attribute void Name##Unit(ZorvUnit* unit) { SineUnit(unit); }
+#define ZVU_SINE_PATH(Name, Attribute)                                                                          \
+    ZVU_SINE_UNIT(Name, Attribute)                                                                            \
+    Attribute void Name##Lanes(ZorvUnit* const* units) { SineLanes<Name##Width>(units); }                \
+    ZorvNode* Name##Run(ZorvNode* n, ZorvNode* head) {                                                        \
+        return ZVU_RunBatch<Name##Width>(n, head, &Name##Unit, PhaseReadsEarlier<WaveSineUnit>, Name##Lanes);   \
+    }                                                                                                         \
+    Attribute void Name##SawLanes(ZorvUnit* const* units) { SawtoothLanes<Name##Width>(units); }            \
+    ZorvNode* Name##SawRun(ZorvNode* n, ZorvNode* head) {                                                     \
+        return ZVU_RunBatch<Name##Width>(n, head, gSawtoothSingle, PhaseReadsEarlier<WaveSawtoothUnit>,       \
+                                         Name##SawLanes);                                                     \
+    }
+
+// Lanes per batch: one vector register of doubles (wider generic vectors
+// are split into scalars by the compiler). On the baseline, two lanes were
+// measured slower than one unit at a time, so it keeps to single units.
+constexpr int SineAvx2Width = 4;
+constexpr int SineAvx512Width = 8;
+
+#if defined(__x86_64__)
+ZVU_SINE_UNIT(SineSse2, )
+ZVU_SINE_PATH(SineAvx2, __attribute__((target("avx2"))))
+ZVU_SINE_PATH(SineAvx512, __attribute__((target("avx512f"))))
+#endif
+
+struct SinePath {
+    ZVU_SineKernel kernel;
+    ZVU_SineKernelDoubles doubles;
+    ZorvComputeFunction compute;                       // nullptr: the scalar compute
+    ZorvNode* (*run)(ZorvNode* n, ZorvNode* head);     // nullptr: no lanes
+    ZorvNode* (*sawRun)(ZorvNode* n, ZorvNode* head);  // the sawtooth's lanes
+};
+
+SinePath SinePathFor(ZVU_SimdPath path) {
+    switch (path) {
+#if defined(__x86_64__)
+    case ZVU_SIMD_SSE2: return {&SineSse2Float, &SineSse2Double, &SineSse2Unit, nullptr, nullptr};
+    case ZVU_SIMD_AVX2: return {&SineAvx2Float, &SineAvx2Double, &SineAvx2Unit, &SineAvx2Run, &SineAvx2SawRun};
+    case ZVU_SIMD_AVX512:
+        return {&SineAvx512Float, &SineAvx512Double, &SineAvx512Unit, &SineAvx512Run, &SineAvx512SawRun};
+#endif
+    default: return {&SineScalar<float>, &SineScalar<double>, nullptr, nullptr, nullptr};
+    }
+}
+}  // namespace
+
+ZVU_SineKernel ZVU_SineKernelFor(ZVU_SimdPath path) { return SinePathFor(path).kernel; }
+ZVU_SineKernelDoubles ZVU_SineKernelDoublesFor(ZVU_SimdPath path) { return SinePathFor(path).doubles; }
+ZorvComputeFunction ZVU_WaveSineComputeFor(ZVU_SimdPath path) { return SinePathFor(path).compute; }
+
+ZVU_LaneKind ZVU_WaveSineLanesFor(ZVU_SimdPath path, ZorvComputeFunction single) {
+    return ZVU_LaneKind{single, SinePathFor(path).run};
+}
+
+ZVU_LaneKind ZVU_WaveSawtoothLanesFor(ZVU_SimdPath path, ZorvComputeFunction single) {
+    gSawtoothSingle = single;
+    return ZVU_LaneKind{single, SinePathFor(path).sawRun};
+}

@@ -1,0 +1,35 @@
+// The kernels of the vectorised computes, one per path, on plain blocks so
+// that the tests and the benchmarks can run each path beside the scalar one.
+#pragma once
+
+#include "ugens/simd.h"
+#include "units/unit.h"
+
+// One block of the sine oscillator: the phase (the port's single-precision
+// value) is read, stepped through 8 frames in double precision and stored
+// back; out[i] = sin(pi * phase_i) * amplitude[i], rounded to single
+// precision.
+using ZVU_SineKernel = void (*)(float* phase, double twoOverRate, const float* frequency, const float* amplitude,
+                                float* out);
+// The same, storing the products in double precision before their rounding,
+// so that tests see every bit the arithmetic computes.
+using ZVU_SineKernelDoubles = void (*)(float* phase, double twoOverRate, const float* frequency,
+                                       const float* amplitude, double* out);
+
+ZVU_SineKernel ZVU_SineKernelFor(ZVU_SimdPath path);
+ZVU_SineKernelDoubles ZVU_SineKernelDoublesFor(ZVU_SimdPath path);
+
+// The sine oscillator's compute for the path; nullptr for the scalar one.
+ZorvComputeFunction ZVU_WaveSineComputeFor(ZVU_SimdPath path);
+
+// The sine oscillator's lanes for the path, recognised by its compute.
+struct ZVU_LaneKind;
+ZVU_LaneKind ZVU_WaveSineLanesFor(ZVU_SimdPath path, ZorvComputeFunction single);
+// The sawtooth's lanes (its single compute is the scalar one on every path),
+// and the biquad's.
+ZVU_LaneKind ZVU_WaveSawtoothLanesFor(ZVU_SimdPath path, ZorvComputeFunction single);
+ZVU_LaneKind ZVU_FilterBiquadLanesFor(ZVU_SimdPath path, ZorvComputeFunction single);
+
+// Put the path's computes into the oscillator and filter classes.
+void ZVU_SelectOscillatorComputes(ZVU_SimdPath path);
+void ZVU_SelectFilterComputes(ZVU_SimdPath path);
