@@ -348,7 +348,7 @@ void ComputeBusWriter(ZorvUnit* unit) {
     ZVU_Floats8 add;
     std::memcpy(&sum, acc, sizeof sum);
     std::memcpy(&add, in, sizeof add);
-    sum = sum + add;
+    sum = add + sum;  // the input first, as the frame loop wrote it
     std::memcpy(acc, &sum, sizeof sum);
 }
 }  // namespace

@@ -26,23 +26,24 @@ using FloatLanes = typename LaneVector<W>::floats;
 
 #define ZVU_LANE_SPLAT(W, x) (Lanes<W>{} + (x))
 
-// Interleaves the first (second) halves of a and b: a0 b0 a1 b1 ... (out
+// Interleaves the first (second) halves of a and b: a0 b0 a1 b1 ... with
+// __builtin_shufflevector, which both GCC (12 and later) and clang know. Out
 // parameters: vectors passed by value would change the calling convention
-// between the paths).
+// between the paths.
 template <int W>
 ZVU_ALWAYS_INLINE void ZipLow(FloatLanes<W>& out, const FloatLanes<W>& a, const FloatLanes<W>& b) {
     if constexpr (W == 8) {
-        out = __builtin_shuffle(a, b, typename LaneVector<W>::ints{0, 8, 1, 9, 2, 10, 3, 11});
+        out = __builtin_shufflevector(a, b, 0, 8, 1, 9, 2, 10, 3, 11);
     } else {
-        out = __builtin_shuffle(a, b, typename LaneVector<W>::ints{0, 4, 1, 5});
+        out = __builtin_shufflevector(a, b, 0, 4, 1, 5);
     }
 }
 template <int W>
 ZVU_ALWAYS_INLINE void ZipHigh(FloatLanes<W>& out, const FloatLanes<W>& a, const FloatLanes<W>& b) {
     if constexpr (W == 8) {
-        out = __builtin_shuffle(a, b, typename LaneVector<W>::ints{4, 12, 5, 13, 6, 14, 7, 15});
+        out = __builtin_shufflevector(a, b, 4, 12, 5, 13, 6, 14, 7, 15);
     } else {
-        out = __builtin_shuffle(a, b, typename LaneVector<W>::ints{2, 6, 3, 7});
+        out = __builtin_shufflevector(a, b, 2, 6, 3, 7);
     }
 }
 
