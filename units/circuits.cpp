@@ -2,6 +2,7 @@
 // units that own a group of units and compute them in a fixed order.
 #include <atomic>
 
+#include "core/atomic.h"
 #include "core/bridge.h"
 #include "core/callframe.h"
 #include "core/front.h"
@@ -76,7 +77,8 @@ extern "C" int32_t Zorv_SetPriority(int32_t token, int32_t priority) {
     ZorvUnit* unit = FindUnit(token);
     if (unit == nullptr) return ZORV_ERR_INVALID_TOKEN;
     if (priority < 0 || priority > kMaxPriority) return ZORV_ERR_INVALID_PRIORITY;
-    unit->zvu_Priority = static_cast<uint8_t>(priority);
+    // The back reads it when it starts the unit, maybe while this runs.
+    ZorvA_StoreRelaxed(unit->zvu_Priority, static_cast<uint8_t>(priority));
     return 0;
 }
 

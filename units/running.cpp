@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "back/back.h"
+#include "core/atomic.h"
 #include "units/batches.h"
 #include "units/unit.h"
 #include "zorv.h"
@@ -26,7 +27,8 @@ int32_t ZVU_StartUnit(ZorvUnit* unit) {
         ZVU_DropClaim(unit);
         return defaults;
     }
-    ZorvL_InsertBefore(&gZorvBack.runLists[unit->zvu_Priority], ZVU_Link(unit));
+    // The front may set the priority meanwhile: a start takes either value.
+    ZorvL_InsertBefore(&gZorvBack.runLists[ZorvA_LoadRelaxed(unit->zvu_Priority)], ZVU_Link(unit));
     unit->zvu_Running = ZVU_RUNNING;
     return 0;
 }
