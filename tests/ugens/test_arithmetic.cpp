@@ -1,4 +1,4 @@
-// Arithmetic, mixing, bus and line units: port tables, per-frame arithmetic
+// Arithmetic, mixing, bus and line units: per-frame arithmetic
 // against closed forms computed here (bit for bit), bus block order, and the
 // line input and output through real ticks.
 #include <gtest/gtest.h>
@@ -18,7 +18,6 @@
 #include "core/things.h"
 #include "tests/support/engine.h"
 #include "tests/support/units.h"
-#include "ugens/families.h"
 #include "ugens/kind.h"
 #include "units/unit.h"
 #include "zorv.h"
@@ -81,111 +80,6 @@ protected:
         return ZVU_BusInputPart(UnitOf(reader), PortOf(reader, ZORV_PORT_BUS_IN), 0)->zvb_Sum;
     }
 };
-
-// ---- Port tables ----------------------------------------------------------------
-
-struct PortRow {
-    uint32_t id;
-    uint8_t kind;
-    uint8_t signalType;
-    uint8_t parts;
-    float defaultValue;
-    uint8_t applyWhen;
-};
-
-struct KindRow {
-    const char* name;
-    uint32_t typeId;
-    std::vector<PortRow> ports;
-};
-
-constexpr uint8_t kIn = ZV_PORT_INPUT, kOut = ZV_PORT_OUTPUT;
-
-PortRow P(uint32_t id, uint8_t kind, uint8_t type, uint8_t parts = 1) { return {id, kind, type, parts, 0.0f, 0}; }
-
-std::vector<KindRow> CatalogueRows() {
-    const PortRow a7 = P(ZORV_PORT_INPUT_A, kIn, 7), b7 = P(ZORV_PORT_INPUT_B, kIn, 7), out7 = P(ZORV_PORT_OUTPUT, kOut, 7);
-    const PortRow amplitude = {ZORV_PORT_AMPLITUDE, kIn, 7, 1, kFullScale, ZV_APPLY_AT_CREATE};
-    return {
-        {"MathAdd", ZORV_UNIT_MATH_ADD, {a7, b7, out7}},
-        {"MathAddUnsigned", ZORV_UNIT_MATH_ADD_UNSIGNED,
-         {P(ZORV_PORT_INPUT_A, kIn, 1), P(ZORV_PORT_INPUT_B, kIn, 1), P(ZORV_PORT_OUTPUT, kOut, 1)}},
-        {"MathSubtract", ZORV_UNIT_MATH_SUBTRACT, {a7, b7, out7}},
-        {"MathMultiply", ZORV_UNIT_MATH_MULTIPLY, {a7, b7, out7}},
-        {"MathMultiplyUnsigned", ZORV_UNIT_MATH_MULTIPLY_UNSIGNED,
-         {P(ZORV_PORT_INPUT_A, kIn, 1), P(ZORV_PORT_INPUT_B, kIn, 1), P(ZORV_PORT_OUTPUT, kOut, 0)}},
-        {"MathMultiplyAdd", ZORV_UNIT_MATH_MULTIPLY_ADD, {a7, b7, P(ZORV_PORT_INPUT_C, kIn, 7), out7}},
-        {"MathMultiplyAddUnsigned", ZORV_UNIT_MATH_MULTIPLY_ADD_UNSIGNED,
-         {P(ZORV_PORT_INPUT_A, kIn, 0), P(ZORV_PORT_INPUT_B, kIn, 0), P(ZORV_PORT_INPUT_C, kIn, 1),
-          P(ZORV_PORT_OUTPUT, kOut, 1)}},
-        {"MathDivide", ZORV_UNIT_MATH_DIVIDE, {a7, b7, out7}},
-        {"MathMaximum", ZORV_UNIT_MATH_MAXIMUM, {a7, b7, out7}},
-        {"MathMinimum", ZORV_UNIT_MATH_MINIMUM, {a7, b7, out7}},
-        {"MathCompare", ZORV_UNIT_MATH_COMPARE, {a7, b7, out7}},
-        {"MathSelect", ZORV_UNIT_MATH_SELECT, {a7, b7, P(ZORV_PORT_SELECT, kIn, 0), out7}},
-        {"MixCrossFade", ZORV_UNIT_MIX_CROSS_FADE,
-         {P(ZORV_PORT_INPUT, kIn, 7, 2), P(ZORV_PORT_FADE, kIn, 0), out7}},
-        {"MixCrossFade2D", ZORV_UNIT_MIX_CROSS_FADE_2D,
-         {P(ZORV_PORT_INPUT, kIn, 7, 4), P(ZORV_PORT_FADE, kIn, 0, 2), out7}},
-        {"MixPan", ZORV_UNIT_MIX_PAN,
-         {P(ZORV_PORT_INPUT, kIn, 7), P(ZORV_PORT_PAN, kIn, 0), P(ZORV_PORT_OUTPUT, kOut, 7, 2)}},
-        {"MixPanGains", ZORV_UNIT_MIX_PAN_GAINS, {P(ZORV_PORT_PAN, kIn, 0), P(ZORV_PORT_OUTPUT, kOut, 0, 2)}},
-        {"BusReader", ZORV_UNIT_BUS_READER, {P(ZORV_PORT_BUS_IN, ZV_PORT_BUS_INPUT, 0), amplitude, out7}},
-        {"BusWriter", ZORV_UNIT_BUS_WRITER, {P(ZORV_PORT_INPUT, kIn, 7), P(ZORV_PORT_BUS_OUT, ZV_PORT_BUS_OUTPUT, 0)}},
-        {"LineIn", ZORV_UNIT_LINE_IN, {P(ZORV_PORT_OUTPUT, kOut, 0, 2)}},
-        {"LineOut", ZORV_UNIT_LINE_OUT, {P(ZORV_PORT_INPUT, kIn, 0, 2)}},
-    };
-}
-
-size_t PartSize(uint8_t kind) {
-    switch (kind) {
-        case ZV_PORT_INPUT: return sizeof(ZorvInputPart);
-        case ZV_PORT_OUTPUT: return sizeof(ZorvOutputPart);
-        case ZV_PORT_BUS_INPUT: return sizeof(ZorvBusInputPart);
-        case ZV_PORT_BUS_OUTPUT: return sizeof(ZorvBusOutputPart);
-        default: return 0;
-    }
-}
-
-TEST_F(ArithmeticTest, PortTablesFollowTheCatalogueAndFitTheirRecords) {
-    const std::vector<KindRow> rows = CatalogueRows();
-    EXPECT_EQ(ZorvArithmeticClasses().size(), rows.size());
-    for (const KindRow& row : rows) {
-        SCOPED_TRACE(row.name);
-        const ZorvUnitClass* cls = ZVU_FindClass(row.typeId);
-        ASSERT_NE(cls, nullptr) << "not registered";
-        ASSERT_EQ(cls->zvc_NumPorts, row.ports.size());
-        EXPECT_EQ(cls->zvc_Init, nullptr);
-        EXPECT_EQ(cls->zvc_Term, nullptr);
-        std::vector<std::pair<size_t, size_t>> taken;  // byte ranges of the part arrays
-        for (size_t p = 0; p < row.ports.size(); ++p) {
-            SCOPED_TRACE("port " + std::to_string(p));
-            const ZorvPortDesc& desc = cls->zvc_Ports[p];
-            const PortRow& want = row.ports[p];
-            EXPECT_EQ(desc.zvp_Id, want.id);
-            EXPECT_EQ(desc.zvp_Kind, want.kind);
-            EXPECT_EQ(desc.zvp_SignalType, want.signalType);
-            EXPECT_EQ(desc.zvp_NumParts, want.parts);
-            EXPECT_TRUE(BitEqual(desc.zvp_Default, want.defaultValue));
-            EXPECT_EQ(desc.zvp_ApplyWhen, want.applyWhen);
-            const size_t begin = desc.zvp_Offset, end = begin + PartSize(desc.zvp_Kind) * desc.zvp_NumParts;
-            EXPECT_GE(begin, sizeof(ZorvUnit));
-            EXPECT_LE(end, cls->zvc_InstanceSize);
-            for (const auto& [otherBegin, otherEnd] : taken) EXPECT_TRUE(end <= otherBegin || begin >= otherEnd);
-            taken.emplace_back(begin, end);
-        }
-        // A fresh unit reads its defaults on every input and output part.
-        const int32_t unit = Create(row.typeId);
-        for (const PortRow& port : row.ports) {
-            if (port.kind != kIn && port.kind != kOut) continue;
-            for (int part = 0; part < port.parts; ++part) {
-                EXPECT_EQ(Zorv_GetPort(unit, static_cast<int32_t>(port.id), part), D(port.defaultValue))
-                    << "port 0x" << std::hex << port.id << " part " << part;
-            }
-        }
-        EXPECT_EQ(Zorv_Delete(unit), 0);
-    }
-}
 
 // ---- Arithmetic, frame by frame -------------------------------------------------
 

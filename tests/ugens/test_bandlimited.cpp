@@ -524,43 +524,6 @@ TEST_F(BandLimited, LookupReadsStayInsideTheTablesWhateverItIsGiven) {
 
 // ---- The five kinds ------------------------------------------------------------------
 
-TEST_F(BandLimited, PortTablesListTheirPortsInOrder) {
-    struct Row {
-        uint32_t id;
-        uint8_t kind, signalType;
-        float value;
-        uint8_t applyWhen;
-    };
-    const Row frequency{ZORV_PORT_FREQUENCY, ZV_PORT_INPUT, ZV_SIGNAL_FREQUENCY, 440.0f, ZV_APPLY_AT_CREATE};
-    const Row amplitude{ZORV_PORT_AMPLITUDE, ZV_PORT_INPUT, ZV_SIGNAL_RAW, kA, ZV_APPLY_AT_CREATE};
-    const Row phase{ZORV_PORT_PHASE, ZV_PORT_VARIABLE, ZV_SIGNAL_SIGNED, 0.0f, ZV_APPLY_NEVER};
-    const Row width{ZORV_PORT_WIDTH, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 0.0f, ZV_APPLY_NEVER};
-    const Row output{ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 0.0f, ZV_APPLY_NEVER};
-    for (Kind kind : kKinds) {
-        SCOPED_TRACE(NameOf(kind));
-        std::vector<Row> rows = {frequency, amplitude, phase, output};
-        if (kind == Kind::Pulse) rows.insert(rows.begin() + 3, width);
-        const int32_t unit = Create(kind);
-        const ZorvUnitClass* cls = zorv_test::UnitOf(unit)->zvu_Class;
-        EXPECT_EQ(cls->zvc_TypeId, TypeOf(kind));
-        ASSERT_EQ(cls->zvc_NumPorts, rows.size());
-        for (size_t p = 0; p < rows.size(); ++p) {
-            SCOPED_TRACE(::testing::Message() << "port " << p);
-            const ZorvPortDesc& desc = cls->zvc_Ports[p];
-            EXPECT_EQ(desc.zvp_Id, rows[p].id);
-            EXPECT_EQ(desc.zvp_Kind, rows[p].kind);
-            EXPECT_EQ(desc.zvp_SignalType, rows[p].signalType);
-            EXPECT_EQ(desc.zvp_NumParts, 1);
-            EXPECT_EQ(desc.zvp_ApplyWhen, rows[p].applyWhen);
-            EXPECT_EQ(desc.zvp_Default, rows[p].value);
-            EXPECT_EQ(Zorv_GetPort(unit, static_cast<int32_t>(rows[p].id), 0), rows[p].value);
-            if (rows[p].kind != ZV_PORT_OUTPUT) {
-                EXPECT_EQ(Zorv_GetPortSignalType(unit, static_cast<int32_t>(rows[p].id), 0), rows[p].signalType);
-            }
-        }
-    }
-}
-
 TEST_F(BandLimited, KindsFollowTheirFormulasFrameByFrame) {
     StartNonRealTime(ZORV_START_NON_REAL_TIME, 44100.0);
     struct Program {

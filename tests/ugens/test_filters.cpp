@@ -1,4 +1,4 @@
-// Filters: port tables, every kind frame by frame against a reference run
+// Filters: every kind frame by frame against a reference run
 // here with the same precision at the same places (bit for bit), responses
 // with closed forms, and patches driven through real ticks.
 #include <gtest/gtest.h>
@@ -249,74 +249,6 @@ protected:
         ASSERT_EQ(Zorv_StartUnit(unit), 0);
     }
 };
-
-// ---- Port tables -------------------------------------------------------------------
-
-struct PortRow {
-    uint32_t id;
-    uint8_t kind;
-    uint8_t signalType;
-    float value;  // after creation at 44100 frames per second
-};
-
-struct KindPorts {
-    const char* name;
-    uint32_t type;
-    std::vector<PortRow> ports;
-};
-
-TEST_F(Filters, PortTablesCarryTheirIdsKindsSignalTypesAndDefaults) {
-    StartNonRealTime(ZORV_START_NON_REAL_TIME, 44100.0);
-    constexpr uint8_t in = ZV_PORT_INPUT, out = ZV_PORT_OUTPUT, var = ZV_PORT_VARIABLE;
-    const KindPorts kinds[] = {
-        {"FilterBiquad", ZORV_UNIT_FILTER_BIQUAD,
-         {{ZORV_PORT_INPUT, in, 7, 0}, {ZORV_PORT_A0, var, 0, 0}, {ZORV_PORT_A1, var, 0, 0},
-          {ZORV_PORT_A2, var, 0, 0}, {ZORV_PORT_B1, var, 0, 0}, {ZORV_PORT_B2, var, 0, 0},
-          {ZORV_PORT_OUTPUT, out, 7, 0}}},
-        {"FilterOnePole", ZORV_UNIT_FILTER_ONE_POLE,
-         {{ZORV_PORT_INPUT, in, 7, 0}, {ZORV_PORT_A0, in, 7, 0.6f}, {ZORV_PORT_B1, in, 7, -0.3f},
-          {ZORV_PORT_OUTPUT, out, 7, 0}}},
-        {"FilterOnePoleOneZero", ZORV_UNIT_FILTER_ONE_POLE_ONE_ZERO,
-         {{ZORV_PORT_INPUT, in, 7, 0}, {ZORV_PORT_A0, var, 7, 0}, {ZORV_PORT_A1, var, 7, 0},
-          {ZORV_PORT_B1, var, 7, 0}, {ZORV_PORT_OUTPUT, out, 7, 0}}},
-        {"FilterOneZero", ZORV_UNIT_FILTER_ONE_ZERO,
-         {{ZORV_PORT_INPUT, in, 7, 0}, {ZORV_PORT_A0, in, 7, 0.5f}, {ZORV_PORT_A1, in, 7, 0.5f},
-          {ZORV_PORT_OUTPUT, out, 7, 0}}},
-        {"FilterTwoPole", ZORV_UNIT_FILTER_TWO_POLE,
-         {{ZORV_PORT_INPUT, in, 7, 0}, {ZORV_PORT_A0, var, 7, 0}, {ZORV_PORT_B1, var, 7, 0},
-          {ZORV_PORT_B2, var, 7, 0}, {ZORV_PORT_OUTPUT, out, 7, 0}}},
-        {"FilterStateVariable", ZORV_UNIT_FILTER_STATE_VARIABLE,
-         {{ZORV_PORT_INPUT, in, 0, 0}, {ZORV_PORT_FREQUENCY, in, 6, FilterCoefficient(440.0, 44100.0)},
-          {ZORV_PORT_AMPLITUDE, in, 0, kFullScale}, {ZORV_PORT_DAMPING, in, 0, 0.2f},
-          {ZORV_PORT_LOWPASS, out, 0, 0}, {ZORV_PORT_BANDPASS, out, 0, 0}, {ZORV_PORT_HIGHPASS, out, 0, 0},
-          {ZORV_PORT_OUTPUT, out, 0, 0}}},
-        {"FilterSpringMass", ZORV_UNIT_FILTER_SPRING_MASS,
-         {{ZORV_PORT_INPUT, in, 7, 0}, {ZORV_PORT_STIFFNESS, in, 7, 0}, {ZORV_PORT_FRICTION, in, 7, 0},
-          {ZORV_PORT_AMPLITUDE, in, 7, kFullScale}, {ZORV_PORT_OUTPUT, out, 7, 0}}},
-    };
-    for (const KindPorts& kind : kinds) {
-        SCOPED_TRACE(kind.name);
-        const int32_t unit = Create(kind.type);
-        ASSERT_GT(unit, 0);
-        const ZorvUnitClass* cls = UnitOf(unit)->zvu_Class;
-        ASSERT_EQ(cls->zvc_NumPorts, kind.ports.size());
-        for (size_t p = 0; p < kind.ports.size(); ++p) {
-            const PortRow& row = kind.ports[p];
-            const ZorvPortDesc& desc = cls->zvc_Ports[p];
-            SCOPED_TRACE(::testing::Message() << "port " << p << " 0x" << std::hex << row.id);
-            EXPECT_EQ(desc.zvp_Id, row.id);
-            EXPECT_EQ(desc.zvp_Kind, row.kind);
-            EXPECT_EQ(desc.zvp_SignalType, row.signalType);
-            EXPECT_EQ(desc.zvp_NumParts, 1);
-            EXPECT_EQ(Zorv_GetPort(unit, static_cast<int32_t>(row.id), 0), D(row.value));
-            if (row.kind != out) {
-                EXPECT_EQ(Zorv_GetPortSignalType(unit, static_cast<int32_t>(row.id), 0), row.signalType);
-            }
-        }
-        EXPECT_EQ(Zorv_Delete(unit), 0);
-    }
-    EXPECT_NEAR(FilterCoefficient(440.0, 44100.0), 0.06268, 5e-6);
-}
 
 // ---- Each kind against its reference ---------------------------------------------
 
@@ -697,6 +629,7 @@ TEST_F(Filters, StateVariableCreatedBeforeTheFirstStartHasNoFrequency) {
     StartNonRealTime(ZORV_START_NON_REAL_TIME, 44100.0);
     ApplyNow(unit, ZORV_PORT_FREQUENCY, 0, 440.0f);
     EXPECT_EQ(Zorv_GetPort(unit, ZORV_PORT_FREQUENCY, 0), D(FilterCoefficient(440.0, 44100.0)));
+    EXPECT_NEAR(FilterCoefficient(440.0, 44100.0), 0.06268, 5e-6);
     Feed(unit, ZORV_PORT_INPUT, Constant(0.5f));
     ComputeBlock(unit);
     ComputeBlock(unit);

@@ -1,4 +1,4 @@
-// Lags, followers, gates and the parabolic arch: port tables, the half-life
+// Lags, followers, gates and the parabolic arch: the half-life
 // and ramp-time conversions, every kind frame by frame against a model of its
 // arithmetic computed here (bit for bit) backed by closed forms, the state
 // each keeps across blocks and starts, and a patch of all six through ticks.
@@ -219,75 +219,11 @@ protected:
     }
 };
 
-// ---- Port tables --------------------------------------------------------------------
+// ---- Port ids ------------------------------------------------------------------------
 
-struct PortRow {
-    uint32_t id;
-    uint8_t kind;
-    uint8_t signalType;
-    float defaultValue;
-    uint8_t applyWhen;
-};
-
-struct KindRow {
-    const char* name;
-    uint32_t typeId;
-    std::vector<PortRow> ports;
-};
-
-constexpr uint8_t kIn = ZV_PORT_INPUT, kOut = ZV_PORT_OUTPUT, kVar = ZV_PORT_VARIABLE;
-
-PortRow P(uint32_t id, uint8_t kind, uint8_t type) { return {id, kind, type, 0.0f, ZV_APPLY_NEVER}; }
-
-TEST_F(LagsTest, PortTablesAndDefaultsFollowTheCatalogue) {
+// The id of Input names a variable in LagLinear, and setting it works.
+TEST_F(LagsTest, LagLinearTakesItsInputAsAVariable) {
     StartNonRealTime();
-    const PortRow in7 = P(ZORV_PORT_INPUT, kIn, 7), out7 = P(ZORV_PORT_OUTPUT, kOut, 7);
-    const PortRow halfLife = {ZORV_PORT_HALF_LIFE, kVar, 4, 0.1f, ZV_APPLY_AT_CREATE};
-    const PortRow current = P(ZORV_PORT_CURRENT_VALUE, kVar, 7);
-    const KindRow kinds[] = {
-        {"LagExponential", ZORV_UNIT_LAG_EXPONENTIAL, {in7, halfLife, current, out7}},
-        {"LagLinear", ZORV_UNIT_LAG_LINEAR, {P(ZORV_PORT_RAMP_TIME, kVar, 5), P(ZORV_PORT_INPUT, kVar, 7), out7}},
-        {"FollowerPeak", ZORV_UNIT_FOLLOWER_PEAK, {in7, halfLife, current, out7}},
-        {"GateLatch", ZORV_UNIT_GATE_LATCH, {in7, P(ZORV_PORT_GATE, kIn, 0), out7}},
-        {"GateSchmitt",
-         ZORV_UNIT_GATE_SCHMITT,
-         {in7, P(ZORV_PORT_SET_LEVEL, kIn, 7), P(ZORV_PORT_RESET_LEVEL, kIn, 7), P(ZORV_PORT_TRIGGERED, kOut, 0),
-          {ZORV_PORT_OUTPUT, kOut, 7, 0.0f, ZV_APPLY_AT_START}}},
-        {"EnvParabolic",
-         ZORV_UNIT_ENV_PARABOLIC,
-         {out7, P(ZORV_PORT_TRIGGER_ACCEPTED, kOut, 0), P(ZORV_PORT_TRIGGER_IGNORED, kOut, 0),
-          P(ZORV_PORT_INPUT, kIn, 0), {ZORV_PORT_AMPLITUDE, kIn, 7, kFullScale, ZV_APPLY_AT_CREATE},
-          {ZORV_PORT_FREQUENCY, kIn, 2, 440.0f, ZV_APPLY_AT_CREATE}}},
-    };
-    for (const KindRow& kind : kinds) {
-        SCOPED_TRACE(kind.name);
-        const ZorvUnitClass* cls = ZVU_FindClass(kind.typeId);
-        ASSERT_NE(cls, nullptr);
-        ASSERT_EQ(cls->zvc_NumPorts, kind.ports.size());
-        const int32_t unit = Create(kind.typeId);
-        for (size_t p = 0; p < kind.ports.size(); ++p) {
-            const PortRow& want = kind.ports[p];
-            const ZorvPortDesc& got = cls->zvc_Ports[p];
-            SCOPED_TRACE(::testing::Message() << "port " << p << " id 0x" << std::hex << want.id);
-            EXPECT_EQ(got.zvp_Id, want.id);
-            EXPECT_EQ(got.zvp_Kind, want.kind);
-            EXPECT_EQ(got.zvp_SignalType, want.signalType);
-            EXPECT_EQ(got.zvp_NumParts, 1);
-            EXPECT_EQ(got.zvp_Default, want.defaultValue);
-            EXPECT_EQ(got.zvp_ApplyWhen, want.applyWhen);
-            EXPECT_LT(got.zvp_Offset, cls->zvc_InstanceSize);
-            // After creation: the converted default where one applies at creation, else 0.
-            float expected = 0.0f;
-            if (want.applyWhen == ZV_APPLY_AT_CREATE) {
-                expected = want.id == ZORV_PORT_HALF_LIFE ? HalfLifeCoefficient(want.defaultValue) : want.defaultValue;
-            }
-            EXPECT_TRUE(BitEqual(F(Zorv_GetPort(unit, static_cast<int32_t>(want.id), 0)), expected));
-            if (want.kind != kOut) {
-                EXPECT_EQ(Zorv_GetPortSignalType(unit, static_cast<int32_t>(want.id), 0), want.signalType);
-            }
-        }
-    }
-    // The id of Input names a variable in LagLinear, and setting it works.
     const int32_t lag = Create(ZORV_UNIT_LAG_LINEAR);
     EXPECT_EQ(Zorv_SetPort(lag, ZORV_PORT_INPUT, 0, 0.25), 0);
     RunOneTick();

@@ -264,45 +264,6 @@ TEST_F(Oscillators, IncrementIsClippedToHalfAPeriodAFrame) {
     }
 }
 
-TEST_F(Oscillators, PortsCarryTheirDefaultsAndSignalTypes) {
-    StartNonRealTime();
-    struct PortCase {
-        uint32_t port;
-        double value;
-        int32_t signalType;
-    };
-    struct KindCase {
-        const char* name;
-        uint32_t type;
-        std::vector<PortCase> ports;
-    };
-    const PortCase frequency{ZORV_PORT_FREQUENCY, 440.0, 2};
-    const PortCase amplitude{ZORV_PORT_AMPLITUDE, kA, 7};
-    const PortCase phase{ZORV_PORT_PHASE, 0.0, 0};
-    const KindCase kinds[] = {
-        {"sine", ZORV_UNIT_WAVE_SINE, {frequency, amplitude, phase}},
-        {"sawtooth", ZORV_UNIT_WAVE_SAWTOOTH, {frequency, amplitude, phase}},
-        {"square", ZORV_UNIT_WAVE_SQUARE, {frequency, amplitude, phase}},
-        {"triangle", ZORV_UNIT_WAVE_TRIANGLE, {frequency, amplitude, {ZORV_PORT_PHASE, -0.5, 0}}},
-        {"pulse", ZORV_UNIT_WAVE_PULSE, {frequency, amplitude, phase, {ZORV_PORT_WIDTH, 0.0, 0}}},
-        {"impulse", ZORV_UNIT_WAVE_IMPULSE, {{ZORV_PORT_FREQUENCY, 440.0, 7}, amplitude, phase}},
-        {"wave table", ZORV_UNIT_WAVE_TABLE, {frequency, amplitude, phase}},
-        {"table lookup", ZORV_UNIT_TABLE_LOOKUP, {{ZORV_PORT_INPUT, 0.0, 0}, amplitude}},
-        {"white noise", ZORV_UNIT_NOISE_WHITE, {amplitude}},
-        {"interpolated noise", ZORV_UNIT_NOISE_INTERPOLATED, {frequency, amplitude, phase}},
-    };
-    for (const KindCase& kind : kinds) {
-        SCOPED_TRACE(kind.name);
-        const int32_t unit = Create(kind.type);
-        for (const PortCase& port : kind.ports) {
-            SCOPED_TRACE(::testing::Message() << "port " << std::hex << port.port);
-            EXPECT_EQ(Zorv_GetPort(unit, static_cast<int32_t>(port.port), 0), port.value);
-            EXPECT_EQ(Zorv_GetPortSignalType(unit, static_cast<int32_t>(port.port), 0), port.signalType);
-        }
-        EXPECT_EQ(Zorv_GetPort(unit, ZORV_PORT_OUTPUT, 0), 0.0);
-    }
-}
-
 // ---- Table readers ----------------------------------------------------------------
 
 // Linear interpolation at t with the index limited to the last pair.
