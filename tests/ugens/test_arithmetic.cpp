@@ -25,57 +25,12 @@
 namespace {
 using namespace zorv_test;
 
-constexpr float kFullScale = 0.999969482421875f;  // 32767/32768, the Amplitude default
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-double D(float x) { return static_cast<double>(x); }
-float F(double x) { return static_cast<float>(x); }
 double Weight(float position) { return 0.5 * D(position) + 0.5; }
-
-std::string Show(float x) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%a (0x%08x)", static_cast<double>(x), std::bit_cast<uint32_t>(x));
-    return text;
-}
-
-// Same bits, or both not a number: tells +0 from -0.
-::testing::AssertionResult BitEqual(float actual, float expected) {
-    if (std::isnan(actual) && std::isnan(expected)) return ::testing::AssertionSuccess();
-    if (std::bit_cast<uint32_t>(actual) == std::bit_cast<uint32_t>(expected)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got " << Show(actual) << ", expected " << Show(expected);
-}
 
 class ArithmeticTest : public EngineTest {
 protected:
-    int32_t Create(uint32_t typeId) {
-        const int32_t token = Zorv_CreateUnit(static_cast<int32_t>(typeId), 0, 0);
-        EXPECT_GT(token, 0) << "creating kind 0x" << std::hex << typeId;
-        return token;
-    }
-    // Puts a signal into an input part frame by frame, unconverted, the way a
-    // connected output delivers it.
-    void Feed(int32_t unit, uint32_t portId, int32_t part, const Block& values) {
-        ZorvInputPart* in = InputOf(unit, portId, part);
-        ASSERT_NE(in, nullptr);
-        for (int i = 0; i < ZORV_BLOCK; ++i) in->zvi_Values[i] = values[i];
-    }
-    void FeedConstant(int32_t unit, uint32_t portId, int32_t part, float value) {
-        Block block;
-        block.fill(value);
-        Feed(unit, portId, part, block);
-    }
-    static void Connect(int32_t from, uint32_t fromPort, int32_t fromPart, int32_t to, uint32_t toPort, int32_t toPart) {
-        ASSERT_EQ(Zorv_ConnectUnits(from, static_cast<int32_t>(fromPort), fromPart, to, static_cast<int32_t>(toPort),
-                                    toPart),
-                  0);
-    }
-    static void Set(int32_t unit, uint32_t portId, int32_t part, double value) {
-        ASSERT_EQ(Zorv_SetPort(unit, static_cast<int32_t>(portId), part, value), 0);
-    }
-    static void StartWithPriority(int32_t unit, int32_t priority) {
-        ASSERT_EQ(Zorv_SetPriority(unit, priority), 0);
-        ASSERT_EQ(Zorv_StartUnit(unit), 0);
-    }
     static const float* BusSum(int32_t reader) {
         return ZVU_BusInputPart(UnitOf(reader), PortOf(reader, ZORV_PORT_BUS_IN), 0)->zvb_Sum;
     }
@@ -219,7 +174,7 @@ TEST_F(ArithmeticTest, MathKindsComputeEachFrameFromThatFrameOfTheirInputs) {
         for (int i = 0; i < ZORV_BLOCK; ++i) {
             SCOPED_TRACE("frame " + std::to_string(i) + ": A " + Show(a[i]) + ", B " + Show(b[i]) + ", C/Select " +
                          Show(c[i]));
-            EXPECT_TRUE(BitEqual(out[i], cases[i % cases.size()].expected));
+            EXPECT_TRUE(SameBitsOrNaN(out[i], cases[i % cases.size()].expected));
         }
     }
 }
@@ -239,23 +194,23 @@ TEST_F(ArithmeticTest, CrossFadeWeighsItsTwoPartsLinearlyAndExtrapolatesConnecte
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         SCOPED_TRACE("frame " + std::to_string(i) + ", fade " + Show(fade[i]));
         const double a = Weight(fade[i]);
-        EXPECT_TRUE(BitEqual(out[i], F(a * D(in1[i]) + (1.0 - a) * D(in0[i]))));
+        EXPECT_TRUE(SameBitsOrNaN(out[i], F(a * D(in1[i]) + (1.0 - a) * D(in0[i]))));
     }
-    EXPECT_TRUE(BitEqual(out[0], in0[0])) << "-1 is part 0";
-    EXPECT_TRUE(BitEqual(out[1], in1[1])) << "+1 is part 1";
-    EXPECT_TRUE(BitEqual(out[6], F(2.0 * D(in1[6]) - D(in0[6])))) << "a connected 3 extrapolates";
+    EXPECT_TRUE(SameBitsOrNaN(out[0], in0[0])) << "-1 is part 0";
+    EXPECT_TRUE(SameBitsOrNaN(out[1], in1[1])) << "+1 is part 1";
+    EXPECT_TRUE(SameBitsOrNaN(out[6], F(2.0 * D(in1[6]) - D(in0[6])))) << "a connected 3 extrapolates";
 
     // A set position is clipped to -1..+1 by its signal type.
     ApplyNow(unit, ZORV_PORT_FADE, 0, 3.0f);
     ComputeBlock(unit);
     const Block clipped = OutputBlock(unit, ZORV_PORT_OUTPUT);
-    for (int i = 0; i < ZORV_BLOCK; ++i) EXPECT_TRUE(BitEqual(clipped[i], in1[i])) << "frame " << i;
+    for (int i = 0; i < ZORV_BLOCK; ++i) EXPECT_TRUE(SameBitsOrNaN(clipped[i], in1[i])) << "frame " << i;
 }
 
 TEST_F(ArithmeticTest, CrossFade2DPutsItsPartsAtTheCornersInCircularOrder) {
     const int32_t unit = Create(ZORV_UNIT_MIX_CROSS_FADE_2D);
     const float in[4] = {0.1f, 0.2f, 0.3f, 0.4f};
-    for (int part = 0; part < 4; ++part) FeedConstant(unit, ZORV_PORT_INPUT, part, in[part]);
+    for (int part = 0; part < 4; ++part) Feed(unit, ZORV_PORT_INPUT, part, Constant(in[part]));
     // Corners (-1,+1), (+1,+1), (+1,-1), (-1,-1), then the centre, two edge
     // midpoints and an inner point.
     const Block fadeX = {-1.0f, 1.0f, 1.0f, -1.0f, 0.0f, 0.0f, 1.0f, 0.5f};
@@ -269,9 +224,11 @@ TEST_F(ArithmeticTest, CrossFade2DPutsItsPartsAtTheCornersInCircularOrder) {
         const double a = Weight(fadeX[i]), b = Weight(fadeY[i]);
         const double top = a * D(in[1]) + (1.0 - a) * D(in[0]);
         const double bottom = a * D(in[2]) + (1.0 - a) * D(in[3]);
-        EXPECT_TRUE(BitEqual(out[i], F(b * top + (1.0 - b) * bottom)));
+        EXPECT_TRUE(SameBitsOrNaN(out[i], F(b * top + (1.0 - b) * bottom)));
     }
-    for (int corner = 0; corner < 4; ++corner) EXPECT_TRUE(BitEqual(out[corner], in[corner])) << "corner " << corner;
+    for (int corner = 0; corner < 4; ++corner) {
+        EXPECT_TRUE(SameBitsOrNaN(out[corner], in[corner])) << "corner " << corner;
+    }
     EXPECT_NEAR(out[4], 0.25f, 1e-7f) << "the centre is the mean";
     EXPECT_NEAR(out[5], 0.15f, 1e-7f) << "the top edge midway between parts 0 and 1";
     EXPECT_NEAR(out[6], 0.25f, 1e-7f) << "the right edge midway between parts 1 and 2";
@@ -289,15 +246,15 @@ TEST_F(ArithmeticTest, PanIsLinearFromAllLeftToAllRight) {
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         SCOPED_TRACE("frame " + std::to_string(i) + ", input " + Show(in[i]) + ", pan " + Show(pan[i]));
         const double a = Weight(pan[i]);
-        EXPECT_TRUE(BitEqual(left[i], F((1.0 - a) * D(in[i]))));
-        EXPECT_TRUE(BitEqual(right[i], F(a * D(in[i]))));
+        EXPECT_TRUE(SameBitsOrNaN(left[i], F((1.0 - a) * D(in[i]))));
+        EXPECT_TRUE(SameBitsOrNaN(right[i], F(a * D(in[i]))));
     }
-    EXPECT_TRUE(BitEqual(left[0], 0.8f));
-    EXPECT_TRUE(BitEqual(right[0], 0.0f));
-    EXPECT_TRUE(BitEqual(left[1], 0.4f)) << "centre: half on each side, not 1/sqrt(2)";
-    EXPECT_TRUE(BitEqual(right[1], 0.4f));
-    EXPECT_TRUE(BitEqual(left[2], 0.0f));
-    EXPECT_TRUE(BitEqual(right[2], 0.8f));
+    EXPECT_TRUE(SameBitsOrNaN(left[0], 0.8f));
+    EXPECT_TRUE(SameBitsOrNaN(right[0], 0.0f));
+    EXPECT_TRUE(SameBitsOrNaN(left[1], 0.4f)) << "centre: half on each side, not 1/sqrt(2)";
+    EXPECT_TRUE(SameBitsOrNaN(right[1], 0.4f));
+    EXPECT_TRUE(SameBitsOrNaN(left[2], 0.0f));
+    EXPECT_TRUE(SameBitsOrNaN(right[2], 0.8f));
 }
 
 TEST_F(ArithmeticTest, PanGainsAreTheTwoLinearWeights) {
@@ -310,8 +267,8 @@ TEST_F(ArithmeticTest, PanGainsAreTheTwoLinearWeights) {
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         SCOPED_TRACE("frame " + std::to_string(i) + ", pan " + Show(pan[i]));
         const double a = Weight(pan[i]);
-        EXPECT_TRUE(BitEqual(left[i], F(1.0 - a)));
-        EXPECT_TRUE(BitEqual(right[i], F(a)));
+        EXPECT_TRUE(SameBitsOrNaN(left[i], F(1.0 - a)));
+        EXPECT_TRUE(SameBitsOrNaN(right[i], F(a)));
     }
     EXPECT_EQ(left[0], 1.0f);
     EXPECT_EQ(right[0], 0.0f);
@@ -341,23 +298,25 @@ TEST_F(ArithmeticTest, BusReaderScalesTheSumOfItsWritersAndClearsIt) {
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         SCOPED_TRACE("frame " + std::to_string(i));
         const float sum = F(D(y[i]) + D(F(D(x[i]) + 0.0)));
-        EXPECT_TRUE(BitEqual(out[i], F(D(sum) * D(kFullScale))));
-        EXPECT_TRUE(BitEqual(BusSum(reader)[i], 0.0f)) << "the reader clears its accumulator";
+        EXPECT_TRUE(SameBitsOrNaN(out[i], F(D(sum) * D(kFullScale))));
+        EXPECT_TRUE(SameBitsOrNaN(BusSum(reader)[i], 0.0f)) << "the reader clears its accumulator";
     }
 
     // Nothing written since: the reader outputs 0.
     ComputeBlock(reader);
     out = OutputBlock(reader, ZORV_PORT_OUTPUT);
-    for (int i = 0; i < ZORV_BLOCK; ++i) EXPECT_TRUE(BitEqual(out[i], 0.0f)) << "frame " << i;
+    for (int i = 0; i < ZORV_BLOCK; ++i) EXPECT_TRUE(SameBitsOrNaN(out[i], 0.0f)) << "frame " << i;
 
     // A writer computed after the reader is heard in the reader's next block.
     ComputeBlock(reader);
     ComputeBlock(first);
     out = OutputBlock(reader, ZORV_PORT_OUTPUT);
-    for (int i = 0; i < ZORV_BLOCK; ++i) EXPECT_TRUE(BitEqual(out[i], 0.0f)) << "frame " << i;
+    for (int i = 0; i < ZORV_BLOCK; ++i) EXPECT_TRUE(SameBitsOrNaN(out[i], 0.0f)) << "frame " << i;
     ComputeBlock(reader);
     out = OutputBlock(reader, ZORV_PORT_OUTPUT);
-    for (int i = 0; i < ZORV_BLOCK; ++i) EXPECT_TRUE(BitEqual(out[i], F(D(x[i]) * D(kFullScale)))) << "frame " << i;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        EXPECT_TRUE(SameBitsOrNaN(out[i], F(D(x[i]) * D(kFullScale)))) << "frame " << i;
+    }
 }
 
 // Two writers before the reader (priority 2), one after it (priority 0); the
@@ -408,8 +367,8 @@ TEST_F(ArithmeticTest, UnconnectedBusWriterAddsIntoTheScratchBlockOnly) {
     ComputeBlock(writer);
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         SCOPED_TRACE("frame " + std::to_string(i));
-        EXPECT_TRUE(BitEqual(gZorvScratchBlock[i], F(D(in[i]) + D(before[i]))));
-        EXPECT_TRUE(BitEqual(BusSum(reader)[i], 0.0f));
+        EXPECT_TRUE(SameBitsOrNaN(gZorvScratchBlock[i], F(D(in[i]) + D(before[i]))));
+        EXPECT_TRUE(SameBitsOrNaN(BusSum(reader)[i], 0.0f));
     }
 
     // Running, it is not heard.
@@ -481,8 +440,8 @@ TEST_F(ArithmeticTest, LineInDeliversTheCurrentBlockOfTheInputBuffers) {
     const Block right = OutputBlock(lineIn, ZORV_PORT_OUTPUT, 1);
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         const int frame = ZORV_TICK_FRAMES - ZORV_BLOCK + i;
-        EXPECT_TRUE(BitEqual(left[i], converted(2 * frame))) << "frame " << frame;
-        EXPECT_TRUE(BitEqual(right[i], converted(2 * frame + 1))) << "frame " << frame;
+        EXPECT_TRUE(SameBitsOrNaN(left[i], converted(2 * frame))) << "frame " << frame;
+        EXPECT_TRUE(SameBitsOrNaN(right[i], converted(2 * frame + 1))) << "frame " << frame;
     }
 }
 
@@ -558,7 +517,7 @@ TEST_F(FirstTonePatch, ConstantSumIsPannedIntoBothChannels) {
     PlayAndCheck(source);
     const float sum = F(D(0.3f) + D(0.2f));
     ASSERT_EQ(heard.size(), 2u * ZORV_TICK_FRAMES);
-    for (size_t n = 0; n < heard.size(); ++n) EXPECT_TRUE(BitEqual(heard[n], sum)) << "frame " << n;
+    for (size_t n = 0; n < heard.size(); ++n) EXPECT_TRUE(SameBitsOrNaN(heard[n], sum)) << "frame " << n;
 }
 
 TEST_F(FirstTonePatch, SineIsPannedIntoBothChannels) {

@@ -23,28 +23,12 @@
 namespace {
 using namespace zorv_test;
 
-constexpr float kFullScale = 0.999969482421875f;  // 32767/32768, every Amplitude default
 constexpr double kPiSingle = static_cast<double>(3.14159265358979323846f);
 constexpr double kPi = 3.141592653589793;
 constexpr double kDyadicRate = 32768.0;  // 2/r = 2^-14: oscillator phases are exact
 
-double D(float x) { return static_cast<double>(x); }
-float F(double x) { return static_cast<float>(x); }
-
 // The coefficient a filter-frequency port stores for f Hz at rate r.
 float FilterCoefficient(double f, double r) { return F(2.0 * std::sin(f * kPiSingle * (1.0 / r))); }
-
-std::string Show(float x) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%a (0x%08x)", static_cast<double>(x), std::bit_cast<uint32_t>(x));
-    return text;
-}
-
-// Same bits: tells +0 from -0 and one rounding from another.
-::testing::AssertionResult SameBits(float actual, float expected) {
-    if (std::bit_cast<uint32_t>(actual) == std::bit_cast<uint32_t>(expected)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got " << Show(actual) << ", expected " << Show(expected);
-}
 
 // A deterministic signal with busy mantissas, uniform in lo..hi.
 class Signal {
@@ -212,41 +196,12 @@ struct SpringMassReference {
 
 class Filters : public EngineTest {
 protected:
-    int32_t Create(uint32_t typeId) {
-        const int32_t token = Zorv_CreateUnit(static_cast<int32_t>(typeId), 0, 0);
-        EXPECT_GT(token, 0) << "creating kind 0x" << std::hex << typeId;
-        return token;
-    }
-    // Puts a signal into an unconnected input frame by frame, unconverted,
-    // the way a connected output delivers it.
-    static void Feed(int32_t unit, uint32_t portId, const Block& values) {
-        ZorvInputPart* in = InputOf(unit, portId);
-        ASSERT_NE(in, nullptr);
-        for (int i = 0; i < ZORV_BLOCK; ++i) in->zvi_Values[i] = values[i];
-    }
-    static Block Constant(float value) {
-        Block block;
-        block.fill(value);
-        return block;
-    }
-    // Compares a block bit for bit; true when `other` differs somewhere.
-    static bool ExpectBlock(const Block& actual, const Block& expected, const Block& other, const char* what) {
-        bool differs = false;
-        for (int i = 0; i < ZORV_BLOCK; ++i) {
-            EXPECT_TRUE(SameBits(actual[i], expected[i])) << what << ", frame " << i;
-            differs |= std::bit_cast<uint32_t>(actual[i]) != std::bit_cast<uint32_t>(other[i]);
-        }
-        return differs;
-    }
-    void Connect(int32_t source, uint32_t sourcePort, int32_t sourcePart, int32_t dest, uint32_t destPort,
-                 int32_t destPart) {
-        EXPECT_EQ(Zorv_ConnectUnits(source, static_cast<int32_t>(sourcePort), sourcePart, dest,
-                                    static_cast<int32_t>(destPort), destPart),
-                  0);
-    }
-    static void StartWithPriority(int32_t unit, int32_t priority) {
-        ASSERT_EQ(Zorv_SetPriority(unit, priority), 0);
-        ASSERT_EQ(Zorv_StartUnit(unit), 0);
+    // Expects `actual` to be `expected` bit for bit; true when `other`, what
+    // a plausible mistake would give, differs from it somewhere, so that the
+    // case can tell the two apart.
+    static bool ExpectTellingApart(const Block& actual, const Block& expected, const Block& other, const char* what) {
+        for (int i = 0; i < ZORV_BLOCK; ++i) EXPECT_TRUE(SameBits(actual[i], expected[i])) << what << ", frame " << i;
+        return Differs(actual, other);
     }
 };
 
@@ -282,8 +237,8 @@ TEST_F(Filters, BiquadFollowsItsDoubledDifferenceEquation) {
             const Block x = signal.NextBlock(-scale, scale);
             Feed(unit, ZORV_PORT_INPUT, x);
             ComputeBlock(unit);
-            told |= ExpectBlock(OutputBlock(unit, ZORV_PORT_OUTPUT), reference.Run(stored[set], x),
-                                swapped.Run(stored[set], x), "Output");
+            told |= ExpectTellingApart(OutputBlock(unit, ZORV_PORT_OUTPUT), reference.Run(stored[set], x),
+                                       swapped.Run(stored[set], x), "Output");
         }
     }
     EXPECT_TRUE(told) << "the signal never showed where the output history is rounded";
@@ -338,8 +293,8 @@ TEST_F(Filters, OnePoleTakesItsCoefficientsFrameByFrame) {
         Feed(unit, ZORV_PORT_A0, a0);
         Feed(unit, ZORV_PORT_B1, b1);
         ComputeBlock(unit);
-        told |= ExpectBlock(OutputBlock(unit, ZORV_PORT_OUTPUT), reference.Run(a0, b1, x), swapped.Run(a0, b1, x),
-                            "Output");
+        told |= ExpectTellingApart(OutputBlock(unit, ZORV_PORT_OUTPUT), reference.Run(a0, b1, x),
+                                   swapped.Run(a0, b1, x), "Output");
     }
     EXPECT_TRUE(told) << "the signal never showed where the output history is rounded";
 }
@@ -364,8 +319,8 @@ TEST_F(Filters, OnePoleOneZeroFollowsItsDifferenceEquation) {
             const Block x = signal.NextBlock(-1.0, 1.0);
             Feed(unit, ZORV_PORT_INPUT, x);
             ComputeBlock(unit);
-            told |= ExpectBlock(OutputBlock(unit, ZORV_PORT_OUTPUT), reference.Run(set[0], set[1], set[2], x),
-                                swapped.Run(set[0], set[1], set[2], x), "Output");
+            told |= ExpectTellingApart(OutputBlock(unit, ZORV_PORT_OUTPUT), reference.Run(set[0], set[1], set[2], x),
+                                       swapped.Run(set[0], set[1], set[2], x), "Output");
         }
     }
     EXPECT_TRUE(told) << "the signal never showed where the output history is rounded";
@@ -386,7 +341,7 @@ TEST_F(Filters, OneZeroTakesItsCoefficientsFrameByFrame) {
         Feed(unit, ZORV_PORT_A1, a1);
         ComputeBlock(unit);
         const Block expected = reference.Run(a0, a1, x);
-        ExpectBlock(OutputBlock(unit, ZORV_PORT_OUTPUT), expected, expected, "Output");
+        ExpectTellingApart(OutputBlock(unit, ZORV_PORT_OUTPUT), expected, expected, "Output");
     }
 }
 
@@ -408,8 +363,8 @@ TEST_F(Filters, TwoPoleFollowsItsDifferenceEquation) {
             const Block x = signal.NextBlock(-1.0, 1.0);
             Feed(unit, ZORV_PORT_INPUT, x);
             ComputeBlock(unit);
-            told |= ExpectBlock(OutputBlock(unit, ZORV_PORT_OUTPUT), reference.Run(set[0], set[1], set[2], x),
-                                swapped.Run(set[0], set[1], set[2], x), "Output");
+            told |= ExpectTellingApart(OutputBlock(unit, ZORV_PORT_OUTPUT), reference.Run(set[0], set[1], set[2], x),
+                                       swapped.Run(set[0], set[1], set[2], x), "Output");
         }
     }
     EXPECT_TRUE(told) << "the signal never showed where the output history is rounded";
@@ -436,10 +391,12 @@ TEST_F(Filters, StateVariableComputesItsFourOutputs) {
         ComputeBlock(unit);
         const StateVariableReference::Outputs expected = reference.Run(x, f, a, d);
         const StateVariableReference::Outputs other = swapped.Run(x, f, a, d);
-        told |= ExpectBlock(OutputBlock(unit, ZORV_PORT_LOWPASS), expected.lowpass, other.lowpass, "Lowpass");
-        told |= ExpectBlock(OutputBlock(unit, ZORV_PORT_BANDPASS), expected.bandpass, other.bandpass, "Bandpass");
-        told |= ExpectBlock(OutputBlock(unit, ZORV_PORT_HIGHPASS), expected.highpass, other.highpass, "Highpass");
-        told |= ExpectBlock(OutputBlock(unit, ZORV_PORT_OUTPUT), expected.output, other.output, "Output");
+        told |= ExpectTellingApart(OutputBlock(unit, ZORV_PORT_LOWPASS), expected.lowpass, other.lowpass, "Lowpass");
+        told |=
+            ExpectTellingApart(OutputBlock(unit, ZORV_PORT_BANDPASS), expected.bandpass, other.bandpass, "Bandpass");
+        told |=
+            ExpectTellingApart(OutputBlock(unit, ZORV_PORT_HIGHPASS), expected.highpass, other.highpass, "Highpass");
+        told |= ExpectTellingApart(OutputBlock(unit, ZORV_PORT_OUTPUT), expected.output, other.output, "Output");
     }
     EXPECT_TRUE(told) << "the signal never showed where the states are rounded";
 }
@@ -460,8 +417,8 @@ TEST_F(Filters, SpringMassFollowsItsForceAndIgnoresItsAmplitude) {
         Feed(unit, ZORV_PORT_STIFFNESS, k);
         Feed(unit, ZORV_PORT_FRICTION, d);
         ComputeBlock(unit);
-        told |= ExpectBlock(OutputBlock(unit, ZORV_PORT_OUTPUT), reference.Run(x, k, d), swapped.Run(x, k, d),
-                            "Output");
+        told |= ExpectTellingApart(OutputBlock(unit, ZORV_PORT_OUTPUT), reference.Run(x, k, d), swapped.Run(x, k, d),
+                                   "Output");
     }
     EXPECT_TRUE(told) << "the signal never showed where the states are rounded";
 }

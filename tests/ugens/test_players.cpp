@@ -26,18 +26,8 @@ namespace {
 using namespace zorv_test;
 
 constexpr double kRate = 44100.0;
-constexpr float kFullScale = 0.999969482421875f;  // 32767/32768, the Amplitude default
 constexpr uint32_t kQueue = ZORV_PORT_DATA_QUEUE;
 constexpr uint32_t kOutput = ZORV_PORT_OUTPUT;
-
-double D(float x) { return static_cast<double>(x); }
-float F(double x) { return static_cast<float>(x); }
-
-std::string Show(float x) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%a (0x%08x)", D(x), std::bit_cast<uint32_t>(x));
-    return text;
-}
 
 // Frames compared bit for bit; the first difference is reported.
 ::testing::AssertionResult SameFrames(const std::vector<float>& actual, const std::vector<float>& expected) {
@@ -65,11 +55,6 @@ protected:
         StartNonRealTime(ZORV_START_NON_REAL_TIME, kRate);
     }
 
-    static int32_t Create(uint32_t typeId) {
-        const int32_t unit = Zorv_CreateUnit(static_cast<int32_t>(typeId), 0, 0);
-        EXPECT_GT(unit, 0) << "creating kind 0x" << std::hex << typeId;
-        return unit;
-    }
     // A player whose output frames are its data's values unscaled.
     static int32_t CreateAtUnitAmplitude(uint32_t typeId) {
         const int32_t unit = Create(typeId);
@@ -145,10 +130,6 @@ protected:
     }
     static std::vector<int16_t> Recorded(const Tap& tap) { return Read(tap.sample, tap.frames); }
 
-    static void StartAtPriority(int32_t unit, int32_t priority) {
-        ASSERT_EQ(Zorv_SetPriority(unit, priority), 0);
-        ASSERT_EQ(Zorv_StartUnit(unit), 0);
-    }
     static void Ticks(int count) {
         for (int t = 0; t < count; ++t) ZorvS_Tick(nullptr, nullptr);
     }
@@ -563,7 +544,7 @@ TEST_F(PlayerTest, StereoRecorderStoresLeftThenRight) {
 TEST_F(PlayerTest, DataThatAsksForAStopStopsThePlayerAtTheEndOfThatTick) {
     const int32_t player = CreateAtUnitAmplitude(ZORV_UNIT_PLAYER_SAMPLE_MONO);
     const Tap tap = TapOutput(player, 0, 256);
-    StartAtPriority(player, 2);
+    StartWithPriority(player, 2);
     ASSERT_EQ(Zorv_QueueDataAt(1, player, kQueue, Sample({1111, 2222}), 0, 2, ZORV_QUEUE_AUTO_STOP), 0);
     std::vector<int16_t> after(100);
     for (int k = 0; k < 100; ++k) after[k] = static_cast<int16_t>(3001 + k);
@@ -639,8 +620,8 @@ TEST_F(PlayerTest, StereoSamplePlayedIntoAStereoRecorderComesBackBitForBitOneFra
     const int32_t copy = Sample(std::vector<int16_t>(2 * kFrames, 0x7777), 2);
     QueueWhole(player, Sample(source, 2), kFrames);
     QueueWhole(recorder, copy, kFrames);
-    StartAtPriority(player, 2);
-    StartAtPriority(recorder, 1);
+    StartWithPriority(player, 2);
+    StartWithPriority(recorder, 1);
     Ticks(3);
 
     // Both queues begin at frame 0. The recorder's frame 0 only begins its
