@@ -406,17 +406,3 @@ static const ZorvPortDesc kLineOutPorts[] = {
     ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 2, offsetof(LineOutUnit, input)),
 };
 ZorvUnitClass gZorvClassLineOut = ZVU_Class<LineOutUnit>(ZORV_UNIT_LINE_OUT, kLineOutPorts, &ComputeLineOut);
-
-// ---- The family ------------------------------------------------------------------------
-
-std::span<ZorvUnitClass* const> ZorvArithmeticClasses() {
-    static ZorvUnitClass* const classes[] = {
-        &gZorvClassMathAdd, &gZorvClassMathAddUnsigned, &gZorvClassMathSubtract, &gZorvClassMathMultiply,
-        &gZorvClassMathMultiplyUnsigned, &gZorvClassMathMultiplyAdd, &gZorvClassMathMultiplyAddUnsigned,
-        &gZorvClassMathDivide, &gZorvClassMathMaximum, &gZorvClassMathMinimum,
-        &gZorvClassMathCompare, &gZorvClassMathSelect,
-        &gZorvClassMixCrossFade, &gZorvClassMixCrossFade2D, &gZorvClassMixPan, &gZorvClassMixPanGains,
-        &gZorvClassBusReader, &gZorvClassBusWriter, &gZorvClassLineIn, &gZorvClassLineOut,
-    };
-    return classes;
-}

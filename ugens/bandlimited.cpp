@@ -187,11 +187,3 @@ ZorvUnitClass gZorvClassWaveBandImpulse =
     ZVU_Class<WaveBandImpulseUnit>(ZORV_UNIT_WAVE_BAND_IMPULSE, kWaveBandImpulsePorts, &ComputeWaveBandImpulse);
 ZorvUnitClass gZorvClassWaveBandTriangle =
     ZVU_Class<WaveBandTriangleUnit>(ZORV_UNIT_WAVE_BAND_TRIANGLE, kWaveBandTrianglePorts, &ComputeWaveBandTriangle);
-
-std::span<ZorvUnitClass* const> ZorvBandLimitedClasses() {
-    static ZorvUnitClass* const classes[] = {
-        &gZorvClassWaveBandSawtooth, &gZorvClassWaveBandSquare,   &gZorvClassWaveBandPulse,
-        &gZorvClassWaveBandImpulse,  &gZorvClassWaveBandTriangle,
-    };
-    return classes;
-}

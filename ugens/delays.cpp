@@ -157,10 +157,3 @@ static const ZorvPortDesc kDelayVariablePorts[] = {
 ZorvUnitClass gZorvClassDelayVariable =
     ZVU_Class<DelayVariableUnit>(ZORV_UNIT_DELAY_VARIABLE, kDelayVariablePorts, &ComputeDelayVariable,
                                  &InitDelay<DelayVariableUnit>, &TermDelay<DelayVariableUnit>);
-
-// ---- The family ----------------------------------------------------------------------
-
-std::span<ZorvUnitClass* const> ZorvDelayClasses() {
-    static ZorvUnitClass* const classes[] = {&gZorvClassDelayFixed, &gZorvClassDelayVariable};
-    return classes;
-}

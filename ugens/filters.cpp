@@ -356,12 +356,3 @@ ZorvUnitClass gZorvClassFilterStateVariable = ZVU_Class<FilterStateVariableUnit>
     ZORV_UNIT_FILTER_STATE_VARIABLE, kFilterStateVariablePorts, &ComputeFilterStateVariable);
 ZorvUnitClass gZorvClassFilterSpringMass =
     ZVU_Class<FilterSpringMassUnit>(ZORV_UNIT_FILTER_SPRING_MASS, kFilterSpringMassPorts, &ComputeFilterSpringMass);
-
-std::span<ZorvUnitClass* const> ZorvFilterClasses() {
-    static ZorvUnitClass* const classes[] = {
-        &gZorvClassFilterBiquad,  &gZorvClassFilterOnePole,       &gZorvClassFilterOnePoleOneZero,
-        &gZorvClassFilterOneZero, &gZorvClassFilterTwoPole,       &gZorvClassFilterStateVariable,
-        &gZorvClassFilterSpringMass,
-    };
-    return classes;
-}

@@ -311,11 +311,3 @@ ZorvUnitClass gZorvClassGateSchmitt =
     ZVU_Class<GateSchmittUnit>(ZORV_UNIT_GATE_SCHMITT, kGateSchmittPorts, &ComputeGateSchmitt);
 ZorvUnitClass gZorvClassEnvParabolic =
     ZVU_Class<EnvParabolicUnit>(ZORV_UNIT_ENV_PARABOLIC, kEnvParabolicPorts, &ComputeEnvParabolic);
-
-std::span<ZorvUnitClass* const> ZorvLagGateClasses() {
-    static ZorvUnitClass* const classes[] = {
-        &gZorvClassLagExponential, &gZorvClassLagLinear,   &gZorvClassFollowerPeak,
-        &gZorvClassGateLatch,      &gZorvClassGateSchmitt, &gZorvClassEnvParabolic,
-    };
-    return classes;
-}

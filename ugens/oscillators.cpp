@@ -344,12 +344,3 @@ ZorvUnitClass gZorvClassNoiseWhite =
     ZVU_Class<NoiseWhiteUnit>(ZORV_UNIT_NOISE_WHITE, kNoiseWhitePorts, &ComputeNoiseWhite);
 ZorvUnitClass gZorvClassNoiseInterpolated =
     ZVU_Class<NoiseInterpolatedUnit>(ZORV_UNIT_NOISE_INTERPOLATED, kNoiseInterpolatedPorts, &ComputeNoiseInterpolated);
-
-std::span<ZorvUnitClass* const> ZorvOscillatorClasses() {
-    static ZorvUnitClass* const classes[] = {
-        &gZorvClassWaveSine,     &gZorvClassWaveSawtooth, &gZorvClassWaveSquare,  &gZorvClassWaveTriangle,
-        &gZorvClassWavePulse,    &gZorvClassWaveImpulse,  &gZorvClassWaveTable,   &gZorvClassTableLookup,
-        &gZorvClassNoiseWhite,   &gZorvClassNoiseInterpolated,
-    };
-    return classes;
-}

@@ -313,11 +313,3 @@ ZorvUnitClass gZorvClassRecorderSampleMono = ZVU_Class<RecorderSampleMonoUnit>(
     ZORV_UNIT_RECORDER_SAMPLE_MONO, kRecorderSampleMonoPorts, &ComputeRecorderSampleMono);
 ZorvUnitClass gZorvClassRecorderSampleStereo = ZVU_Class<RecorderSampleStereoUnit>(
     ZORV_UNIT_RECORDER_SAMPLE_STEREO, kRecorderSampleStereoPorts, &ComputeRecorderSampleStereo);
-
-std::span<ZorvUnitClass* const> ZorvPlayerClasses() {
-    static ZorvUnitClass* const classes[] = {
-        &gZorvClassPlayerEnvelope,      &gZorvClassPlayerSampleMono,   &gZorvClassPlayerSampleStereo,
-        &gZorvClassPlayerSampleVarRate, &gZorvClassRecorderSampleMono, &gZorvClassRecorderSampleStereo,
-    };
-    return classes;
-}

@@ -58,8 +58,7 @@ protected:
 
     // A player with amplitude 1, so that each output frame is a sample / 32768.
     static int32_t Player(uint32_t typeId) {
-        const int32_t unit = Zorv_CreateUnit(static_cast<int32_t>(typeId), 0, 0);
-        EXPECT_GT(unit, 0);
+        const int32_t unit = Create(typeId);
         if (typeId != ZORV_UNIT_RECORDER_SAMPLE_MONO) ApplyNow(unit, ZORV_PORT_AMPLITUDE, 0, 1.0f);
         return unit;
     }

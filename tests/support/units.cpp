@@ -4,11 +4,83 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
 
 #include "core/things.h"
 #include "zorv.h"
 
 namespace zorv_test {
+
+std::string Show(float x) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%a (0x%08x)", D(x), std::bit_cast<uint32_t>(x));
+    return text;
+}
+
+::testing::AssertionResult SameBits(float actual, float expected) {
+    if (std::bit_cast<uint32_t>(actual) == std::bit_cast<uint32_t>(expected)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got " << Show(actual) << ", expected " << Show(expected);
+}
+
+::testing::AssertionResult SameBitsOrNaN(float actual, float expected) {
+    if (std::isnan(actual) && std::isnan(expected)) return ::testing::AssertionSuccess();
+    return SameBits(actual, expected);
+}
+
+void ExpectBlock(const Block& actual, const Block& expected, const std::string& what) {
+    for (int i = 0; i < ZORV_BLOCK; ++i) EXPECT_TRUE(SameBitsOrNaN(actual[i], expected[i])) << what << ", frame " << i;
+}
+
+bool Differs(const Block& a, const Block& b) {
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        if (std::bit_cast<uint32_t>(a[i]) != std::bit_cast<uint32_t>(b[i])) return true;
+    }
+    return false;
+}
+
+Block Constant(float value) {
+    Block block;
+    block.fill(value);
+    return block;
+}
+
+int32_t Create(uint32_t typeId, int32_t param) {
+    const int32_t token = Zorv_CreateUnit(static_cast<int32_t>(typeId), 0, param);
+    EXPECT_GT(token, 0) << "creating kind 0x" << std::hex << typeId << std::dec << " with " << param;
+    return token;
+}
+
+namespace {
+void FeedValues(int32_t token, uint32_t portId, int32_t part, const float* values) {
+    ZorvInputPart* in = InputOf(token, portId, part);
+    ASSERT_NE(in, nullptr);
+    for (int i = 0; i < ZORV_BLOCK; ++i) in->zvi_Values[i] = values[i];
+}
+}  // namespace
+
+void Feed(int32_t token, uint32_t portId, int32_t part, const Block& values) {
+    FeedValues(token, portId, part, values.data());
+}
+void Feed(int32_t token, uint32_t portId, int32_t part, const float (&values)[ZORV_BLOCK]) {
+    FeedValues(token, portId, part, values);
+}
+void Feed(int32_t token, uint32_t portId, const Block& values) { FeedValues(token, portId, 0, values.data()); }
+void Feed(int32_t token, uint32_t portId, const float (&values)[ZORV_BLOCK]) { FeedValues(token, portId, 0, values); }
+
+void Connect(int32_t from, uint32_t fromPort, int32_t fromPart, int32_t to, uint32_t toPort, int32_t toPart) {
+    const int32_t status =
+        Zorv_ConnectUnits(from, static_cast<int32_t>(fromPort), fromPart, to, static_cast<int32_t>(toPort), toPart);
+    ASSERT_EQ(status, 0);
+}
+
+void Set(int32_t token, uint32_t portId, int32_t part, double value) {
+    ASSERT_EQ(Zorv_SetPort(token, static_cast<int32_t>(portId), part, value), 0);
+}
+
+void StartWithPriority(int32_t token, int32_t priority) {
+    ASSERT_EQ(Zorv_SetPriority(token, priority), 0);
+    ASSERT_EQ(Zorv_StartUnit(token), 0);
+}
 
 ZorvUnit* UnitOf(int32_t token) {
     auto* unit = reinterpret_cast<ZorvUnit*>(ZorvF_FindThingOfType(token, ZORV_THING_UNIT));

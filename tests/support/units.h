@@ -1,10 +1,14 @@
-// Helpers for tests of unit kinds: create a unit, apply a port value at once
-// (exactly as the back does when a set-port command reaches its tick),
-// compute blocks of one unit, read its parts.
+// The bench for tests of unit kinds: create a unit, apply a port value at
+// once (exactly as the back does when a set-port command reaches its tick),
+// feed its inputs, compute blocks of one unit, read its parts, and compare
+// frames bit for bit.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "units/unit.h"
@@ -12,6 +16,44 @@
 namespace zorv_test {
 
 using Block = std::array<float, ZORV_BLOCK>;
+
+// The default of every Amplitude port: 32767/32768.
+constexpr float kFullScale = 0.999969482421875f;
+
+// The two precisions of the engine: a single value widened, a double rounded.
+inline double D(float x) { return static_cast<double>(x); }
+inline float F(double x) { return static_cast<float>(x); }
+
+// A value in hexadecimal floating point with its bit pattern, for messages.
+std::string Show(float x);
+// Same bits: tells +0 from -0 and one rounding from another.
+::testing::AssertionResult SameBits(float actual, float expected);
+// Same bits, or both not a number whatever their payloads.
+::testing::AssertionResult SameBitsOrNaN(float actual, float expected);
+// Expects every frame of `actual` to be that of `expected` (SameBitsOrNaN).
+void ExpectBlock(const Block& actual, const Block& expected, const std::string& what);
+// Whether two blocks differ in any bit.
+bool Differs(const Block& a, const Block& b);
+// A block of one value.
+Block Constant(float value);
+
+// Creates a unit of the kind at audio rate, `param` going to its init.
+int32_t Create(uint32_t typeId, int32_t param = 0);
+// Puts a signal into an input part frame by frame, unconverted, the way a
+// connected output delivers it.
+// Part 0 where no part is given; a braced list of 8 values is taken too.
+void Feed(int32_t token, uint32_t portId, int32_t part, const Block& values);
+void Feed(int32_t token, uint32_t portId, int32_t part, const float (&values)[ZORV_BLOCK]);
+void Feed(int32_t token, uint32_t portId, const Block& values);
+void Feed(int32_t token, uint32_t portId, const float (&values)[ZORV_BLOCK]);
+// Through the exported calls, expecting success.
+void Connect(int32_t from, uint32_t fromPort, int32_t fromPart, int32_t to, uint32_t toPort, int32_t toPart);
+inline void Connect(int32_t from, uint32_t fromPort, int32_t to, uint32_t toPort) {
+    Connect(from, fromPort, 0, to, toPort, 0);
+}
+void Set(int32_t token, uint32_t portId, int32_t part, double value);
+inline void Set(int32_t token, uint32_t portId, double value) { Set(token, portId, 0, value); }
+void StartWithPriority(int32_t token, int32_t priority);
 
 ZorvUnit* UnitOf(int32_t token);
 const ZorvPortDesc* PortOf(int32_t token, uint32_t portId);

@@ -1,4 +1,4 @@
-// Arithmetic, mixing, bus and line units: port tables, per-frame arithmetic
+// Arithmetic, mixing, bus and line units: per-frame arithmetic
 // against closed forms computed here (bit for bit), bus block order, and the
 // line input and output through real ticks.
 #include <gtest/gtest.h>
@@ -18,7 +18,6 @@
 #include "core/things.h"
 #include "tests/support/engine.h"
 #include "tests/support/units.h"
-#include "ugens/families.h"
 #include "ugens/kind.h"
 #include "units/unit.h"
 #include "zorv.h"
@@ -26,166 +25,16 @@
 namespace {
 using namespace zorv_test;
 
-constexpr float kFullScale = 0.999969482421875f;  // 32767/32768, the Amplitude default
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-double D(float x) { return static_cast<double>(x); }
-float F(double x) { return static_cast<float>(x); }
 double Weight(float position) { return 0.5 * D(position) + 0.5; }
-
-std::string Show(float x) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%a (0x%08x)", static_cast<double>(x), std::bit_cast<uint32_t>(x));
-    return text;
-}
-
-// Same bits, or both not a number: tells +0 from -0.
-::testing::AssertionResult BitEqual(float actual, float expected) {
-    if (std::isnan(actual) && std::isnan(expected)) return ::testing::AssertionSuccess();
-    if (std::bit_cast<uint32_t>(actual) == std::bit_cast<uint32_t>(expected)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got " << Show(actual) << ", expected " << Show(expected);
-}
 
 class ArithmeticTest : public EngineTest {
 protected:
-    int32_t Create(uint32_t typeId) {
-        const int32_t token = Zorv_CreateUnit(static_cast<int32_t>(typeId), 0, 0);
-        EXPECT_GT(token, 0) << "creating kind 0x" << std::hex << typeId;
-        return token;
-    }
-    // Puts a signal into an input part frame by frame, unconverted, the way a
-    // connected output delivers it.
-    void Feed(int32_t unit, uint32_t portId, int32_t part, const Block& values) {
-        ZorvInputPart* in = InputOf(unit, portId, part);
-        ASSERT_NE(in, nullptr);
-        for (int i = 0; i < ZORV_BLOCK; ++i) in->zvi_Values[i] = values[i];
-    }
-    void FeedConstant(int32_t unit, uint32_t portId, int32_t part, float value) {
-        Block block;
-        block.fill(value);
-        Feed(unit, portId, part, block);
-    }
-    static void Connect(int32_t from, uint32_t fromPort, int32_t fromPart, int32_t to, uint32_t toPort, int32_t toPart) {
-        ASSERT_EQ(Zorv_ConnectUnits(from, static_cast<int32_t>(fromPort), fromPart, to, static_cast<int32_t>(toPort),
-                                    toPart),
-                  0);
-    }
-    static void Set(int32_t unit, uint32_t portId, int32_t part, double value) {
-        ASSERT_EQ(Zorv_SetPort(unit, static_cast<int32_t>(portId), part, value), 0);
-    }
-    static void StartWithPriority(int32_t unit, int32_t priority) {
-        ASSERT_EQ(Zorv_SetPriority(unit, priority), 0);
-        ASSERT_EQ(Zorv_StartUnit(unit), 0);
-    }
     static const float* BusSum(int32_t reader) {
         return ZVU_BusInputPart(UnitOf(reader), PortOf(reader, ZORV_PORT_BUS_IN), 0)->zvb_Sum;
     }
 };
-
-// ---- Port tables ----------------------------------------------------------------
-
-struct PortRow {
-    uint32_t id;
-    uint8_t kind;
-    uint8_t signalType;
-    uint8_t parts;
-    float defaultValue;
-    uint8_t applyWhen;
-};
-
-struct KindRow {
-    const char* name;
-    uint32_t typeId;
-    std::vector<PortRow> ports;
-};
-
-constexpr uint8_t kIn = ZV_PORT_INPUT, kOut = ZV_PORT_OUTPUT;
-
-PortRow P(uint32_t id, uint8_t kind, uint8_t type, uint8_t parts = 1) { return {id, kind, type, parts, 0.0f, 0}; }
-
-std::vector<KindRow> CatalogueRows() {
-    const PortRow a7 = P(ZORV_PORT_INPUT_A, kIn, 7), b7 = P(ZORV_PORT_INPUT_B, kIn, 7), out7 = P(ZORV_PORT_OUTPUT, kOut, 7);
-    const PortRow amplitude = {ZORV_PORT_AMPLITUDE, kIn, 7, 1, kFullScale, ZV_APPLY_AT_CREATE};
-    return {
-        {"MathAdd", ZORV_UNIT_MATH_ADD, {a7, b7, out7}},
-        {"MathAddUnsigned", ZORV_UNIT_MATH_ADD_UNSIGNED,
-         {P(ZORV_PORT_INPUT_A, kIn, 1), P(ZORV_PORT_INPUT_B, kIn, 1), P(ZORV_PORT_OUTPUT, kOut, 1)}},
-        {"MathSubtract", ZORV_UNIT_MATH_SUBTRACT, {a7, b7, out7}},
-        {"MathMultiply", ZORV_UNIT_MATH_MULTIPLY, {a7, b7, out7}},
-        {"MathMultiplyUnsigned", ZORV_UNIT_MATH_MULTIPLY_UNSIGNED,
-         {P(ZORV_PORT_INPUT_A, kIn, 1), P(ZORV_PORT_INPUT_B, kIn, 1), P(ZORV_PORT_OUTPUT, kOut, 0)}},
-        {"MathMultiplyAdd", ZORV_UNIT_MATH_MULTIPLY_ADD, {a7, b7, P(ZORV_PORT_INPUT_C, kIn, 7), out7}},
-        {"MathMultiplyAddUnsigned", ZORV_UNIT_MATH_MULTIPLY_ADD_UNSIGNED,
-         {P(ZORV_PORT_INPUT_A, kIn, 0), P(ZORV_PORT_INPUT_B, kIn, 0), P(ZORV_PORT_INPUT_C, kIn, 1),
-          P(ZORV_PORT_OUTPUT, kOut, 1)}},
-        {"MathDivide", ZORV_UNIT_MATH_DIVIDE, {a7, b7, out7}},
-        {"MathMaximum", ZORV_UNIT_MATH_MAXIMUM, {a7, b7, out7}},
-        {"MathMinimum", ZORV_UNIT_MATH_MINIMUM, {a7, b7, out7}},
-        {"MathCompare", ZORV_UNIT_MATH_COMPARE, {a7, b7, out7}},
-        {"MathSelect", ZORV_UNIT_MATH_SELECT, {a7, b7, P(ZORV_PORT_SELECT, kIn, 0), out7}},
-        {"MixCrossFade", ZORV_UNIT_MIX_CROSS_FADE,
-         {P(ZORV_PORT_INPUT, kIn, 7, 2), P(ZORV_PORT_FADE, kIn, 0), out7}},
-        {"MixCrossFade2D", ZORV_UNIT_MIX_CROSS_FADE_2D,
-         {P(ZORV_PORT_INPUT, kIn, 7, 4), P(ZORV_PORT_FADE, kIn, 0, 2), out7}},
-        {"MixPan", ZORV_UNIT_MIX_PAN,
-         {P(ZORV_PORT_INPUT, kIn, 7), P(ZORV_PORT_PAN, kIn, 0), P(ZORV_PORT_OUTPUT, kOut, 7, 2)}},
-        {"MixPanGains", ZORV_UNIT_MIX_PAN_GAINS, {P(ZORV_PORT_PAN, kIn, 0), P(ZORV_PORT_OUTPUT, kOut, 0, 2)}},
-        {"BusReader", ZORV_UNIT_BUS_READER, {P(ZORV_PORT_BUS_IN, ZV_PORT_BUS_INPUT, 0), amplitude, out7}},
-        {"BusWriter", ZORV_UNIT_BUS_WRITER, {P(ZORV_PORT_INPUT, kIn, 7), P(ZORV_PORT_BUS_OUT, ZV_PORT_BUS_OUTPUT, 0)}},
-        {"LineIn", ZORV_UNIT_LINE_IN, {P(ZORV_PORT_OUTPUT, kOut, 0, 2)}},
-        {"LineOut", ZORV_UNIT_LINE_OUT, {P(ZORV_PORT_INPUT, kIn, 0, 2)}},
-    };
-}
-
-size_t PartSize(uint8_t kind) {
-    switch (kind) {
-        case ZV_PORT_INPUT: return sizeof(ZorvInputPart);
-        case ZV_PORT_OUTPUT: return sizeof(ZorvOutputPart);
-        case ZV_PORT_BUS_INPUT: return sizeof(ZorvBusInputPart);
-        case ZV_PORT_BUS_OUTPUT: return sizeof(ZorvBusOutputPart);
-        default: return 0;
-    }
-}
-
-TEST_F(ArithmeticTest, PortTablesFollowTheCatalogueAndFitTheirRecords) {
-    const std::vector<KindRow> rows = CatalogueRows();
-    EXPECT_EQ(ZorvArithmeticClasses().size(), rows.size());
-    for (const KindRow& row : rows) {
-        SCOPED_TRACE(row.name);
-        const ZorvUnitClass* cls = ZVU_FindClass(row.typeId);
-        ASSERT_NE(cls, nullptr) << "not registered";
-        ASSERT_EQ(cls->zvc_NumPorts, row.ports.size());
-        EXPECT_EQ(cls->zvc_Init, nullptr);
-        EXPECT_EQ(cls->zvc_Term, nullptr);
-        std::vector<std::pair<size_t, size_t>> taken;  // byte ranges of the part arrays
-        for (size_t p = 0; p < row.ports.size(); ++p) {
-            SCOPED_TRACE("port " + std::to_string(p));
-            const ZorvPortDesc& desc = cls->zvc_Ports[p];
-            const PortRow& want = row.ports[p];
-            EXPECT_EQ(desc.zvp_Id, want.id);
-            EXPECT_EQ(desc.zvp_Kind, want.kind);
-            EXPECT_EQ(desc.zvp_SignalType, want.signalType);
-            EXPECT_EQ(desc.zvp_NumParts, want.parts);
-            EXPECT_TRUE(BitEqual(desc.zvp_Default, want.defaultValue));
-            EXPECT_EQ(desc.zvp_ApplyWhen, want.applyWhen);
-            const size_t begin = desc.zvp_Offset, end = begin + PartSize(desc.zvp_Kind) * desc.zvp_NumParts;
-            EXPECT_GE(begin, sizeof(ZorvUnit));
-            EXPECT_LE(end, cls->zvc_InstanceSize);
-            for (const auto& [otherBegin, otherEnd] : taken) EXPECT_TRUE(end <= otherBegin || begin >= otherEnd);
-            taken.emplace_back(begin, end);
-        }
-        // A fresh unit reads its defaults on every input and output part.
-        const int32_t unit = Create(row.typeId);
-        for (const PortRow& port : row.ports) {
-            if (port.kind != kIn && port.kind != kOut) continue;
-            for (int part = 0; part < port.parts; ++part) {
-                EXPECT_EQ(Zorv_GetPort(unit, static_cast<int32_t>(port.id), part), D(port.defaultValue))
-                    << "port 0x" << std::hex << port.id << " part " << part;
-            }
-        }
-        EXPECT_EQ(Zorv_Delete(unit), 0);
-    }
-}
 
 // ---- Arithmetic, frame by frame -------------------------------------------------
 
@@ -325,7 +174,7 @@ TEST_F(ArithmeticTest, MathKindsComputeEachFrameFromThatFrameOfTheirInputs) {
         for (int i = 0; i < ZORV_BLOCK; ++i) {
             SCOPED_TRACE("frame " + std::to_string(i) + ": A " + Show(a[i]) + ", B " + Show(b[i]) + ", C/Select " +
                          Show(c[i]));
-            EXPECT_TRUE(BitEqual(out[i], cases[i % cases.size()].expected));
+            EXPECT_TRUE(SameBitsOrNaN(out[i], cases[i % cases.size()].expected));
         }
     }
 }
@@ -345,23 +194,23 @@ TEST_F(ArithmeticTest, CrossFadeWeighsItsTwoPartsLinearlyAndExtrapolatesConnecte
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         SCOPED_TRACE("frame " + std::to_string(i) + ", fade " + Show(fade[i]));
         const double a = Weight(fade[i]);
-        EXPECT_TRUE(BitEqual(out[i], F(a * D(in1[i]) + (1.0 - a) * D(in0[i]))));
+        EXPECT_TRUE(SameBitsOrNaN(out[i], F(a * D(in1[i]) + (1.0 - a) * D(in0[i]))));
     }
-    EXPECT_TRUE(BitEqual(out[0], in0[0])) << "-1 is part 0";
-    EXPECT_TRUE(BitEqual(out[1], in1[1])) << "+1 is part 1";
-    EXPECT_TRUE(BitEqual(out[6], F(2.0 * D(in1[6]) - D(in0[6])))) << "a connected 3 extrapolates";
+    EXPECT_TRUE(SameBitsOrNaN(out[0], in0[0])) << "-1 is part 0";
+    EXPECT_TRUE(SameBitsOrNaN(out[1], in1[1])) << "+1 is part 1";
+    EXPECT_TRUE(SameBitsOrNaN(out[6], F(2.0 * D(in1[6]) - D(in0[6])))) << "a connected 3 extrapolates";
 
     // A set position is clipped to -1..+1 by its signal type.
     ApplyNow(unit, ZORV_PORT_FADE, 0, 3.0f);
     ComputeBlock(unit);
     const Block clipped = OutputBlock(unit, ZORV_PORT_OUTPUT);
-    for (int i = 0; i < ZORV_BLOCK; ++i) EXPECT_TRUE(BitEqual(clipped[i], in1[i])) << "frame " << i;
+    for (int i = 0; i < ZORV_BLOCK; ++i) EXPECT_TRUE(SameBitsOrNaN(clipped[i], in1[i])) << "frame " << i;
 }
 
 TEST_F(ArithmeticTest, CrossFade2DPutsItsPartsAtTheCornersInCircularOrder) {
     const int32_t unit = Create(ZORV_UNIT_MIX_CROSS_FADE_2D);
     const float in[4] = {0.1f, 0.2f, 0.3f, 0.4f};
-    for (int part = 0; part < 4; ++part) FeedConstant(unit, ZORV_PORT_INPUT, part, in[part]);
+    for (int part = 0; part < 4; ++part) Feed(unit, ZORV_PORT_INPUT, part, Constant(in[part]));
     // Corners (-1,+1), (+1,+1), (+1,-1), (-1,-1), then the centre, two edge
     // midpoints and an inner point.
     const Block fadeX = {-1.0f, 1.0f, 1.0f, -1.0f, 0.0f, 0.0f, 1.0f, 0.5f};
@@ -375,9 +224,11 @@ TEST_F(ArithmeticTest, CrossFade2DPutsItsPartsAtTheCornersInCircularOrder) {
         const double a = Weight(fadeX[i]), b = Weight(fadeY[i]);
         const double top = a * D(in[1]) + (1.0 - a) * D(in[0]);
         const double bottom = a * D(in[2]) + (1.0 - a) * D(in[3]);
-        EXPECT_TRUE(BitEqual(out[i], F(b * top + (1.0 - b) * bottom)));
+        EXPECT_TRUE(SameBitsOrNaN(out[i], F(b * top + (1.0 - b) * bottom)));
     }
-    for (int corner = 0; corner < 4; ++corner) EXPECT_TRUE(BitEqual(out[corner], in[corner])) << "corner " << corner;
+    for (int corner = 0; corner < 4; ++corner) {
+        EXPECT_TRUE(SameBitsOrNaN(out[corner], in[corner])) << "corner " << corner;
+    }
     EXPECT_NEAR(out[4], 0.25f, 1e-7f) << "the centre is the mean";
     EXPECT_NEAR(out[5], 0.15f, 1e-7f) << "the top edge midway between parts 0 and 1";
     EXPECT_NEAR(out[6], 0.25f, 1e-7f) << "the right edge midway between parts 1 and 2";
@@ -395,15 +246,15 @@ TEST_F(ArithmeticTest, PanIsLinearFromAllLeftToAllRight) {
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         SCOPED_TRACE("frame " + std::to_string(i) + ", input " + Show(in[i]) + ", pan " + Show(pan[i]));
         const double a = Weight(pan[i]);
-        EXPECT_TRUE(BitEqual(left[i], F((1.0 - a) * D(in[i]))));
-        EXPECT_TRUE(BitEqual(right[i], F(a * D(in[i]))));
+        EXPECT_TRUE(SameBitsOrNaN(left[i], F((1.0 - a) * D(in[i]))));
+        EXPECT_TRUE(SameBitsOrNaN(right[i], F(a * D(in[i]))));
     }
-    EXPECT_TRUE(BitEqual(left[0], 0.8f));
-    EXPECT_TRUE(BitEqual(right[0], 0.0f));
-    EXPECT_TRUE(BitEqual(left[1], 0.4f)) << "centre: half on each side, not 1/sqrt(2)";
-    EXPECT_TRUE(BitEqual(right[1], 0.4f));
-    EXPECT_TRUE(BitEqual(left[2], 0.0f));
-    EXPECT_TRUE(BitEqual(right[2], 0.8f));
+    EXPECT_TRUE(SameBitsOrNaN(left[0], 0.8f));
+    EXPECT_TRUE(SameBitsOrNaN(right[0], 0.0f));
+    EXPECT_TRUE(SameBitsOrNaN(left[1], 0.4f)) << "centre: half on each side, not 1/sqrt(2)";
+    EXPECT_TRUE(SameBitsOrNaN(right[1], 0.4f));
+    EXPECT_TRUE(SameBitsOrNaN(left[2], 0.0f));
+    EXPECT_TRUE(SameBitsOrNaN(right[2], 0.8f));
 }
 
 TEST_F(ArithmeticTest, PanGainsAreTheTwoLinearWeights) {
@@ -416,8 +267,8 @@ TEST_F(ArithmeticTest, PanGainsAreTheTwoLinearWeights) {
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         SCOPED_TRACE("frame " + std::to_string(i) + ", pan " + Show(pan[i]));
         const double a = Weight(pan[i]);
-        EXPECT_TRUE(BitEqual(left[i], F(1.0 - a)));
-        EXPECT_TRUE(BitEqual(right[i], F(a)));
+        EXPECT_TRUE(SameBitsOrNaN(left[i], F(1.0 - a)));
+        EXPECT_TRUE(SameBitsOrNaN(right[i], F(a)));
     }
     EXPECT_EQ(left[0], 1.0f);
     EXPECT_EQ(right[0], 0.0f);
@@ -447,23 +298,25 @@ TEST_F(ArithmeticTest, BusReaderScalesTheSumOfItsWritersAndClearsIt) {
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         SCOPED_TRACE("frame " + std::to_string(i));
         const float sum = F(D(y[i]) + D(F(D(x[i]) + 0.0)));
-        EXPECT_TRUE(BitEqual(out[i], F(D(sum) * D(kFullScale))));
-        EXPECT_TRUE(BitEqual(BusSum(reader)[i], 0.0f)) << "the reader clears its accumulator";
+        EXPECT_TRUE(SameBitsOrNaN(out[i], F(D(sum) * D(kFullScale))));
+        EXPECT_TRUE(SameBitsOrNaN(BusSum(reader)[i], 0.0f)) << "the reader clears its accumulator";
     }
 
     // Nothing written since: the reader outputs 0.
     ComputeBlock(reader);
     out = OutputBlock(reader, ZORV_PORT_OUTPUT);
-    for (int i = 0; i < ZORV_BLOCK; ++i) EXPECT_TRUE(BitEqual(out[i], 0.0f)) << "frame " << i;
+    for (int i = 0; i < ZORV_BLOCK; ++i) EXPECT_TRUE(SameBitsOrNaN(out[i], 0.0f)) << "frame " << i;
 
     // A writer computed after the reader is heard in the reader's next block.
     ComputeBlock(reader);
     ComputeBlock(first);
     out = OutputBlock(reader, ZORV_PORT_OUTPUT);
-    for (int i = 0; i < ZORV_BLOCK; ++i) EXPECT_TRUE(BitEqual(out[i], 0.0f)) << "frame " << i;
+    for (int i = 0; i < ZORV_BLOCK; ++i) EXPECT_TRUE(SameBitsOrNaN(out[i], 0.0f)) << "frame " << i;
     ComputeBlock(reader);
     out = OutputBlock(reader, ZORV_PORT_OUTPUT);
-    for (int i = 0; i < ZORV_BLOCK; ++i) EXPECT_TRUE(BitEqual(out[i], F(D(x[i]) * D(kFullScale)))) << "frame " << i;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        EXPECT_TRUE(SameBitsOrNaN(out[i], F(D(x[i]) * D(kFullScale)))) << "frame " << i;
+    }
 }
 
 // Two writers before the reader (priority 2), one after it (priority 0); the
@@ -514,8 +367,8 @@ TEST_F(ArithmeticTest, UnconnectedBusWriterAddsIntoTheScratchBlockOnly) {
     ComputeBlock(writer);
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         SCOPED_TRACE("frame " + std::to_string(i));
-        EXPECT_TRUE(BitEqual(gZorvScratchBlock[i], F(D(in[i]) + D(before[i]))));
-        EXPECT_TRUE(BitEqual(BusSum(reader)[i], 0.0f));
+        EXPECT_TRUE(SameBitsOrNaN(gZorvScratchBlock[i], F(D(in[i]) + D(before[i]))));
+        EXPECT_TRUE(SameBitsOrNaN(BusSum(reader)[i], 0.0f));
     }
 
     // Running, it is not heard.
@@ -587,8 +440,8 @@ TEST_F(ArithmeticTest, LineInDeliversTheCurrentBlockOfTheInputBuffers) {
     const Block right = OutputBlock(lineIn, ZORV_PORT_OUTPUT, 1);
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         const int frame = ZORV_TICK_FRAMES - ZORV_BLOCK + i;
-        EXPECT_TRUE(BitEqual(left[i], converted(2 * frame))) << "frame " << frame;
-        EXPECT_TRUE(BitEqual(right[i], converted(2 * frame + 1))) << "frame " << frame;
+        EXPECT_TRUE(SameBitsOrNaN(left[i], converted(2 * frame))) << "frame " << frame;
+        EXPECT_TRUE(SameBitsOrNaN(right[i], converted(2 * frame + 1))) << "frame " << frame;
     }
 }
 
@@ -664,7 +517,7 @@ TEST_F(FirstTonePatch, ConstantSumIsPannedIntoBothChannels) {
     PlayAndCheck(source);
     const float sum = F(D(0.3f) + D(0.2f));
     ASSERT_EQ(heard.size(), 2u * ZORV_TICK_FRAMES);
-    for (size_t n = 0; n < heard.size(); ++n) EXPECT_TRUE(BitEqual(heard[n], sum)) << "frame " << n;
+    for (size_t n = 0; n < heard.size(); ++n) EXPECT_TRUE(SameBitsOrNaN(heard[n], sum)) << "frame " << n;
 }
 
 TEST_F(FirstTonePatch, SineIsPannedIntoBothChannels) {

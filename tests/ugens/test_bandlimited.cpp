@@ -25,11 +25,13 @@
 namespace {
 using zorv_test::ApplyNow;
 using zorv_test::ComputeBlock;
+using zorv_test::Create;
+using zorv_test::Feed;
 using zorv_test::InputOf;
 using zorv_test::OutputBlock;
 using zorv_test::VariableValue;
 
-constexpr float kA = 0.999969482421875f;  // 32767/32768, the default amplitude
+constexpr float kA = zorv_test::kFullScale;
 constexpr double kPi = 3.141592653589793;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -254,14 +256,6 @@ private:
 
 class BandLimited : public zorv_test::EngineTest {
 protected:
-    int32_t Create(Kind kind) {
-        const int32_t token = Zorv_CreateUnit(static_cast<int32_t>(TypeOf(kind)), 0, 0);
-        EXPECT_GT(token, 0) << NameOf(kind);
-        return token;
-    }
-    static void SetFrames(int32_t unit, uint32_t portId, const float (&values)[ZORV_BLOCK]) {
-        for (int i = 0; i < ZORV_BLOCK; ++i) InputOf(unit, portId)->zvi_Values[i] = values[i];
-    }
     static double TwoOverRate() { return static_cast<double>(gZorvFront.zvf_TwoOverRate); }
 
     // Runs `blocks` blocks of a unit against its reference; the input blocks
@@ -524,43 +518,6 @@ TEST_F(BandLimited, LookupReadsStayInsideTheTablesWhateverItIsGiven) {
 
 // ---- The five kinds ------------------------------------------------------------------
 
-TEST_F(BandLimited, PortTablesListTheirPortsInOrder) {
-    struct Row {
-        uint32_t id;
-        uint8_t kind, signalType;
-        float value;
-        uint8_t applyWhen;
-    };
-    const Row frequency{ZORV_PORT_FREQUENCY, ZV_PORT_INPUT, ZV_SIGNAL_FREQUENCY, 440.0f, ZV_APPLY_AT_CREATE};
-    const Row amplitude{ZORV_PORT_AMPLITUDE, ZV_PORT_INPUT, ZV_SIGNAL_RAW, kA, ZV_APPLY_AT_CREATE};
-    const Row phase{ZORV_PORT_PHASE, ZV_PORT_VARIABLE, ZV_SIGNAL_SIGNED, 0.0f, ZV_APPLY_NEVER};
-    const Row width{ZORV_PORT_WIDTH, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 0.0f, ZV_APPLY_NEVER};
-    const Row output{ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 0.0f, ZV_APPLY_NEVER};
-    for (Kind kind : kKinds) {
-        SCOPED_TRACE(NameOf(kind));
-        std::vector<Row> rows = {frequency, amplitude, phase, output};
-        if (kind == Kind::Pulse) rows.insert(rows.begin() + 3, width);
-        const int32_t unit = Create(kind);
-        const ZorvUnitClass* cls = zorv_test::UnitOf(unit)->zvu_Class;
-        EXPECT_EQ(cls->zvc_TypeId, TypeOf(kind));
-        ASSERT_EQ(cls->zvc_NumPorts, rows.size());
-        for (size_t p = 0; p < rows.size(); ++p) {
-            SCOPED_TRACE(::testing::Message() << "port " << p);
-            const ZorvPortDesc& desc = cls->zvc_Ports[p];
-            EXPECT_EQ(desc.zvp_Id, rows[p].id);
-            EXPECT_EQ(desc.zvp_Kind, rows[p].kind);
-            EXPECT_EQ(desc.zvp_SignalType, rows[p].signalType);
-            EXPECT_EQ(desc.zvp_NumParts, 1);
-            EXPECT_EQ(desc.zvp_ApplyWhen, rows[p].applyWhen);
-            EXPECT_EQ(desc.zvp_Default, rows[p].value);
-            EXPECT_EQ(Zorv_GetPort(unit, static_cast<int32_t>(rows[p].id), 0), rows[p].value);
-            if (rows[p].kind != ZV_PORT_OUTPUT) {
-                EXPECT_EQ(Zorv_GetPortSignalType(unit, static_cast<int32_t>(rows[p].id), 0), rows[p].signalType);
-            }
-        }
-    }
-}
-
 TEST_F(BandLimited, KindsFollowTheirFormulasFrameByFrame) {
     StartNonRealTime(ZORV_START_NON_REAL_TIME, 44100.0);
     struct Program {
@@ -584,11 +541,11 @@ TEST_F(BandLimited, KindsFollowTheirFormulasFrameByFrame) {
     for (Kind kind : kKinds) {
         for (const Program& program : programs) {
             SCOPED_TRACE(::testing::Message() << NameOf(kind) << ", " << program.name);
-            const int32_t unit = Create(kind);
+            const int32_t unit = Create(TypeOf(kind));
             ApplyNow(unit, ZORV_PORT_PHASE, 0, program.phase);
-            SetFrames(unit, ZORV_PORT_FREQUENCY, program.frequency);
-            SetFrames(unit, ZORV_PORT_AMPLITUDE, amplitudes);
-            if (kind == Kind::Pulse) SetFrames(unit, ZORV_PORT_WIDTH, widths);
+            Feed(unit, ZORV_PORT_FREQUENCY, program.frequency);
+            Feed(unit, ZORV_PORT_AMPLITUDE, amplitudes);
+            if (kind == Kind::Pulse) Feed(unit, ZORV_PORT_WIDTH, widths);
             KindReference reference{kind, gZorvSawMulti.tables, TwoOverRate(), program.phase};
             EXPECT_EQ(CompareBlocks(unit, reference, 60), 0);
             EXPECT_EQ(Zorv_Delete(unit), 0);
@@ -613,7 +570,7 @@ TEST_F(BandLimited, SlowWavesApproachTheirExactShapes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << NameOf(c.kind) << " at " << c.phase);
-        const int32_t unit = Create(c.kind);
+        const int32_t unit = Create(TypeOf(c.kind));
         ApplyNow(unit, ZORV_PORT_FREQUENCY, 0, 0.1f);
         ApplyNow(unit, ZORV_PORT_PHASE, 0, c.phase);
         if (c.kind == Kind::Pulse) ApplyNow(unit, ZORV_PORT_WIDTH, 0, 0.5f);
@@ -623,7 +580,7 @@ TEST_F(BandLimited, SlowWavesApproachTheirExactShapes) {
 
     // The impulse is the sawtooth's negative difference: a fresh one starts
     // at -S(phase) * A / 2, and at frequency 0 it is silent after that.
-    const int32_t still = Create(Kind::Impulse);
+    const int32_t still = Create(TypeOf(Kind::Impulse));
     ApplyNow(still, ZORV_PORT_FREQUENCY, 0, 0.0f);
     ApplyNow(still, ZORV_PORT_PHASE, 0, 0.4f);
     ComputeBlock(still);
@@ -635,7 +592,7 @@ TEST_F(BandLimited, SlowWavesApproachTheirExactShapes) {
 
     // At 441 Hz: -inc/2 between resets, one positive spike per period, and no
     // offset over whole periods.
-    const int32_t running = Create(Kind::Impulse);
+    const int32_t running = Create(TypeOf(Kind::Impulse));
     ApplyNow(running, ZORV_PORT_FREQUENCY, 0, 441.0f);
     ApplyNow(running, ZORV_PORT_AMPLITUDE, 0, 1.0f);
     ComputeBlock(running);  // past the fresh start
@@ -698,7 +655,7 @@ TEST_F(BandLimited, HighWavesKeepTheirEnergyOnTheirHarmonics) {
             }
             return x;
         };
-        const double band = EnergyOffHarmonics(record(Create(pair.kind)), 400);
+        const double band = EnergyOffHarmonics(record(Create(TypeOf(pair.kind))), 400);
         const int32_t plainUnit = Zorv_CreateUnit(static_cast<int32_t>(pair.plain), 0, 0);
         ASSERT_GT(plainUnit, 0);
         const double plain = EnergyOffHarmonics(record(plainUnit), 400);
@@ -810,8 +767,7 @@ std::vector<float> Render(int32_t unit, size_t frames) {
 
 // A unit of `kind` at a set frequency and amplitude.
 int32_t Playing(uint32_t type, float hz, float amplitude) {
-    const int32_t unit = Zorv_CreateUnit(static_cast<int32_t>(type), 0, 0);
-    EXPECT_GT(unit, 0);
+    const int32_t unit = Create(type);
     ApplyNow(unit, ZORV_PORT_FREQUENCY, 0, hz);
     ApplyNow(unit, ZORV_PORT_AMPLITUDE, 0, amplitude);
     return unit;
@@ -881,7 +837,7 @@ TEST_F(BandLimited, TriangleSweepsWithoutSpikes) {
             const double t = static_cast<double>(block * ZORV_BLOCK + i) / (kBlocks * ZORV_BLOCK);
             frequency[i] = static_cast<float>(50.0 * std::pow(200.0, t <= 1.0 ? t : 2.0 - t));
         }
-        SetFrames(unit, ZORV_PORT_FREQUENCY, frequency);
+        Feed(unit, ZORV_PORT_FREQUENCY, frequency);
         ComputeBlock(unit);
         const zorv_test::Block out = OutputBlock(unit, ZORV_PORT_OUTPUT);
         for (int i = 0; i < ZORV_BLOCK; ++i) {
@@ -908,9 +864,9 @@ TEST_F(BandLimited, PulseClipsAWidthBeyondItsRange) {
     for (int i = 0; i < ZORV_BLOCK; ++i) clipped[i] = static_cast<float>(Clip(widths[i], -1.0, 1.0));
     for (float frequency : {440.0f, 9000.0f, 0.3f, -3000.0f}) {
         SCOPED_TRACE(::testing::Message() << frequency << " Hz");
-        const int32_t pulse = Create(Kind::Pulse);
+        const int32_t pulse = Create(TypeOf(Kind::Pulse));
         ApplyNow(pulse, ZORV_PORT_FREQUENCY, 0, frequency);
-        SetFrames(pulse, ZORV_PORT_WIDTH, widths);
+        Feed(pulse, ZORV_PORT_WIDTH, widths);
         KindReference reference{Kind::Pulse, gZorvSawMulti.tables, TwoOverRate()};
         const float inc = static_cast<float>(TwoOverRate() * frequency);
         for (int block = 0; block < 40; ++block) {
@@ -926,7 +882,7 @@ TEST_F(BandLimited, PulseClipsAWidthBeyondItsRange) {
 
     // A real connection: a sawtooth of amplitude 4 drives the width.
     const int32_t saw = Zorv_CreateUnit(ZORV_UNIT_WAVE_SAWTOOTH, 0, 0);
-    const int32_t pulse = Create(Kind::Pulse);
+    const int32_t pulse = Create(TypeOf(Kind::Pulse));
     ASSERT_EQ(Zorv_SetPort(saw, ZORV_PORT_AMPLITUDE, 0, 4.0), 0);
     ASSERT_EQ(Zorv_SetPort(saw, ZORV_PORT_FREQUENCY, 0, 300.0), 0);
     ASSERT_EQ(Zorv_ConnectUnits(saw, ZORV_PORT_OUTPUT, 0, pulse, ZORV_PORT_WIDTH, 0), 0);
@@ -976,10 +932,10 @@ TEST_F(BandLimited, WithoutTablesTheKindsPlayTheirExactShapes) {
     for (Kind kind : kKinds) {
         for (float frequency : {440.0f, 9000.0f, -2500.0f}) {
             SCOPED_TRACE(::testing::Message() << NameOf(kind) << " at " << frequency << " Hz");
-            const int32_t unit = Create(kind);
+            const int32_t unit = Create(TypeOf(kind));
             ApplyNow(unit, ZORV_PORT_FREQUENCY, 0, frequency);
             ApplyNow(unit, ZORV_PORT_PHASE, 0, 0.125f);
-            SetFrames(unit, ZORV_PORT_AMPLITUDE, amplitudes);
+            Feed(unit, ZORV_PORT_AMPLITUDE, amplitudes);
             if (kind == Kind::Pulse) ApplyNow(unit, ZORV_PORT_WIDTH, 0, 0.25f);
             KindReference reference{kind, nullptr, TwoOverRate(), 0.125f};
             EXPECT_EQ(CompareBlocks(unit, reference, 40), 0);
@@ -1001,7 +957,7 @@ TEST_F(BandLimited, WithoutTablesTheKindsPlayTheirExactShapes) {
                              Pair{Kind::Triangle, ZORV_UNIT_WAVE_TRIANGLE, 0.0f, 1.0},
                              Pair{Kind::Square, ZORV_UNIT_WAVE_SQUARE, 0.001f, 0.92 - inc}}) {
         SCOPED_TRACE(NameOf(pair.kind));
-        const int32_t band = Create(pair.kind);
+        const int32_t band = Create(TypeOf(pair.kind));
         const int32_t plain = Zorv_CreateUnit(static_cast<int32_t>(pair.plain), 0, 0);
         ASSERT_GT(plain, 0);
         for (int32_t unit : {band, plain}) ApplyNow(unit, ZORV_PORT_PHASE, 0, pair.phase);
@@ -1021,7 +977,7 @@ TEST_F(BandLimited, WithoutTablesTheKindsPlayTheirExactShapes) {
     ASSERT_EQ(SawMulti_BuildTriangles(&gZorvTriangleMulti, kCount, kPoints), 0);
     EXPECT_EQ(gZorvFront.zvf_AllocCount, beforeBuild + 18);
     for (Kind kind : {Kind::Square, Kind::Triangle}) {
-        const int32_t unit = Create(kind);
+        const int32_t unit = Create(TypeOf(kind));
         KindReference reference{kind, gZorvSawMulti.tables, TwoOverRate()};
         EXPECT_EQ(CompareBlocks(unit, reference, 20), 0);
     }
@@ -1039,7 +995,7 @@ TEST_F(BandLimited, UnitsPlayIntoTheMixWithOrWithoutTheSet) {
         }
         for (Kind kind : kKinds) {
             SCOPED_TRACE(NameOf(kind));
-            const int32_t unit = Create(kind);
+            const int32_t unit = Create(TypeOf(kind));
             const int32_t out = Zorv_CreateUnit(ZORV_UNIT_LINE_OUT, 0, 0);
             ASSERT_GT(out, 0);
             ASSERT_EQ(Zorv_SetPort(unit, ZORV_PORT_FREQUENCY, 0, 3000.0), 0);

@@ -16,6 +16,7 @@
 
 #include "core/front.h"
 #include "tests/support/engine.h"
+#include "tests/support/units.h"
 #include "units/unit.h"
 #include "zorv.h"
 
@@ -28,7 +29,6 @@ using namespace zorv_test;
 constexpr uint8_t kIn = 1, kOut = 2, kVar = 4, kQueue = 8, kTable = 16, kBusIn = 32, kBusOut = 64;
 constexpr uint8_t kNever = 0, kCreate = 1, kStart = 2;
 
-constexpr float kFullScale = 0.999969482421875f;  // 32767/32768
 static_assert(std::bit_cast<uint32_t>(kFullScale) == 0x3F7FFE00u);
 
 struct PortName {
@@ -272,13 +272,6 @@ float Converted(uint8_t signalType, float value) {
         default: break;  // 2, 3 and 7 pass unchanged
     }
     return static_cast<float>(y);
-}
-
-::testing::AssertionResult SameBits(float actual, float expected) {
-    if (std::bit_cast<uint32_t>(actual) == std::bit_cast<uint32_t>(expected)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got " << actual << " (" << Hex(std::bit_cast<uint32_t>(actual))
-                                         << "), expected " << expected << " ("
-                                         << Hex(std::bit_cast<uint32_t>(expected)) << ")";
 }
 
 class CatalogTest : public EngineTest {};

@@ -26,8 +26,6 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 
-double D(float x) { return static_cast<double>(x); }
-
 int32_t LiveSlots() {
     int32_t count = 0;
     for (ZorvThing* thing : gZorvFront.zvf_Things) count += thing != nullptr ? 1 : 0;
@@ -82,12 +80,6 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         StartNonRealTime(ZORV_START_NON_REAL_TIME, kRate);
-    }
-
-    static int32_t Create(uint32_t kind, int32_t length) {
-        const int32_t token = Zorv_CreateUnit(static_cast<int32_t>(kind), 0, length);
-        EXPECT_GT(token, 0) << "kind 0x" << std::hex << kind << " length " << std::dec << length;
-        return token;
     }
 
     // Computes the unit block by block, putting the frames into its unconnected

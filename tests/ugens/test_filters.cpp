@@ -1,4 +1,4 @@
-// Filters: port tables, every kind frame by frame against a reference run
+// Filters: every kind frame by frame against a reference run
 // here with the same precision at the same places (bit for bit), responses
 // with closed forms, and patches driven through real ticks.
 #include <gtest/gtest.h>
@@ -23,28 +23,12 @@
 namespace {
 using namespace zorv_test;
 
-constexpr float kFullScale = 0.999969482421875f;  // 32767/32768, every Amplitude default
 constexpr double kPiSingle = static_cast<double>(3.14159265358979323846f);
 constexpr double kPi = 3.141592653589793;
 constexpr double kDyadicRate = 32768.0;  // 2/r = 2^-14: oscillator phases are exact
 
-double D(float x) { return static_cast<double>(x); }
-float F(double x) { return static_cast<float>(x); }
-
 // The coefficient a filter-frequency port stores for f Hz at rate r.
 float FilterCoefficient(double f, double r) { return F(2.0 * std::sin(f * kPiSingle * (1.0 / r))); }
-
-std::string Show(float x) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%a (0x%08x)", static_cast<double>(x), std::bit_cast<uint32_t>(x));
-    return text;
-}
-
-// Same bits: tells +0 from -0 and one rounding from another.
-::testing::AssertionResult SameBits(float actual, float expected) {
-    if (std::bit_cast<uint32_t>(actual) == std::bit_cast<uint32_t>(expected)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got " << Show(actual) << ", expected " << Show(expected);
-}
 
 // A deterministic signal with busy mantissas, uniform in lo..hi.
 class Signal {
@@ -212,111 +196,14 @@ struct SpringMassReference {
 
 class Filters : public EngineTest {
 protected:
-    int32_t Create(uint32_t typeId) {
-        const int32_t token = Zorv_CreateUnit(static_cast<int32_t>(typeId), 0, 0);
-        EXPECT_GT(token, 0) << "creating kind 0x" << std::hex << typeId;
-        return token;
-    }
-    // Puts a signal into an unconnected input frame by frame, unconverted,
-    // the way a connected output delivers it.
-    static void Feed(int32_t unit, uint32_t portId, const Block& values) {
-        ZorvInputPart* in = InputOf(unit, portId);
-        ASSERT_NE(in, nullptr);
-        for (int i = 0; i < ZORV_BLOCK; ++i) in->zvi_Values[i] = values[i];
-    }
-    static Block Constant(float value) {
-        Block block;
-        block.fill(value);
-        return block;
-    }
-    // Compares a block bit for bit; true when `other` differs somewhere.
-    static bool ExpectBlock(const Block& actual, const Block& expected, const Block& other, const char* what) {
-        bool differs = false;
-        for (int i = 0; i < ZORV_BLOCK; ++i) {
-            EXPECT_TRUE(SameBits(actual[i], expected[i])) << what << ", frame " << i;
-            differs |= std::bit_cast<uint32_t>(actual[i]) != std::bit_cast<uint32_t>(other[i]);
-        }
-        return differs;
-    }
-    void Connect(int32_t source, uint32_t sourcePort, int32_t sourcePart, int32_t dest, uint32_t destPort,
-                 int32_t destPart) {
-        EXPECT_EQ(Zorv_ConnectUnits(source, static_cast<int32_t>(sourcePort), sourcePart, dest,
-                                    static_cast<int32_t>(destPort), destPart),
-                  0);
-    }
-    static void StartWithPriority(int32_t unit, int32_t priority) {
-        ASSERT_EQ(Zorv_SetPriority(unit, priority), 0);
-        ASSERT_EQ(Zorv_StartUnit(unit), 0);
+    // Expects `actual` to be `expected` bit for bit; true when `other`, what
+    // a plausible mistake would give, differs from it somewhere, so that the
+    // case can tell the two apart.
+    static bool ExpectTellingApart(const Block& actual, const Block& expected, const Block& other, const char* what) {
+        for (int i = 0; i < ZORV_BLOCK; ++i) EXPECT_TRUE(SameBits(actual[i], expected[i])) << what << ", frame " << i;
+        return Differs(actual, other);
     }
 };
-
-// ---- Port tables -------------------------------------------------------------------
-
-struct PortRow {
-    uint32_t id;
-    uint8_t kind;
-    uint8_t signalType;
-    float value;  // after creation at 44100 frames per second
-};
-
-struct KindPorts {
-    const char* name;
-    uint32_t type;
-    std::vector<PortRow> ports;
-};
-
-TEST_F(Filters, PortTablesCarryTheirIdsKindsSignalTypesAndDefaults) {
-    StartNonRealTime(ZORV_START_NON_REAL_TIME, 44100.0);
-    constexpr uint8_t in = ZV_PORT_INPUT, out = ZV_PORT_OUTPUT, var = ZV_PORT_VARIABLE;
-    const KindPorts kinds[] = {
-        {"FilterBiquad", ZORV_UNIT_FILTER_BIQUAD,
-         {{ZORV_PORT_INPUT, in, 7, 0}, {ZORV_PORT_A0, var, 0, 0}, {ZORV_PORT_A1, var, 0, 0},
-          {ZORV_PORT_A2, var, 0, 0}, {ZORV_PORT_B1, var, 0, 0}, {ZORV_PORT_B2, var, 0, 0},
-          {ZORV_PORT_OUTPUT, out, 7, 0}}},
-        {"FilterOnePole", ZORV_UNIT_FILTER_ONE_POLE,
-         {{ZORV_PORT_INPUT, in, 7, 0}, {ZORV_PORT_A0, in, 7, 0.6f}, {ZORV_PORT_B1, in, 7, -0.3f},
-          {ZORV_PORT_OUTPUT, out, 7, 0}}},
-        {"FilterOnePoleOneZero", ZORV_UNIT_FILTER_ONE_POLE_ONE_ZERO,
-         {{ZORV_PORT_INPUT, in, 7, 0}, {ZORV_PORT_A0, var, 7, 0}, {ZORV_PORT_A1, var, 7, 0},
-          {ZORV_PORT_B1, var, 7, 0}, {ZORV_PORT_OUTPUT, out, 7, 0}}},
-        {"FilterOneZero", ZORV_UNIT_FILTER_ONE_ZERO,
-         {{ZORV_PORT_INPUT, in, 7, 0}, {ZORV_PORT_A0, in, 7, 0.5f}, {ZORV_PORT_A1, in, 7, 0.5f},
-          {ZORV_PORT_OUTPUT, out, 7, 0}}},
-        {"FilterTwoPole", ZORV_UNIT_FILTER_TWO_POLE,
-         {{ZORV_PORT_INPUT, in, 7, 0}, {ZORV_PORT_A0, var, 7, 0}, {ZORV_PORT_B1, var, 7, 0},
-          {ZORV_PORT_B2, var, 7, 0}, {ZORV_PORT_OUTPUT, out, 7, 0}}},
-        {"FilterStateVariable", ZORV_UNIT_FILTER_STATE_VARIABLE,
-         {{ZORV_PORT_INPUT, in, 0, 0}, {ZORV_PORT_FREQUENCY, in, 6, FilterCoefficient(440.0, 44100.0)},
-          {ZORV_PORT_AMPLITUDE, in, 0, kFullScale}, {ZORV_PORT_DAMPING, in, 0, 0.2f},
-          {ZORV_PORT_LOWPASS, out, 0, 0}, {ZORV_PORT_BANDPASS, out, 0, 0}, {ZORV_PORT_HIGHPASS, out, 0, 0},
-          {ZORV_PORT_OUTPUT, out, 0, 0}}},
-        {"FilterSpringMass", ZORV_UNIT_FILTER_SPRING_MASS,
-         {{ZORV_PORT_INPUT, in, 7, 0}, {ZORV_PORT_STIFFNESS, in, 7, 0}, {ZORV_PORT_FRICTION, in, 7, 0},
-          {ZORV_PORT_AMPLITUDE, in, 7, kFullScale}, {ZORV_PORT_OUTPUT, out, 7, 0}}},
-    };
-    for (const KindPorts& kind : kinds) {
-        SCOPED_TRACE(kind.name);
-        const int32_t unit = Create(kind.type);
-        ASSERT_GT(unit, 0);
-        const ZorvUnitClass* cls = UnitOf(unit)->zvu_Class;
-        ASSERT_EQ(cls->zvc_NumPorts, kind.ports.size());
-        for (size_t p = 0; p < kind.ports.size(); ++p) {
-            const PortRow& row = kind.ports[p];
-            const ZorvPortDesc& desc = cls->zvc_Ports[p];
-            SCOPED_TRACE(::testing::Message() << "port " << p << " 0x" << std::hex << row.id);
-            EXPECT_EQ(desc.zvp_Id, row.id);
-            EXPECT_EQ(desc.zvp_Kind, row.kind);
-            EXPECT_EQ(desc.zvp_SignalType, row.signalType);
-            EXPECT_EQ(desc.zvp_NumParts, 1);
-            EXPECT_EQ(Zorv_GetPort(unit, static_cast<int32_t>(row.id), 0), D(row.value));
-            if (row.kind != out) {
-                EXPECT_EQ(Zorv_GetPortSignalType(unit, static_cast<int32_t>(row.id), 0), row.signalType);
-            }
-        }
-        EXPECT_EQ(Zorv_Delete(unit), 0);
-    }
-    EXPECT_NEAR(FilterCoefficient(440.0, 44100.0), 0.06268, 5e-6);
-}
 
 // ---- Each kind against its reference ---------------------------------------------
 
@@ -350,8 +237,8 @@ TEST_F(Filters, BiquadFollowsItsDoubledDifferenceEquation) {
             const Block x = signal.NextBlock(-scale, scale);
             Feed(unit, ZORV_PORT_INPUT, x);
             ComputeBlock(unit);
-            told |= ExpectBlock(OutputBlock(unit, ZORV_PORT_OUTPUT), reference.Run(stored[set], x),
-                                swapped.Run(stored[set], x), "Output");
+            told |= ExpectTellingApart(OutputBlock(unit, ZORV_PORT_OUTPUT), reference.Run(stored[set], x),
+                                       swapped.Run(stored[set], x), "Output");
         }
     }
     EXPECT_TRUE(told) << "the signal never showed where the output history is rounded";
@@ -406,8 +293,8 @@ TEST_F(Filters, OnePoleTakesItsCoefficientsFrameByFrame) {
         Feed(unit, ZORV_PORT_A0, a0);
         Feed(unit, ZORV_PORT_B1, b1);
         ComputeBlock(unit);
-        told |= ExpectBlock(OutputBlock(unit, ZORV_PORT_OUTPUT), reference.Run(a0, b1, x), swapped.Run(a0, b1, x),
-                            "Output");
+        told |= ExpectTellingApart(OutputBlock(unit, ZORV_PORT_OUTPUT), reference.Run(a0, b1, x),
+                                   swapped.Run(a0, b1, x), "Output");
     }
     EXPECT_TRUE(told) << "the signal never showed where the output history is rounded";
 }
@@ -432,8 +319,8 @@ TEST_F(Filters, OnePoleOneZeroFollowsItsDifferenceEquation) {
             const Block x = signal.NextBlock(-1.0, 1.0);
             Feed(unit, ZORV_PORT_INPUT, x);
             ComputeBlock(unit);
-            told |= ExpectBlock(OutputBlock(unit, ZORV_PORT_OUTPUT), reference.Run(set[0], set[1], set[2], x),
-                                swapped.Run(set[0], set[1], set[2], x), "Output");
+            told |= ExpectTellingApart(OutputBlock(unit, ZORV_PORT_OUTPUT), reference.Run(set[0], set[1], set[2], x),
+                                       swapped.Run(set[0], set[1], set[2], x), "Output");
         }
     }
     EXPECT_TRUE(told) << "the signal never showed where the output history is rounded";
@@ -454,7 +341,7 @@ TEST_F(Filters, OneZeroTakesItsCoefficientsFrameByFrame) {
         Feed(unit, ZORV_PORT_A1, a1);
         ComputeBlock(unit);
         const Block expected = reference.Run(a0, a1, x);
-        ExpectBlock(OutputBlock(unit, ZORV_PORT_OUTPUT), expected, expected, "Output");
+        ExpectTellingApart(OutputBlock(unit, ZORV_PORT_OUTPUT), expected, expected, "Output");
     }
 }
 
@@ -476,8 +363,8 @@ TEST_F(Filters, TwoPoleFollowsItsDifferenceEquation) {
             const Block x = signal.NextBlock(-1.0, 1.0);
             Feed(unit, ZORV_PORT_INPUT, x);
             ComputeBlock(unit);
-            told |= ExpectBlock(OutputBlock(unit, ZORV_PORT_OUTPUT), reference.Run(set[0], set[1], set[2], x),
-                                swapped.Run(set[0], set[1], set[2], x), "Output");
+            told |= ExpectTellingApart(OutputBlock(unit, ZORV_PORT_OUTPUT), reference.Run(set[0], set[1], set[2], x),
+                                       swapped.Run(set[0], set[1], set[2], x), "Output");
         }
     }
     EXPECT_TRUE(told) << "the signal never showed where the output history is rounded";
@@ -504,10 +391,12 @@ TEST_F(Filters, StateVariableComputesItsFourOutputs) {
         ComputeBlock(unit);
         const StateVariableReference::Outputs expected = reference.Run(x, f, a, d);
         const StateVariableReference::Outputs other = swapped.Run(x, f, a, d);
-        told |= ExpectBlock(OutputBlock(unit, ZORV_PORT_LOWPASS), expected.lowpass, other.lowpass, "Lowpass");
-        told |= ExpectBlock(OutputBlock(unit, ZORV_PORT_BANDPASS), expected.bandpass, other.bandpass, "Bandpass");
-        told |= ExpectBlock(OutputBlock(unit, ZORV_PORT_HIGHPASS), expected.highpass, other.highpass, "Highpass");
-        told |= ExpectBlock(OutputBlock(unit, ZORV_PORT_OUTPUT), expected.output, other.output, "Output");
+        told |= ExpectTellingApart(OutputBlock(unit, ZORV_PORT_LOWPASS), expected.lowpass, other.lowpass, "Lowpass");
+        told |=
+            ExpectTellingApart(OutputBlock(unit, ZORV_PORT_BANDPASS), expected.bandpass, other.bandpass, "Bandpass");
+        told |=
+            ExpectTellingApart(OutputBlock(unit, ZORV_PORT_HIGHPASS), expected.highpass, other.highpass, "Highpass");
+        told |= ExpectTellingApart(OutputBlock(unit, ZORV_PORT_OUTPUT), expected.output, other.output, "Output");
     }
     EXPECT_TRUE(told) << "the signal never showed where the states are rounded";
 }
@@ -528,8 +417,8 @@ TEST_F(Filters, SpringMassFollowsItsForceAndIgnoresItsAmplitude) {
         Feed(unit, ZORV_PORT_STIFFNESS, k);
         Feed(unit, ZORV_PORT_FRICTION, d);
         ComputeBlock(unit);
-        told |= ExpectBlock(OutputBlock(unit, ZORV_PORT_OUTPUT), reference.Run(x, k, d), swapped.Run(x, k, d),
-                            "Output");
+        told |= ExpectTellingApart(OutputBlock(unit, ZORV_PORT_OUTPUT), reference.Run(x, k, d), swapped.Run(x, k, d),
+                                   "Output");
     }
     EXPECT_TRUE(told) << "the signal never showed where the states are rounded";
 }
@@ -697,6 +586,7 @@ TEST_F(Filters, StateVariableCreatedBeforeTheFirstStartHasNoFrequency) {
     StartNonRealTime(ZORV_START_NON_REAL_TIME, 44100.0);
     ApplyNow(unit, ZORV_PORT_FREQUENCY, 0, 440.0f);
     EXPECT_EQ(Zorv_GetPort(unit, ZORV_PORT_FREQUENCY, 0), D(FilterCoefficient(440.0, 44100.0)));
+    EXPECT_NEAR(FilterCoefficient(440.0, 44100.0), 0.06268, 5e-6);
     Feed(unit, ZORV_PORT_INPUT, Constant(0.5f));
     ComputeBlock(unit);
     ComputeBlock(unit);

@@ -1,4 +1,4 @@
-// Lags, followers, gates and the parabolic arch: port tables, the half-life
+// Lags, followers, gates and the parabolic arch: the half-life
 // and ramp-time conversions, every kind frame by frame against a model of its
 // arithmetic computed here (bit for bit) backed by closed forms, the state
 // each keeps across blocks and starts, and a patch of all six through ticks.
@@ -27,34 +27,7 @@ namespace {
 using namespace zorv_test;
 
 constexpr double kRate = 44100.0;
-constexpr float kFullScale = 0.999969482421875f;  // 32767/32768
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-double D(float x) { return static_cast<double>(x); }
-float F(double x) { return static_cast<float>(x); }
-
-std::string Show(float x) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%a (0x%08x)", D(x), std::bit_cast<uint32_t>(x));
-    return text;
-}
-
-// Same bits, or both not a number.
-::testing::AssertionResult BitEqual(float actual, float expected) {
-    if (std::isnan(actual) && std::isnan(expected)) return ::testing::AssertionSuccess();
-    if (std::bit_cast<uint32_t>(actual) == std::bit_cast<uint32_t>(expected)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got " << Show(actual) << ", expected " << Show(expected);
-}
-
-void ExpectBlock(const Block& actual, const Block& expected, const std::string& what) {
-    for (int i = 0; i < ZORV_BLOCK; ++i) EXPECT_TRUE(BitEqual(actual[i], expected[i])) << what << ", frame " << i;
-}
-
-Block Constant(float value) {
-    Block b;
-    b.fill(value);
-    return b;
-}
 
 // The coefficients the conversions give at 44100 frames per second.
 float HalfLifeCoefficient(float seconds) {
@@ -197,97 +170,13 @@ struct EnvParabolicModel {
     }
 };
 
-class LagsTest : public EngineTest {
-protected:
-    int32_t Create(uint32_t typeId) {
-        const int32_t token = Zorv_CreateUnit(static_cast<int32_t>(typeId), 0, 0);
-        EXPECT_GT(token, 0) << "creating kind 0x" << std::hex << typeId;
-        return token;
-    }
-    // Puts a signal into an input part frame by frame, as a connected output
-    // delivers it (unconverted).
-    static void Feed(int32_t unit, uint32_t portId, const Block& values) {
-        ZorvInputPart* in = InputOf(unit, portId);
-        ASSERT_NE(in, nullptr);
-        for (int i = 0; i < ZORV_BLOCK; ++i) in->zvi_Values[i] = values[i];
-    }
-    static void Set(int32_t unit, uint32_t portId, double value) {
-        ASSERT_EQ(Zorv_SetPort(unit, static_cast<int32_t>(portId), 0, value), 0);
-    }
-    static void Connect(int32_t from, uint32_t fromPort, int32_t to, uint32_t toPort) {
-        ASSERT_EQ(Zorv_ConnectUnits(from, static_cast<int32_t>(fromPort), 0, to, static_cast<int32_t>(toPort), 0), 0);
-    }
-};
+class LagsTest : public EngineTest {};
 
-// ---- Port tables --------------------------------------------------------------------
+// ---- Port ids ------------------------------------------------------------------------
 
-struct PortRow {
-    uint32_t id;
-    uint8_t kind;
-    uint8_t signalType;
-    float defaultValue;
-    uint8_t applyWhen;
-};
-
-struct KindRow {
-    const char* name;
-    uint32_t typeId;
-    std::vector<PortRow> ports;
-};
-
-constexpr uint8_t kIn = ZV_PORT_INPUT, kOut = ZV_PORT_OUTPUT, kVar = ZV_PORT_VARIABLE;
-
-PortRow P(uint32_t id, uint8_t kind, uint8_t type) { return {id, kind, type, 0.0f, ZV_APPLY_NEVER}; }
-
-TEST_F(LagsTest, PortTablesAndDefaultsFollowTheCatalogue) {
+// The id of Input names a variable in LagLinear, and setting it works.
+TEST_F(LagsTest, LagLinearTakesItsInputAsAVariable) {
     StartNonRealTime();
-    const PortRow in7 = P(ZORV_PORT_INPUT, kIn, 7), out7 = P(ZORV_PORT_OUTPUT, kOut, 7);
-    const PortRow halfLife = {ZORV_PORT_HALF_LIFE, kVar, 4, 0.1f, ZV_APPLY_AT_CREATE};
-    const PortRow current = P(ZORV_PORT_CURRENT_VALUE, kVar, 7);
-    const KindRow kinds[] = {
-        {"LagExponential", ZORV_UNIT_LAG_EXPONENTIAL, {in7, halfLife, current, out7}},
-        {"LagLinear", ZORV_UNIT_LAG_LINEAR, {P(ZORV_PORT_RAMP_TIME, kVar, 5), P(ZORV_PORT_INPUT, kVar, 7), out7}},
-        {"FollowerPeak", ZORV_UNIT_FOLLOWER_PEAK, {in7, halfLife, current, out7}},
-        {"GateLatch", ZORV_UNIT_GATE_LATCH, {in7, P(ZORV_PORT_GATE, kIn, 0), out7}},
-        {"GateSchmitt",
-         ZORV_UNIT_GATE_SCHMITT,
-         {in7, P(ZORV_PORT_SET_LEVEL, kIn, 7), P(ZORV_PORT_RESET_LEVEL, kIn, 7), P(ZORV_PORT_TRIGGERED, kOut, 0),
-          {ZORV_PORT_OUTPUT, kOut, 7, 0.0f, ZV_APPLY_AT_START}}},
-        {"EnvParabolic",
-         ZORV_UNIT_ENV_PARABOLIC,
-         {out7, P(ZORV_PORT_TRIGGER_ACCEPTED, kOut, 0), P(ZORV_PORT_TRIGGER_IGNORED, kOut, 0),
-          P(ZORV_PORT_INPUT, kIn, 0), {ZORV_PORT_AMPLITUDE, kIn, 7, kFullScale, ZV_APPLY_AT_CREATE},
-          {ZORV_PORT_FREQUENCY, kIn, 2, 440.0f, ZV_APPLY_AT_CREATE}}},
-    };
-    for (const KindRow& kind : kinds) {
-        SCOPED_TRACE(kind.name);
-        const ZorvUnitClass* cls = ZVU_FindClass(kind.typeId);
-        ASSERT_NE(cls, nullptr);
-        ASSERT_EQ(cls->zvc_NumPorts, kind.ports.size());
-        const int32_t unit = Create(kind.typeId);
-        for (size_t p = 0; p < kind.ports.size(); ++p) {
-            const PortRow& want = kind.ports[p];
-            const ZorvPortDesc& got = cls->zvc_Ports[p];
-            SCOPED_TRACE(::testing::Message() << "port " << p << " id 0x" << std::hex << want.id);
-            EXPECT_EQ(got.zvp_Id, want.id);
-            EXPECT_EQ(got.zvp_Kind, want.kind);
-            EXPECT_EQ(got.zvp_SignalType, want.signalType);
-            EXPECT_EQ(got.zvp_NumParts, 1);
-            EXPECT_EQ(got.zvp_Default, want.defaultValue);
-            EXPECT_EQ(got.zvp_ApplyWhen, want.applyWhen);
-            EXPECT_LT(got.zvp_Offset, cls->zvc_InstanceSize);
-            // After creation: the converted default where one applies at creation, else 0.
-            float expected = 0.0f;
-            if (want.applyWhen == ZV_APPLY_AT_CREATE) {
-                expected = want.id == ZORV_PORT_HALF_LIFE ? HalfLifeCoefficient(want.defaultValue) : want.defaultValue;
-            }
-            EXPECT_TRUE(BitEqual(F(Zorv_GetPort(unit, static_cast<int32_t>(want.id), 0)), expected));
-            if (want.kind != kOut) {
-                EXPECT_EQ(Zorv_GetPortSignalType(unit, static_cast<int32_t>(want.id), 0), want.signalType);
-            }
-        }
-    }
-    // The id of Input names a variable in LagLinear, and setting it works.
     const int32_t lag = Create(ZORV_UNIT_LAG_LINEAR);
     EXPECT_EQ(Zorv_SetPort(lag, ZORV_PORT_INPUT, 0, 0.25), 0);
     RunOneTick();
@@ -325,9 +214,9 @@ TEST_F(LagsTest, HalfLifeAndRampTimeAreConvertedWhenSet) {
         SCOPED_TRACE(::testing::Message() << "kind 0x" << std::hex << c.kind << std::dec << ", t = " << c.seconds);
         const int32_t unit = Create(c.kind);
         ApplyNow(unit, c.port, 0, c.seconds);
-        EXPECT_TRUE(BitEqual(VariableValue(unit, c.port), c.expected));
-        EXPECT_TRUE(BitEqual(c.expected, c.port == ZORV_PORT_HALF_LIFE ? HalfLifeCoefficient(c.seconds)
-                                                                        : RampIncrement(c.seconds)));
+        EXPECT_TRUE(SameBitsOrNaN(VariableValue(unit, c.port), c.expected));
+        EXPECT_TRUE(SameBitsOrNaN(
+            c.expected, c.port == ZORV_PORT_HALF_LIFE ? HalfLifeCoefficient(c.seconds) : RampIncrement(c.seconds)));
     }
     // The closed forms: a half-life of 0.1 s is 4410 frames, a ramp of 1 ms 44.1.
     EXPECT_NEAR(std::pow(1.0 - D(HalfLifeCoefficient(0.1f)), 4410.0), 0.5, 1e-6);
@@ -386,7 +275,7 @@ TEST_F(LagsTest, LagExponentialFollowsItsRecurrenceFrameByFrame) {
             ComputeBlock(lag);
             const Block expected = model.Run(x);
             ExpectBlock(OutputBlock(lag, ZORV_PORT_OUTPUT), expected, "block " + std::to_string(block));
-            ASSERT_TRUE(BitEqual(VariableValue(lag, ZORV_PORT_CURRENT_VALUE), model.current)) << "block " << block;
+            ASSERT_TRUE(SameBitsOrNaN(VariableValue(lag, ZORV_PORT_CURRENT_VALUE), model.current)) << "block " << block;
             if (model.c == 1.0f) ExpectBlock(expected, x, "coefficient 1 passes the input through");
             if (block == 21) {
                 EXPECT_NEAR(D(expected[0]), -0.9 + (D(x[0]) + 0.9) * D(model.c), 1e-6) << "jump to the set state";
@@ -441,11 +330,11 @@ TEST_F(LagsTest, LagExponentialSnapsOntoTheLastInputOnlyWhenTheRestIsNegligible)
         LagExponentialModel model{c.start, HalfLifeCoefficient(0.1f)};
         ExpectBlock(OutputBlock(lag, ZORV_PORT_OUTPUT), model.Run(c.x), "output");
         const float stored = VariableValue(lag, ZORV_PORT_CURRENT_VALUE);
-        EXPECT_TRUE(BitEqual(stored, model.current));
+        EXPECT_TRUE(SameBitsOrNaN(stored, model.current));
         // The block's last output is y rounded; a snap stores the input instead.
         const float rounded = OutputBlock(lag, ZORV_PORT_OUTPUT)[7];
         ASSERT_NE(rounded, c.x[7]);
-        EXPECT_TRUE(BitEqual(stored, c.snaps ? c.x[7] : rounded));
+        EXPECT_TRUE(SameBitsOrNaN(stored, c.snaps ? c.x[7] : rounded));
     }
 }
 
@@ -479,7 +368,7 @@ TEST_F(LagsTest, FollowerPeakJumpsToPeaksAndDecaysBetweenThem) {
             ComputeBlock(follower);
             const Block got = OutputBlock(follower, ZORV_PORT_OUTPUT);
             ExpectBlock(got, model.Run(x), "block " + std::to_string(block));
-            ASSERT_TRUE(BitEqual(VariableValue(follower, ZORV_PORT_CURRENT_VALUE), model.current));
+            ASSERT_TRUE(SameBitsOrNaN(VariableValue(follower, ZORV_PORT_CURRENT_VALUE), model.current));
             in.insert(in.end(), x.begin(), x.end());
             out.insert(out.end(), got.begin(), got.end());
         }
@@ -509,7 +398,7 @@ TEST_F(LagsTest, FollowerPeakStoresZeroOnceDecayedToNothingAndJumpsWhenSet) {
         ComputeBlock(follower);
         const Block out = OutputBlock(follower, ZORV_PORT_OUTPUT);
         ExpectBlock(out, model.Run(Constant(0.0f)), "output");
-        EXPECT_TRUE(BitEqual(VariableValue(follower, ZORV_PORT_CURRENT_VALUE), model.current));
+        EXPECT_TRUE(SameBitsOrNaN(VariableValue(follower, ZORV_PORT_CURRENT_VALUE), model.current));
         EXPECT_GT(out[7], 0.0f);  // the output frames still show the decaying level
         EXPECT_EQ(VariableValue(follower, ZORV_PORT_CURRENT_VALUE) == 0.0f, D(out[7]) < 1e-30);
         EXPECT_NEAR(D(out[0]), D(start) * (1.0 - D(model.c)), 2e-7 * start);

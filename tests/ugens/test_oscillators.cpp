@@ -21,11 +21,13 @@
 namespace {
 using zorv_test::ApplyNow;
 using zorv_test::ComputeBlock;
+using zorv_test::Create;
+using zorv_test::Feed;
 using zorv_test::InputOf;
 using zorv_test::OutputBlock;
 using zorv_test::VariableValue;
 
-constexpr float kA = 0.999969482421875f;  // 32767/32768, the default amplitude
+constexpr float kA = zorv_test::kFullScale;
 constexpr double kDyadicRate = 32768.0;   // 2/r = 2^-14
 constexpr double kTwoToMinus31 = 4.656612873077393e-10;
 constexpr double kPi = 3.141592653589793;
@@ -39,12 +41,6 @@ protected:
         float* block;
     };
     std::vector<Guarded> guarded_;
-
-    int32_t Create(uint32_t typeId) {
-        const int32_t token = Zorv_CreateUnit(static_cast<int32_t>(typeId), 0, 0);
-        EXPECT_GT(token, 0) << std::hex << typeId;
-        return token;
-    }
 
     // Attaches a table of these values to the unit's table port as the data
     // helper does: the port holds one reference and the scale (n - 1) / 2.
@@ -75,11 +71,6 @@ protected:
     void TearDown() override {
         for (const Guarded& g : guarded_) g.table->zvs_Data = reinterpret_cast<uint8_t*>(g.block);
         EngineTest::TearDown();
-    }
-
-    // Gives an input a different value in each frame of its own block.
-    static void SetFrames(int32_t unit, uint32_t portId, const float (&values)[ZORV_BLOCK]) {
-        for (int i = 0; i < ZORV_BLOCK; ++i) InputOf(unit, portId)->zvi_Values[i] = values[i];
     }
 };
 
@@ -210,7 +201,7 @@ TEST_F(Oscillators, WaveformsFollowTheirPhaseBothWays) {
         if (c.setPhase) ApplyNow(unit, ZORV_PORT_PHASE, 0, c.phase);
         ApplyNow(unit, ZORV_PORT_FREQUENCY, 0, c.frequency);
         if (c.shape == Shape::Pulse) ApplyNow(unit, ZORV_PORT_WIDTH, 0, c.width);
-        SetFrames(unit, ZORV_PORT_AMPLITUDE, amplitudes);
+        Feed(unit, ZORV_PORT_AMPLITUDE, amplitudes);
         const double inc = c.frequency / 16384.0;
         int crossings = 0;
         for (int block = 0; block < 4; ++block) {
@@ -264,45 +255,6 @@ TEST_F(Oscillators, IncrementIsClippedToHalfAPeriodAFrame) {
     }
 }
 
-TEST_F(Oscillators, PortsCarryTheirDefaultsAndSignalTypes) {
-    StartNonRealTime();
-    struct PortCase {
-        uint32_t port;
-        double value;
-        int32_t signalType;
-    };
-    struct KindCase {
-        const char* name;
-        uint32_t type;
-        std::vector<PortCase> ports;
-    };
-    const PortCase frequency{ZORV_PORT_FREQUENCY, 440.0, 2};
-    const PortCase amplitude{ZORV_PORT_AMPLITUDE, kA, 7};
-    const PortCase phase{ZORV_PORT_PHASE, 0.0, 0};
-    const KindCase kinds[] = {
-        {"sine", ZORV_UNIT_WAVE_SINE, {frequency, amplitude, phase}},
-        {"sawtooth", ZORV_UNIT_WAVE_SAWTOOTH, {frequency, amplitude, phase}},
-        {"square", ZORV_UNIT_WAVE_SQUARE, {frequency, amplitude, phase}},
-        {"triangle", ZORV_UNIT_WAVE_TRIANGLE, {frequency, amplitude, {ZORV_PORT_PHASE, -0.5, 0}}},
-        {"pulse", ZORV_UNIT_WAVE_PULSE, {frequency, amplitude, phase, {ZORV_PORT_WIDTH, 0.0, 0}}},
-        {"impulse", ZORV_UNIT_WAVE_IMPULSE, {{ZORV_PORT_FREQUENCY, 440.0, 7}, amplitude, phase}},
-        {"wave table", ZORV_UNIT_WAVE_TABLE, {frequency, amplitude, phase}},
-        {"table lookup", ZORV_UNIT_TABLE_LOOKUP, {{ZORV_PORT_INPUT, 0.0, 0}, amplitude}},
-        {"white noise", ZORV_UNIT_NOISE_WHITE, {amplitude}},
-        {"interpolated noise", ZORV_UNIT_NOISE_INTERPOLATED, {frequency, amplitude, phase}},
-    };
-    for (const KindCase& kind : kinds) {
-        SCOPED_TRACE(kind.name);
-        const int32_t unit = Create(kind.type);
-        for (const PortCase& port : kind.ports) {
-            SCOPED_TRACE(::testing::Message() << "port " << std::hex << port.port);
-            EXPECT_EQ(Zorv_GetPort(unit, static_cast<int32_t>(port.port), 0), port.value);
-            EXPECT_EQ(Zorv_GetPortSignalType(unit, static_cast<int32_t>(port.port), 0), port.signalType);
-        }
-        EXPECT_EQ(Zorv_GetPort(unit, ZORV_PORT_OUTPUT, 0), 0.0);
-    }
-}
-
 // ---- Table readers ----------------------------------------------------------------
 
 // Linear interpolation at t with the index limited to the last pair.
@@ -327,7 +279,7 @@ TEST_F(Oscillators, TableLookupMapsInputOntoTheWholeTable) {
         const std::vector<float> d = Ramp(n);
         const int32_t lookup = Create(ZORV_UNIT_TABLE_LOOKUP);
         AttachTable(lookup, d);
-        SetFrames(lookup, ZORV_PORT_INPUT, inputs);
+        Feed(lookup, ZORV_PORT_INPUT, inputs);
         ComputeBlock(lookup);
         const zorv_test::Block out = OutputBlock(lookup, ZORV_PORT_OUTPUT);
         const float first = static_cast<float>(static_cast<double>(d.front()) * kA);
@@ -393,7 +345,7 @@ TEST_F(Oscillators, TableReadsStayInsideTheTable) {
     AttachTable(wave, {-0.375f});
     AttachTable(lookup, {-0.375f});
     const float inputs[ZORV_BLOCK] = {-1.0f, 1.0f, 0.0f, 0.99f, -0.2f, 5.0f, -5.0f, kNaN};
-    SetFrames(lookup, ZORV_PORT_INPUT, inputs);
+    Feed(lookup, ZORV_PORT_INPUT, inputs);
     ComputeBlock(wave);
     ComputeBlock(lookup);
     for (int32_t unit : {wave, lookup}) {

@@ -1,4 +1,4 @@
-// Envelope and sample players and sample recorders: port tables, the
+// Envelope and sample players and sample recorders: new queues, the
 // envelope player against a frame-by-frame reference and closed forms, the
 // sample players' scaling and holding, the variable-rate player against the
 // linear interpolation of its samples, the recorders' conversion and frame
@@ -19,7 +19,6 @@
 #include "back/back.h"
 #include "tests/support/engine.h"
 #include "tests/support/units.h"
-#include "ugens/families.h"
 #include "units/unit.h"
 #include "zorv.h"
 
@@ -27,18 +26,8 @@ namespace {
 using namespace zorv_test;
 
 constexpr double kRate = 44100.0;
-constexpr float kFullScale = 0.999969482421875f;  // 32767/32768, the Amplitude default
 constexpr uint32_t kQueue = ZORV_PORT_DATA_QUEUE;
 constexpr uint32_t kOutput = ZORV_PORT_OUTPUT;
-
-double D(float x) { return static_cast<double>(x); }
-float F(double x) { return static_cast<float>(x); }
-
-std::string Show(float x) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%a (0x%08x)", D(x), std::bit_cast<uint32_t>(x));
-    return text;
-}
 
 // Frames compared bit for bit; the first difference is reported.
 ::testing::AssertionResult SameFrames(const std::vector<float>& actual, const std::vector<float>& expected) {
@@ -66,11 +55,6 @@ protected:
         StartNonRealTime(ZORV_START_NON_REAL_TIME, kRate);
     }
 
-    static int32_t Create(uint32_t typeId) {
-        const int32_t unit = Zorv_CreateUnit(static_cast<int32_t>(typeId), 0, 0);
-        EXPECT_GT(unit, 0) << "creating kind 0x" << std::hex << typeId;
-        return unit;
-    }
     // A player whose output frames are its data's values unscaled.
     static int32_t CreateAtUnitAmplitude(uint32_t typeId) {
         const int32_t unit = Create(typeId);
@@ -146,110 +130,32 @@ protected:
     }
     static std::vector<int16_t> Recorded(const Tap& tap) { return Read(tap.sample, tap.frames); }
 
-    static void StartAtPriority(int32_t unit, int32_t priority) {
-        ASSERT_EQ(Zorv_SetPriority(unit, priority), 0);
-        ASSERT_EQ(Zorv_StartUnit(unit), 0);
-    }
     static void Ticks(int count) {
         for (int t = 0; t < count; ++t) ZorvS_Tick(nullptr, nullptr);
     }
 };
 
-// ---- Port tables --------------------------------------------------------------------
+// ---- Queue ports -------------------------------------------------------------------
 
-struct PortRow {
-    uint32_t id;
-    uint8_t kind;
-    uint8_t signalType;
-    uint8_t parts;
-    float defaultValue;
-    uint8_t applyWhen;
-};
-
-struct KindRow {
-    const char* name;
-    uint32_t typeId;
-    std::vector<PortRow> ports;
-};
-
-constexpr uint8_t kIn = ZV_PORT_INPUT, kOut = ZV_PORT_OUTPUT, kQ = ZV_PORT_QUEUE;
-constexpr uint8_t kNever = ZV_APPLY_NEVER, kAtCreate = ZV_APPLY_AT_CREATE;
-
-std::vector<KindRow> CatalogueRows() {
-    const PortRow amplitude = {ZORV_PORT_AMPLITUDE, kIn, 7, 1, kFullScale, kAtCreate};
-    const PortRow output = {kOutput, kOut, 7, 1, 0.0f, kNever};
-    const PortRow mono0 = {kQueue, kQ, 0, 1, 1.0f, kNever};
-    const PortRow stereo0 = {kQueue, kQ, 0, 1, 2.0f, kNever};
-    return {
-        {"PlayerEnvelope",
-         ZORV_UNIT_PLAYER_ENVELOPE,
-         {{kQueue, kQ, 7, 1, 1.0f, kNever}, {ZORV_PORT_RATE, kIn, 1, 1, 1.0f, kAtCreate}, amplitude, output}},
-        {"PlayerSampleMono", ZORV_UNIT_PLAYER_SAMPLE_MONO, {mono0, amplitude, output}},
-        {"PlayerSampleStereo", ZORV_UNIT_PLAYER_SAMPLE_STEREO, {stereo0, amplitude, {kOutput, kOut, 7, 2, 0.0f, kNever}}},
-        {"PlayerSampleVarRate",
-         ZORV_UNIT_PLAYER_SAMPLE_VAR_RATE,
-         {mono0, {ZORV_PORT_RATE, kIn, 3, 1, 44100.0f, kAtCreate}, amplitude, output}},
-        {"RecorderSampleMono", ZORV_UNIT_RECORDER_SAMPLE_MONO, {{ZORV_PORT_INPUT, kIn, 0, 1, 0.0f, kNever}, mono0}},
-        {"RecorderSampleStereo",
-         ZORV_UNIT_RECORDER_SAMPLE_STEREO,
-         {{ZORV_PORT_INPUT, kIn, 0, 2, 0.0f, kNever}, stereo0}},
+// A new player or recorder has an idle queue that takes as many channels per
+// frame as its descriptor carries where other ports carry a default.
+TEST_F(PlayerTest, NewQueuesAreIdleAndTakeTheirDescriptorsChannels) {
+    struct Case {
+        uint32_t typeId;
+        int channels;
     };
-}
-
-size_t PartSize(uint8_t kind) {
-    switch (kind) {
-        case ZV_PORT_INPUT: return sizeof(ZorvInputPart);
-        case ZV_PORT_OUTPUT: return sizeof(ZorvOutputPart);
-        case ZV_PORT_QUEUE: return sizeof(ZorvQueuePort);
-        default: return 0;
-    }
-}
-
-TEST_F(PlayerTest, PortTablesFollowTheCatalogue) {
-    const std::vector<KindRow> rows = CatalogueRows();
-    ASSERT_EQ(ZorvPlayerClasses().size(), rows.size());
-    for (size_t k = 0; k < rows.size(); ++k) {
-        const KindRow& row = rows[k];
-        SCOPED_TRACE(row.name);
-        const ZorvUnitClass* cls = ZVU_FindClass(row.typeId);
-        ASSERT_NE(cls, nullptr) << "not registered";
-        EXPECT_EQ(cls, ZorvPlayerClasses()[k]);
-        ASSERT_EQ(cls->zvc_NumPorts, row.ports.size());
-        EXPECT_EQ(cls->zvc_Init, nullptr);
-        EXPECT_EQ(cls->zvc_Term, nullptr);
-        std::vector<std::pair<size_t, size_t>> taken;
-        for (size_t p = 0; p < row.ports.size(); ++p) {
-            SCOPED_TRACE("port " + std::to_string(p));
-            const ZorvPortDesc& desc = cls->zvc_Ports[p];
-            const PortRow& want = row.ports[p];
-            EXPECT_EQ(desc.zvp_Id, want.id);
-            EXPECT_EQ(desc.zvp_Kind, want.kind);
-            EXPECT_EQ(desc.zvp_SignalType, want.signalType);
-            EXPECT_EQ(desc.zvp_NumParts, want.parts);
-            EXPECT_EQ(std::bit_cast<uint32_t>(desc.zvp_Default), std::bit_cast<uint32_t>(want.defaultValue));
-            EXPECT_EQ(desc.zvp_ApplyWhen, want.applyWhen);
-            const size_t begin = desc.zvp_Offset, end = begin + PartSize(desc.zvp_Kind) * desc.zvp_NumParts;
-            EXPECT_GE(begin, sizeof(ZorvUnit));
-            EXPECT_LE(end, cls->zvc_InstanceSize);
-            for (const auto& [otherBegin, otherEnd] : taken) EXPECT_TRUE(end <= otherBegin || begin >= otherEnd);
-            taken.emplace_back(begin, end);
-        }
-        // A new unit: the queue is idle and takes the channels of its
-        // descriptor; inputs and outputs read their defaults.
-        const int32_t unit = Create(row.typeId);
-        for (const PortRow& port : row.ports) {
-            if (port.kind == kQ) {
-                const ZorvQueuePort* queue = ZVU_QueuePort(UnitOf(unit), PortOf(unit, kQueue));
-                EXPECT_EQ(queue->zvqp_ChannelsPerFrame, static_cast<int>(port.defaultValue));
-                EXPECT_EQ(queue->zvqp_Position, nullptr);
-                EXPECT_EQ(Zorv_GetPortSignalType(unit, static_cast<int32_t>(kQueue), 0), port.signalType);
-                continue;
-            }
-            for (int part = 0; part < port.parts; ++part) {
-                EXPECT_EQ(Zorv_GetPort(unit, static_cast<int32_t>(port.id), part), D(port.defaultValue))
-                    << "port 0x" << std::hex << port.id << " part " << part;
-            }
-        }
+    const Case cases[] = {
+        {ZORV_UNIT_PLAYER_ENVELOPE, 1},       {ZORV_UNIT_PLAYER_SAMPLE_MONO, 1},
+        {ZORV_UNIT_PLAYER_SAMPLE_STEREO, 2},  {ZORV_UNIT_PLAYER_SAMPLE_VAR_RATE, 1},
+        {ZORV_UNIT_RECORDER_SAMPLE_MONO, 1},  {ZORV_UNIT_RECORDER_SAMPLE_STEREO, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "kind 0x" << std::hex << c.typeId);
+        const int32_t unit = Create(c.typeId);
+        const ZorvQueuePort* queue = ZVU_QueuePort(UnitOf(unit), PortOf(unit, kQueue));
+        ASSERT_NE(queue, nullptr);
+        EXPECT_EQ(queue->zvqp_ChannelsPerFrame, c.channels);
+        EXPECT_EQ(queue->zvqp_Position, nullptr);
         EXPECT_EQ(Zorv_Delete(unit), 0);
     }
 }
@@ -638,7 +544,7 @@ TEST_F(PlayerTest, StereoRecorderStoresLeftThenRight) {
 TEST_F(PlayerTest, DataThatAsksForAStopStopsThePlayerAtTheEndOfThatTick) {
     const int32_t player = CreateAtUnitAmplitude(ZORV_UNIT_PLAYER_SAMPLE_MONO);
     const Tap tap = TapOutput(player, 0, 256);
-    StartAtPriority(player, 2);
+    StartWithPriority(player, 2);
     ASSERT_EQ(Zorv_QueueDataAt(1, player, kQueue, Sample({1111, 2222}), 0, 2, ZORV_QUEUE_AUTO_STOP), 0);
     std::vector<int16_t> after(100);
     for (int k = 0; k < 100; ++k) after[k] = static_cast<int16_t>(3001 + k);
@@ -714,8 +620,8 @@ TEST_F(PlayerTest, StereoSamplePlayedIntoAStereoRecorderComesBackBitForBitOneFra
     const int32_t copy = Sample(std::vector<int16_t>(2 * kFrames, 0x7777), 2);
     QueueWhole(player, Sample(source, 2), kFrames);
     QueueWhole(recorder, copy, kFrames);
-    StartAtPriority(player, 2);
-    StartAtPriority(recorder, 1);
+    StartWithPriority(player, 2);
+    StartWithPriority(recorder, 1);
     Ticks(3);
 
     // Both queues begin at frame 0. The recorder's frame 0 only begins its

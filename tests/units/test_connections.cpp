@@ -15,7 +15,7 @@ constexpr int32_t kBadToken = 0x7FFF03FF;
 
 // A running copy unit whose input holds `value` from the next tick on.
 int32_t RunningCopy(double value) {
-    const int32_t token = CreateOf(kCopyType);
+    const int32_t token = Create(kCopyType);
     EXPECT_EQ(Zorv_SetPort(token, kIn, 0, value), 0);
     EXPECT_EQ(Zorv_StartUnit(token), 0);
     return token;
@@ -77,8 +77,8 @@ TEST_F(StartedUnitsTest, ReconnectingAnInputMovesItToTheNewSource) {
 
 TEST_F(StartedUnitsTest, FailedConnectionsChangeNothing) {
     const int32_t source = RunningCopy(0.25);
-    const int32_t reader = CreateOf(kCopyType);
-    const int32_t all = CreateOf(kAllPortsType);
+    const int32_t reader = Create(kCopyType);
+    const int32_t all = Create(kAllPortsType);
     struct Case {
         const char* name;
         int32_t from, fromPort, fromPart, to, toPort, toPart;
@@ -115,8 +115,8 @@ TEST_F(StartedUnitsTest, FailedConnectionsChangeNothing) {
 }
 
 TEST_F(StartedUnitsTest, BusOutputsConnectToBusInputsAndPartsConnectSeparately) {
-    const int32_t a = CreateOf(kAllPortsType);
-    const int32_t b = CreateOf(kAllPortsType);
+    const int32_t a = Create(kAllPortsType);
+    const int32_t b = Create(kAllPortsType);
     EXPECT_EQ(Zorv_ConnectUnits(a, kBusOut, 0, b, kBusIn, 0), 0);
     EXPECT_EQ(BusOutputOf(a)->zvw_Bus, BusInputOf(b));
     EXPECT_EQ(BusOutputOf(a)->zvw_Target, BusInputOf(b)->zvb_Sum);
@@ -139,7 +139,7 @@ TEST_F(StartedUnitsTest, BusOutputsConnectToBusInputsAndPartsConnectSeparately) 
 }
 
 TEST_F(StartedUnitsTest, DisconnectingWhatIsNotConnected) {
-    const int32_t all = CreateOf(kAllPortsType);
+    const int32_t all = Create(kAllPortsType);
     struct Case {
         int32_t unit;
         int32_t port;
@@ -201,9 +201,9 @@ TEST_F(StartedUnitsTest, BusSumsFollowTheComputeOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const int32_t first = CreateOf(kBusWriterType);
-        const int32_t second = CreateOf(kBusWriterType);
-        const int32_t reader = CreateOf(kBusReaderType);
+        const int32_t first = Create(kBusWriterType);
+        const int32_t second = Create(kBusWriterType);
+        const int32_t reader = Create(kBusReaderType);
         EXPECT_EQ(Zorv_SetPort(first, kIn, 0, 0.25), 0);
         EXPECT_EQ(Zorv_SetPort(second, kIn, 0, 0.5), 0);
         EXPECT_EQ(Zorv_SetPriority(first, 2), 0);
@@ -226,10 +226,10 @@ TEST_F(StartedUnitsTest, BusSumsFollowTheComputeOrder) {
 }
 
 TEST_F(StartedUnitsTest, BusWritersWithoutABusAddIntoTheScratchBlock) {
-    const int32_t bystander = CreateOf(kCounterType);
-    const int32_t first = CreateOf(kBusWriterType);
-    const int32_t second = CreateOf(kBusWriterType);
-    const int32_t reader = CreateOf(kBusReaderType);
+    const int32_t bystander = Create(kCounterType);
+    const int32_t first = Create(kBusWriterType);
+    const int32_t second = Create(kBusWriterType);
+    const int32_t reader = Create(kBusReaderType);
     EXPECT_EQ(Zorv_SetPort(first, kIn, 0, 0.25), 0);
     EXPECT_EQ(Zorv_SetPort(second, kIn, 0, 0.5), 0);
     EXPECT_EQ(Zorv_StartUnit(first), 0);
@@ -259,12 +259,12 @@ TEST_F(StartedUnitsTest, BusWritersWithoutABusAddIntoTheScratchBlock) {
     RunTicks(1);
     ExpectConstant({gZorvScratchBlock, gZorvScratchBlock + ZORV_BLOCK}, 8 * 0.75f);
 
-    const int32_t newReader = CreateOf(kBusReaderType);
+    const int32_t newReader = Create(kBusReaderType);
     EXPECT_EQ(Zorv_ConnectUnits(first, kBusOut, 0, newReader, kBusIn, 0), 0);  // no bus to replace
 }
 
 TEST_F(StartedUnitsTest, FreeingASourceLeavesItsInputsReadingTheirOwnValues) {
-    const int32_t bystander = CreateOf(kCounterType);
+    const int32_t bystander = Create(kCounterType);
     const int32_t source = RunningCopy(0.75);
     const int32_t a = RunningCopy(0.25);
     const int32_t b = RunningCopy(-0.5);

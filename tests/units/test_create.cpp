@@ -80,7 +80,7 @@ TEST_F(UnitKindsTest, CreationErrorsComeInOrderAndCreateNothing) {
 }
 
 TEST_F(StartedUnitsTest, CreationPreparesEveryPortKind) {
-    const int32_t token = CreateOf(kAllPortsType);
+    const int32_t token = Create(kAllPortsType);
     auto* unit = RecordOf<AllPortsUnit>(token);
     ASSERT_NE(unit, nullptr);
 
@@ -117,7 +117,7 @@ TEST_F(StartedUnitsTest, CreationPreparesEveryPortKind) {
     ExpectPortValues(token, {
         {"In part 0", kIn, 0, 0.5f},
         {"In part 2", kIn, 2, 0.5f},
-        {"Amplitude", kAmplitude, 0, kAmplitudeDefault},
+        {"Amplitude", kAmplitude, 0, kFullScale},
         {"start-only input", kStartIn, 0, 0.0f},
         {"never-applied input", kRawIn, 0, 0.0f},
         {"Frequency", kFrequency, 0, 440.0f},
@@ -153,8 +153,8 @@ TEST_F(StartedUnitsTest, CreationPreparesEveryPortKind) {
 // with the declared type, into the part's own values even when it reads a
 // source.
 TEST_F(StartedUnitsTest, StartWritesStartDefaults) {
-    const int32_t token = CreateOf(kAllPortsType);
-    const int32_t source = CreateOf(kCopyType);
+    const int32_t token = Create(kAllPortsType);
+    const int32_t source = Create(kCopyType);
     EXPECT_EQ(Zorv_SetPort(source, kIn, 0, 0.75), 0);
     EXPECT_EQ(Zorv_StartUnit(source), 0);
     EXPECT_EQ(Zorv_SetPort(token, kIn, 1, -0.25), 0);  // creation-only: survives the start
@@ -185,7 +185,7 @@ TEST_F(StartedUnitsTest, StartWritesStartDefaults) {
 
 TEST_F(UnitKindsTest, DefaultsBeforeTheFirstStartSeeFrameRateZero) {
     ASSERT_EQ(gZorvFront.zvf_FrameRate, 0.0);
-    const int32_t token = CreateOf(kAllPortsType);
+    const int32_t token = Create(kAllPortsType);
     // 2/0 is infinite, so every time is below it; the frame period is still 0,
     // so a filter frequency gives the coefficient 0 (a filter that passes
     // nothing through its lowpass until its frequency is set again).
@@ -197,7 +197,7 @@ TEST_F(UnitKindsTest, DefaultsBeforeTheFirstStartSeeFrameRateZero) {
 }
 
 TEST_F(UnitKindsTest, FailingInitReleasesTheUnit) {
-    const int32_t bystander = CreateOf(kCounterType);
+    const int32_t bystander = Create(kCounterType);
     const int32_t objects = ZorvF_GetObjectCount();
     const int32_t slots = LiveSlots();
     EXPECT_EQ(Zorv_CreateUnit(kInitTermType, 0, -1), kInitFailure);

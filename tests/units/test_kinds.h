@@ -56,7 +56,6 @@ constexpr int32_t kBusIn = ZORV_PORT_BUS_IN;
 constexpr int32_t kBusOut = ZORV_PORT_BUS_OUT;
 constexpr int32_t kMissingPort = 0x7E57FFFF;          // no test kind has it
 
-constexpr float kAmplitudeDefault = 0.999969482421875f;  // 32767/32768
 constexpr int kHistoryFrames = 16 * ZORV_TICK_FRAMES;
 
 // ---- The compute log ----------------------------------------------------------
@@ -102,7 +101,7 @@ inline void ComputeAllPorts(ZorvUnit* unit) {
 
 inline const ZorvPortDesc kAllPortsPorts[] = {
     ZVU_Port(kIn, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 3, offsetof(AllPortsUnit, in), 0.5f, ZV_APPLY_AT_CREATE),
-    ZVU_Port(kAmplitude, ZV_PORT_INPUT, ZV_SIGNAL_UNSIGNED, 1, offsetof(AllPortsUnit, amplitude), kAmplitudeDefault,
+    ZVU_Port(kAmplitude, ZV_PORT_INPUT, ZV_SIGNAL_UNSIGNED, 1, offsetof(AllPortsUnit, amplitude), kFullScale,
              ZV_APPLY_AT_CREATE),
     ZVU_Port(kStartIn, ZV_PORT_INPUT, ZV_SIGNAL_UNSIGNED, 1, offsetof(AllPortsUnit, startIn), 0.25f,
              ZV_APPLY_AT_START),
@@ -283,12 +282,6 @@ protected:
         StartNonRealTime();
     }
 };
-
-inline int32_t CreateOf(int32_t typeId) {
-    const int32_t token = Zorv_CreateUnit(typeId, 0, 0);
-    EXPECT_GT(token, 0) << "creating type " << std::hex << typeId;
-    return token;
-}
 
 template <typename Record>
 Record* RecordOf(int32_t token) {

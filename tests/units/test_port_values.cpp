@@ -53,7 +53,7 @@ TEST(PortValuesBeforeInitialisation, ReadsAndSetsReportTheirErrors) {
 // Each value goes through a set-port command and is converted when the back
 // applies it, into all 8 values of the part.
 TEST_F(StartedUnitsTest, SetValuesAreConvertedByTheCurrentSignalType) {
-    const int32_t token = CreateOf(kAllPortsType);
+    const int32_t token = Create(kAllPortsType);
     struct Case {
         int32_t port;  // kIn (signed family), kAmplitude (unsigned family) or a variable
         int32_t type;
@@ -133,7 +133,7 @@ TEST_F(UnitKindsTest, ConversionsUseTheFrameRateCurrentWhenApplied) {
     EXPECT_EQ(untouched, 12345.0f);
 
     // Posted before the start, applied after it: converted at 44100.
-    const int32_t token = CreateOf(kAllPortsType);
+    const int32_t token = Create(kAllPortsType);
     EXPECT_EQ(Zorv_SetPort(token, kHalfLife, 0, 0.1), 0);
     StartNonRealTime();
     RunTicks(1);
@@ -146,7 +146,7 @@ TEST_F(UnitKindsTest, ConversionsUseTheFrameRateCurrentWhenApplied) {
 // A value set for a later tick is a step at the start of that tick, seen by
 // every frame of it and of the ticks after.
 TEST_F(StartedUnitsTest, SetPortAtTakesEffectAtItsTick) {
-    const int32_t copy = CreateOf(kCopyType);
+    const int32_t copy = Create(kCopyType);
     ASSERT_EQ(Zorv_StartUnit(copy), 0);
     const int32_t now = Zorv_GetTickCount();
     EXPECT_EQ(Zorv_SetPortAt(now + 3, copy, kIn, 0, -2.0), 0);  // posted out of time order
@@ -162,8 +162,8 @@ TEST_F(StartedUnitsTest, SetPortAtTakesEffectAtItsTick) {
 }
 
 TEST_F(StartedUnitsTest, SetPortErrorsPostNothing) {
-    const int32_t token = CreateOf(kAllPortsType);
-    const int32_t members[] = {CreateOf(kCounterType)};
+    const int32_t token = Create(kAllPortsType);
+    const int32_t members[] = {Create(kCounterType)};
     const int32_t circuit = Zorv_CreateCircuit(members, 1, 0);
     ASSERT_GT(circuit, 0);
     struct Case {
@@ -208,8 +208,8 @@ TEST_F(StartedUnitsTest, SetPortErrorsPostNothing) {
 }
 
 TEST_F(StartedUnitsTest, GetPortReadsEachKindAndBiasesErrors) {
-    const int32_t token = CreateOf(kAllPortsType);
-    const int32_t counter = CreateOf(kCounterType);
+    const int32_t token = Create(kAllPortsType);
+    const int32_t counter = Create(kCounterType);
     ASSERT_EQ(Zorv_StartUnit(counter), 0);
     RunTicks(1);
     EXPECT_EQ(PortValue(counter, kOut), 57.0f);  // the first frame of the last block
@@ -238,7 +238,7 @@ TEST_F(StartedUnitsTest, GetPortReadsEachKindAndBiasesErrors) {
 }
 
 TEST_F(StartedUnitsTest, SignalTypesChangeWithinTheirFamily) {
-    const int32_t token = CreateOf(kAllPortsType);
+    const int32_t token = Create(kAllPortsType);
     struct Case {
         int32_t unit;
         int32_t port;
@@ -307,7 +307,7 @@ TEST_F(StartedUnitsTest, SignalTypesChangeWithinTheirFamily) {
 // A new type governs values applied afterwards; the value held is not
 // converted again.
 TEST_F(StartedUnitsTest, ANewSignalTypeGovernsOnlyLaterValues) {
-    const int32_t token = CreateOf(kAllPortsType);
+    const int32_t token = Create(kAllPortsType);
     EXPECT_EQ(Zorv_SetPort(token, kIn, 0, 0.75), 0);
     RunTicks(1);
     ASSERT_EQ(Zorv_SetPortSignalType(token, kIn, 0, ZV_SIGNAL_FILTER_FREQUENCY), 0);
@@ -325,7 +325,7 @@ TEST_F(StartedUnitsTest, ANewSignalTypeGovernsOnlyLaterValues) {
 
 // The type that counts is the part's at execution, not at posting.
 TEST_F(StartedUnitsTest, TheTypeCurrentWhenTheValueIsAppliedConverts) {
-    const int32_t token = CreateOf(kAllPortsType);
+    const int32_t token = Create(kAllPortsType);
     EXPECT_EQ(Zorv_SetPort(token, kAmplitude, 0, 0.5), 0);
     ASSERT_EQ(Zorv_SetPortSignalType(token, kAmplitude, 0, ZV_SIGNAL_RAMP_TIME), 0);
     RunTicks(1);
@@ -333,7 +333,7 @@ TEST_F(StartedUnitsTest, TheTypeCurrentWhenTheValueIsAppliedConverts) {
 }
 
 TEST_F(StartedUnitsTest, PortFramesAndNumberOfParts) {
-    const int32_t token = CreateOf(kAllPortsType);
+    const int32_t token = Create(kAllPortsType);
     EXPECT_EQ(ZorvF_GetPortFrames(token, kMonoQueue, 0), 0);
     EXPECT_EQ(ZorvF_GetPortFrames(token, kStereoQueue, 0), 0);
     struct FramesCase {
@@ -360,7 +360,7 @@ TEST_F(StartedUnitsTest, PortFramesAndNumberOfParts) {
         int32_t port;
         int32_t expected;
     };
-    const int32_t members[] = {CreateOf(kCounterType)};
+    const int32_t members[] = {Create(kCounterType)};
     const int32_t circuit = Zorv_CreateCircuit(members, 1, 0);
     const PartsCase parts[] = {
         {token, kIn, 3},         {token, kOut, 2},        {token, kAmplitude, 1},
@@ -377,8 +377,8 @@ TEST_F(StartedUnitsTest, PortFramesAndNumberOfParts) {
 // A set on a connected input is accepted with warning 100; the input keeps
 // reading its source until it is disconnected, then reads the value set.
 TEST_F(StartedUnitsTest, ValueSetOnAConnectedInputWaitsForTheDisconnection) {
-    const int32_t source = CreateOf(kCopyType);
-    const int32_t reader = CreateOf(kCopyType);
+    const int32_t source = Create(kCopyType);
+    const int32_t reader = Create(kCopyType);
     EXPECT_EQ(Zorv_SetPort(source, kIn, 0, 0.75), 0);
     EXPECT_EQ(Zorv_SetPort(reader, kIn, 0, 0.25), 0);
     ASSERT_EQ(Zorv_StartUnit(source), 0);

@@ -51,7 +51,7 @@ TEST(RunningBeforeInitialisation, CallsReportTheirErrors) {
 }
 
 TEST_F(StartedUnitsTest, StartAndStopTakeEffectAtTheirTicks) {
-    const int32_t counter = CreateOf(kCounterType);
+    const int32_t counter = Create(kCounterType);
     const int32_t now = Zorv_GetTickCount();
     EXPECT_EQ(Zorv_StartUnitAt(now + 2, counter), 0);
     EXPECT_EQ(Zorv_StopUnitAt(now + 5, counter), 0);
@@ -69,8 +69,8 @@ TEST_F(StartedUnitsTest, StartAndStopTakeEffectAtTheirTicks) {
 // A stopped unit's outputs hold their last value in every frame; an input
 // connected to them reads that value.
 TEST_F(StartedUnitsTest, OutputsHoldTheirLastValueAfterAStop) {
-    const int32_t counter = CreateOf(kCounterType);
-    const int32_t reader = CreateOf(kCopyType);
+    const int32_t counter = Create(kCounterType);
+    const int32_t reader = Create(kCopyType);
     EXPECT_EQ(Zorv_SetPriority(counter, 2), 0);
     EXPECT_EQ(Zorv_ConnectUnits(counter, kOut, 0, reader, kIn, 0), 0);
     EXPECT_EQ(Zorv_StartUnit(counter), 0);
@@ -91,9 +91,9 @@ TEST_F(StartedUnitsTest, OutputsHoldTheirLastValueAfterAStop) {
 }
 
 TEST_F(StartedUnitsTest, RunListsRunInThePriorityOrderTwoOneZero) {
-    const int32_t low = CreateOf(kAllPortsType);
-    const int32_t middle = CreateOf(kAllPortsType);
-    const int32_t high = CreateOf(kAllPortsType);
+    const int32_t low = Create(kAllPortsType);
+    const int32_t middle = Create(kAllPortsType);
+    const int32_t high = Create(kAllPortsType);
     EXPECT_EQ(Zorv_SetPriority(low, 0), 0);
     EXPECT_EQ(Zorv_SetPriority(high, 2), 0);
     for (int32_t token : {low, middle, high}) EXPECT_EQ(Zorv_StartUnit(token), 0);
@@ -119,8 +119,8 @@ TEST_F(StartedUnitsTest, LowerPriorityReadsTheSameBlockOfAHigherPriority) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const int32_t counter = CreateOf(kCounterType);
-        const int32_t reader = CreateOf(kCopyType);
+        const int32_t counter = Create(kCounterType);
+        const int32_t reader = Create(kCopyType);
         EXPECT_EQ(Zorv_SetPriority(counter, c.counterPriority), 0);
         EXPECT_EQ(Zorv_SetPriority(reader, c.readerPriority), 0);
         EXPECT_EQ(Zorv_ConnectUnits(counter, kOut, 0, reader, kIn, 0), 0);
@@ -141,9 +141,9 @@ TEST_F(StartedUnitsTest, LowerPriorityReadsTheSameBlockOfAHigherPriority) {
 }
 
 TEST_F(StartedUnitsTest, EqualPrioritiesRunInStartOrder) {
-    const int32_t a = CreateOf(kAllPortsType);
-    const int32_t b = CreateOf(kAllPortsType);
-    const int32_t c = CreateOf(kAllPortsType);
+    const int32_t a = Create(kAllPortsType);
+    const int32_t b = Create(kAllPortsType);
+    const int32_t c = Create(kAllPortsType);
     const int32_t now = Zorv_GetTickCount();
     EXPECT_EQ(Zorv_StartUnitAt(now + 1, c), 0);
     EXPECT_EQ(Zorv_StartUnit(b), 0);
@@ -159,8 +159,8 @@ TEST_F(StartedUnitsTest, EqualPrioritiesRunInStartOrder) {
 // A start of a running unit neither moves it nor writes its start defaults;
 // a start from the stopped state does both.
 TEST_F(StartedUnitsTest, StartingARunningUnitChangesNothing) {
-    const int32_t a = CreateOf(kAllPortsType);
-    const int32_t b = CreateOf(kAllPortsType);
+    const int32_t a = Create(kAllPortsType);
+    const int32_t b = Create(kAllPortsType);
     EXPECT_EQ(Zorv_StartUnit(a), 0);
     EXPECT_EQ(Zorv_StartUnit(b), 0);
     RunTicks(1);
@@ -179,8 +179,8 @@ TEST_F(StartedUnitsTest, StartingARunningUnitChangesNothing) {
 }
 
 TEST_F(StartedUnitsTest, PriorityErrorsAndWhenAPriorityTakesEffect) {
-    const int32_t p = CreateOf(kAllPortsType);
-    const int32_t q = CreateOf(kAllPortsType);
+    const int32_t p = Create(kAllPortsType);
+    const int32_t q = Create(kAllPortsType);
     EXPECT_EQ(Zorv_GetPriority(p), 1);
     EXPECT_EQ(Zorv_SetPriority(p, 3), ZORV_ERR_INVALID_PRIORITY);
     EXPECT_EQ(Zorv_SetPriority(p, -1), ZORV_ERR_INVALID_PRIORITY);
@@ -205,10 +205,10 @@ TEST_F(StartedUnitsTest, PriorityErrorsAndWhenAPriorityTakesEffect) {
 }
 
 TEST_F(StartedUnitsTest, RefusedCircuitsChangeNothing) {
-    const int32_t a = CreateOf(kAllPortsType);
-    const int32_t b = CreateOf(kAllPortsType);
-    const int32_t running = CreateOf(kAllPortsType);
-    const int32_t member = CreateOf(kAllPortsType);
+    const int32_t a = Create(kAllPortsType);
+    const int32_t b = Create(kAllPortsType);
+    const int32_t running = Create(kAllPortsType);
+    const int32_t member = Create(kAllPortsType);
     EXPECT_EQ(Zorv_StartUnit(running), 0);
     RunTicks(1);
     const int32_t owner = CreateCircuitOf({member});
@@ -251,10 +251,10 @@ TEST_F(StartedUnitsTest, RefusedCircuitsChangeNothing) {
 // run list; its members' priorities play no part, and a member ignores
 // starts and stops of its own.
 TEST_F(StartedUnitsTest, ACircuitComputesItsMembersInMemberOrder) {
-    const int32_t x = CreateOf(kAllPortsType);
-    const int32_t y = CreateOf(kAllPortsType);
-    const int32_t z = CreateOf(kAllPortsType);
-    const int32_t independent = CreateOf(kAllPortsType);
+    const int32_t x = Create(kAllPortsType);
+    const int32_t y = Create(kAllPortsType);
+    const int32_t z = Create(kAllPortsType);
+    const int32_t independent = Create(kAllPortsType);
     EXPECT_EQ(Zorv_SetPriority(z, 0), 0);
     EXPECT_EQ(Zorv_SetPriority(x, 2), 0);
     EXPECT_EQ(Zorv_SetPriority(independent, 2), 0);
@@ -283,8 +283,8 @@ TEST_F(StartedUnitsTest, ACircuitComputesItsMembersInMemberOrder) {
 // A start reaches the start defaults of every member, through nested
 // circuits; a stop holds every member's outputs.
 TEST_F(StartedUnitsTest, StartingACircuitWritesItsMembersStartDefaults) {
-    const int32_t inner = CreateOf(kAllPortsType);
-    const int32_t outer = CreateOf(kAllPortsType);
+    const int32_t inner = Create(kAllPortsType);
+    const int32_t outer = Create(kAllPortsType);
     for (int32_t token : {inner, outer}) EXPECT_EQ(Zorv_SetPort(token, kStartIn, 0, 0.75), 0);
     RunTicks(1);
     ASSERT_EQ(PortValue(inner, kStartIn), 0.75f);
@@ -307,7 +307,7 @@ TEST_F(StartedUnitsTest, StartingACircuitWritesItsMembersStartDefaults) {
 TEST_F(StartedUnitsTest, AStopRequestInsideNestedCircuitsStopsTheOutermost) {
     ProbeUnit* probe = CreateProbe();
     probe->stopAfter = 3;
-    const int32_t counter = CreateOf(kCounterType);
+    const int32_t counter = Create(kCounterType);
     const int32_t nested = CreateCircuitOf({probe->unit.zvu_Thing.zvt_Token, counter});
     const int32_t top = CreateCircuitOf({nested});
     EXPECT_EQ(Zorv_StartUnit(top), 0);
@@ -323,7 +323,7 @@ TEST_F(StartedUnitsTest, AStopRequestInsideNestedCircuitsStopsTheOutermost) {
 
 // A start posted before the unit joined a circuit is refused when its tick comes.
 TEST_F(StartedUnitsTest, AStartPostedBeforeJoiningACircuitIsRefused) {
-    const int32_t unit = CreateOf(kAllPortsType);
+    const int32_t unit = Create(kAllPortsType);
     EXPECT_EQ(Zorv_StartUnitAt(Zorv_GetTickCount() + 2, unit), 0);
     const int32_t circuit = CreateCircuitOf({unit});
     ClearComputeLog();
@@ -340,9 +340,9 @@ TEST_F(StartedUnitsTest, AStartPostedBeforeJoiningACircuitIsRefused) {
 // Freeing a circuit frees the members whose tokens are gone and leaves the
 // others stopped and independent, with their connections.
 TEST_F(StartedUnitsTest, DeletingACircuitReleasesItsMembers) {
-    const int32_t bystander = CreateOf(kCounterType);
-    const int32_t kept = CreateOf(kCounterType);
-    const int32_t reader = CreateOf(kCopyType);
+    const int32_t bystander = Create(kCounterType);
+    const int32_t kept = Create(kCounterType);
+    const int32_t reader = Create(kCopyType);
     const int32_t dropped = Zorv_CreateUnit(kInitTermType, 0, 0);
     ASSERT_GT(dropped, 0);
     EXPECT_EQ(Zorv_ConnectUnits(kept, kOut, 0, reader, kIn, 0), 0);
