@@ -28,6 +28,7 @@ int32_t ZVU_StartUnit(ZorvUnit* unit) {
     }
     ZorvL_InsertBefore(&gZorvBack.runLists[unit->zvu_Priority], ZVU_Link(unit));
     unit->zvu_Running = ZVU_RUNNING;
+    unit->zvu_Hoisted = 0;
     return 0;
 }
 

@@ -153,6 +153,7 @@ struct ZorvUnit {
     uint8_t zvu_Running;            // ZVU_STOPPED or ZVU_RUNNING
     uint8_t zvu_Flags;              // ZVU_FLAG_STOP_REQUESTED
     uint8_t zvu_Claim;              // ZVU_CLAIM_...; changed atomically by both sides
+    uint8_t zvu_Hoisted;            // back: computed earlier in this pass, in a batch
 };
 
 // Takes the claim on a free unit; false when the other side holds it.
