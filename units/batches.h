@@ -13,9 +13,13 @@
 // of those is of a kind whose compute touches nothing else that a moved unit
 // touches (never a circuit). No two units that touch the same data change
 // order, so every unit reads its sources' current or last block as before,
-// and every sum (a bus, the mix) adds in the same order. A moved unit is
-// marked, and skipped when the pass reaches it. The checks are made per
-// block, since the front may connect ports at any time.
+// and every sum (a bus, the mix) adds in the same order.
+//
+// The batches are planned on the back, in the units' records, the first time
+// a pass meets a unit after anything they depend on changed: a connection
+// (made by the front), a start or a stop, the dispatch path. Each change
+// counts up one plan generation; a pass reads it once at its start and plans
+// again the units whose role belongs to an older one.
 #pragma once
 
 #include "units/unit.h"
@@ -30,6 +34,21 @@ struct ZVU_LaneKind {
 
 constexpr int ZVU_LANE_KINDS = 3;  // sine, sawtooth, biquad
 extern ZVU_LaneKind gZvuLaneKinds[ZVU_LANE_KINDS];
+
+// The roles of a unit in the plan: computed alone, leading a batch (whose
+// members follow through zvu_BatchNext), or a member (computed by its leader,
+// earlier in the pass).
+enum : uint8_t {
+    ZVU_BATCH_ALONE = 0,
+    ZVU_BATCH_LEADER = 1,
+    ZVU_BATCH_MEMBER = 2,
+};
+
+// Counts up on every change a plan depends on (front and back).
+void ZVU_ChangePlans();
+// Back: the generation the pass about to begin plans for.
+void ZVU_BeginPass();
+extern uint64_t gZvuPassGeneration;
 
 // The units a batch would move over: each one's record and the blocks its
 // inputs read from other units.
@@ -53,13 +72,19 @@ bool ZVU_Jump(ZVU_Jumped& jumped, ZorvUnit* unit);
 // unit reads one of its blocks.
 bool ZVU_TouchesJumped(const ZVU_Jumped& jumped, ZorvUnit* unit);
 
-// Computes the unit at n, or the batch it starts; returns the node to go on
+inline void ZVU_SetRole(ZorvUnit* unit, uint8_t role) {
+    unit->zvu_BatchRole = role;
+    unit->zvu_PlanGeneration = gZvuPassGeneration;
+}
+
+// Computes the unit at n, or the batch it leads; returns the node to go on
 // with (read before anything computes: a unit may leave the list then).
 inline ZorvNode* ZVU_ComputeNext(ZorvNode* n, ZorvNode* head) {
     ZorvUnit* unit = ZVU_FromLink(n);
     ZorvNode* next = n->next;
-    if (unit->zvu_Hoisted != 0) {  // computed earlier in this pass
-        unit->zvu_Hoisted = 0;
+    const bool planned = unit->zvu_PlanGeneration == gZvuPassGeneration;
+    if (planned && unit->zvu_BatchRole != ZVU_BATCH_LEADER) {
+        if (unit->zvu_BatchRole == ZVU_BATCH_ALONE) unit->zvu_Compute(unit);
         return next;
     }
     if (next != head) {
@@ -67,30 +92,25 @@ inline ZorvNode* ZVU_ComputeNext(ZorvNode* n, ZorvNode* head) {
             if (kind.run != nullptr && unit->zvu_Compute == kind.single) return kind.run(n, head);
         }
     }
+    ZVU_SetRole(unit, ZVU_BATCH_ALONE);
     unit->zvu_Compute(unit);
     return next;
 }
 
-// The batch of a kind: up to W units computed by `single`, each taken while
-// readsEarlier(unit, units, count) says it reads none of the outputs of the
-// units before it, from the units that follow n one after another or (a pure
-// kind) over units it may be moved over. With W of them, `lanes` computes
-// them; with fewer, the first computes alone and the next one starts anew.
-template <int W, typename ReadsEarlier, typename LanesCompute>
-inline ZorvNode* ZVU_RunBatch(ZorvNode* n, ZorvNode* head, ZorvComputeFunction single, ReadsEarlier readsEarlier,
-                              LanesCompute lanes) {
-    ZorvUnit* units[W];
+// Plans the batch of a kind from n: up to W units computed by `single`, each
+// taken while readsEarlier(unit, units, count) says it reads none of the
+// outputs of the units before it, from the units that follow n one after
+// another or (a pure kind) over units it may be moved over; units already
+// computed in the pass are passed by. Returns the number found, in units.
+template <int W, typename ReadsEarlier>
+inline int ZVU_PlanBatch(ZorvNode* n, ZorvNode* head, ZorvComputeFunction single, ReadsEarlier readsEarlier,
+                         ZorvUnit** units) {
     int count = 0;
     ZVU_Jumped jumped;
-    bool skipped = false;  // a unit computed earlier in this pass lies between members
     const bool mayMove = ZVU_MayMove(ZVU_FromLink(n));
-    ZorvNode* next = n;
-    for (; count < W && next != head; next = next->next) {
+    for (ZorvNode* next = n; count < W && next != head; next = next->next) {
         ZorvUnit* unit = ZVU_FromLink(next);
-        if (unit->zvu_Hoisted != 0) {
-            skipped = true;
-            continue;
-        }
+        if (unit->zvu_PlanGeneration == gZvuPassGeneration && unit->zvu_BatchRole == ZVU_BATCH_MEMBER) continue;
         if (unit->zvu_Compute == single) {
             if (readsEarlier(unit, units, count)) break;
             if (jumped.count > 0 && ZVU_TouchesJumped(jumped, unit)) break;
@@ -99,13 +119,35 @@ inline ZorvNode* ZVU_RunBatch(ZorvNode* n, ZorvNode* head, ZorvComputeFunction s
             break;
         }
     }
-    if (count == W) {
-        lanes(units);
-        if (jumped.count == 0 && !skipped) return next;
-        for (int k = 1; k < W; ++k) units[k]->zvu_Hoisted = 1;
-        return n->next;
-    }
+    return count;
+}
+
+// The batch n leads, planned now if its plan is older than the pass: with W
+// units, `lanes` computes them; with fewer, the unit at n computes alone (the
+// next one plans anew). Returns the node after n: the members that follow
+// are passed by.
+template <int W, typename ReadsEarlier, typename LanesCompute>
+inline ZorvNode* ZVU_RunBatch(ZorvNode* n, ZorvNode* head, ZorvComputeFunction single, ReadsEarlier readsEarlier,
+                              LanesCompute lanes) {
+    ZorvUnit* units[W];
+    ZorvUnit* leader = ZVU_FromLink(n);
     ZorvNode* after = n->next;
-    single(units[0]);
+    if (leader->zvu_PlanGeneration == gZvuPassGeneration) {  // a leader
+        units[0] = leader;
+        for (int k = 1; k < W; ++k) units[k] = units[k - 1]->zvu_BatchNext;
+        lanes(units);
+        return after;
+    }
+    if (ZVU_PlanBatch<W>(n, head, single, readsEarlier, units) < W) {
+        ZVU_SetRole(leader, ZVU_BATCH_ALONE);
+        single(leader);
+        return after;
+    }
+    ZVU_SetRole(leader, ZVU_BATCH_LEADER);
+    for (int k = 1; k < W; ++k) {
+        units[k - 1]->zvu_BatchNext = units[k];
+        ZVU_SetRole(units[k], ZVU_BATCH_MEMBER);
+    }
+    lanes(units);
     return after;
 }

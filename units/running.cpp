@@ -28,7 +28,7 @@ int32_t ZVU_StartUnit(ZorvUnit* unit) {
     }
     ZorvL_InsertBefore(&gZorvBack.runLists[unit->zvu_Priority], ZVU_Link(unit));
     unit->zvu_Running = ZVU_RUNNING;
-    unit->zvu_Hoisted = 0;
+    ZVU_ChangePlans();
     return 0;
 }
 
@@ -37,6 +37,7 @@ int32_t ZVU_StopUnit(ZorvUnit* unit) {
     if (unit->zvu_Running != ZVU_STOPPED) {
         ZorvL_Remove(ZVU_Link(unit));
         unit->zvu_Running = ZVU_STOPPED;
+        ZVU_ChangePlans();
         ZVU_DropClaim(unit);
         ZVU_HoldOutputs(unit);
     }
