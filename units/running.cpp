@@ -64,5 +64,9 @@ void ZVU_HoldOutputs(ZorvUnit* unit) {
 
 void ZVU_ComputeCircuit(ZorvUnit* circuit) {
     ZorvNode* members = &reinterpret_cast<ZorvCircuit*>(circuit)->zvu_Members;
+    // A circuit may compute outside a pass of its run list too. Inside one,
+    // a newer generation is safe: no batch reaches over a circuit, so every
+    // member planned before it has been passed by.
+    ZVU_BeginPass();
     for (ZorvNode* n = members->next; n != members;) n = ZVU_ComputeNext(n, members);
 }
