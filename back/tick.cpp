@@ -193,6 +193,7 @@ int32_t ZorvS_TickFloat(const float* input, float* output) {
 int32_t ZorvS_RunUnitList(ZorvNode* list) {
     // Each step reads its successor first: a unit may leave the list while it
     // computes.
+    ZVU_BeginPass();
     for (ZorvNode* n = list->next; n != list;) n = ZVU_ComputeNext(n, list);
     return 0;
 }

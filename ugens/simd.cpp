@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ugens/vector_computes.h"
+#include "units/batches.h"
 
 namespace {
 ZVU_SimdPath gActivePath = ZVU_SIMD_SCALAR;
@@ -43,6 +44,7 @@ ZVU_SimdPath ZVU_UseSimdPath(ZVU_SimdPath path) {
     gActivePath = static_cast<ZVU_SimdPath>(p);
     ZVU_SelectOscillatorComputes(gActivePath);
     ZVU_SelectFilterComputes(gActivePath);
+    ZVU_ChangePlans();  // the lane kinds are others now
     return gActivePath;
 }
 

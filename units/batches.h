@@ -1,11 +1,25 @@
 // Units of one kind computed together, one unit per vector lane. A run list
-// or a circuit is computed in its order; where several units of a kind that
-// has a lane compute follow one another, and none of them reads the output
-// of one before it in the run, they are computed as one batch. Each unit
-// then computes exactly the operations it computes alone: a unit that reads
-// a later member of the batch (or itself) still sees that unit's last block,
-// because a batch reads all its inputs before it writes its outputs. The
-// check is made per block, since the front may connect ports at any time.
+// or a circuit is computed in its order; units of a kind that has a lane
+// compute form a batch when they follow one another and none of them reads
+// the output of one before it in the run. Each unit then computes exactly
+// the operations it computes alone: a unit that reads a later member of the
+// batch (or itself) still sees that unit's last block, because a batch reads
+// all its inputs before it writes its outputs.
+//
+// Units of the pure kinds (their computes read only their input blocks and
+// write only their own record) may also be taken from further down the
+// list, computed earlier, over the units between them, when none of those
+// reads a block the moved unit writes or writes a block it reads, and each
+// of those is of a kind whose compute touches nothing else that a moved unit
+// touches (never a circuit). No two units that touch the same data change
+// order, so every unit reads its sources' current or last block as before,
+// and every sum (a bus, the mix) adds in the same order.
+//
+// The batches are planned on the back, in the units' records, the first time
+// a pass meets a unit after anything they depend on changed: a connection
+// (made by the front), a start or a stop, the dispatch path. Each change
+// counts up one plan generation; a pass reads it once at its start and plans
+// again the units whose role belongs to an older one.
 #pragma once
 
 #include "units/unit.h"
@@ -21,43 +35,119 @@ struct ZVU_LaneKind {
 constexpr int ZVU_LANE_KINDS = 3;  // sine, sawtooth, biquad
 extern ZVU_LaneKind gZvuLaneKinds[ZVU_LANE_KINDS];
 
-// Computes the unit at n, or the batch it starts; returns the node to go on
+// The roles of a unit in the plan: computed alone, leading a batch (whose
+// members follow through zvu_BatchNext), or a member (computed by its leader,
+// earlier in the pass).
+enum : uint8_t {
+    ZVU_BATCH_ALONE = 0,
+    ZVU_BATCH_LEADER = 1,
+    ZVU_BATCH_MEMBER = 2,
+};
+
+// Counts up on every change a plan depends on (front and back).
+void ZVU_ChangePlans();
+// Back: the generation the pass about to begin plans for.
+void ZVU_BeginPass();
+extern uint64_t gZvuPassGeneration;
+
+// The units a batch would move over: each one's record and the blocks its
+// inputs read from other units.
+constexpr int ZVU_MAX_JUMPED = 24;
+constexpr int ZVU_MAX_JUMPED_READS = 48;
+struct ZVU_Jumped {
+    int count = 0;
+    int reads = 0;
+    const uint8_t* start[ZVU_MAX_JUMPED];
+    const uint8_t* end[ZVU_MAX_JUMPED];
+    const float* read[ZVU_MAX_JUMPED_READS];
+};
+
+// Whether a unit's kind is pure, so that it may be moved earlier.
+bool ZVU_MayMove(const ZorvUnit* unit);
+// Adds a unit to be moved over; false (nothing added) when it is a circuit,
+// of a kind not known to touch only its inputs, its own record and sums that
+// no pure kind reads, or when the set is full.
+bool ZVU_Jump(ZVU_Jumped& jumped, ZorvUnit* unit);
+// Whether a unit of a pure kind reads a block of a jumped unit, or a jumped
+// unit reads one of its blocks.
+bool ZVU_TouchesJumped(const ZVU_Jumped& jumped, ZorvUnit* unit);
+
+inline void ZVU_SetRole(ZorvUnit* unit, uint8_t role) {
+    unit->zvu_BatchRole = role;
+    unit->zvu_PlanGeneration = gZvuPassGeneration;
+}
+
+// Computes the unit at n, or the batch it leads; returns the node to go on
 // with (read before anything computes: a unit may leave the list then).
 inline ZorvNode* ZVU_ComputeNext(ZorvNode* n, ZorvNode* head) {
     ZorvUnit* unit = ZVU_FromLink(n);
     ZorvNode* next = n->next;
-    // A batch needs at least the next unit to be of the same kind; a unit
-    // between others computes at once.
-    if (next != head && ZVU_FromLink(next)->zvu_Compute == unit->zvu_Compute) {
+    const bool planned = unit->zvu_PlanGeneration == gZvuPassGeneration;
+    if (planned && unit->zvu_BatchRole != ZVU_BATCH_LEADER) {
+        if (unit->zvu_BatchRole == ZVU_BATCH_ALONE) unit->zvu_Compute(unit);
+        return next;
+    }
+    if (next != head) {
         for (const ZVU_LaneKind& kind : gZvuLaneKinds) {
             if (kind.run != nullptr && unit->zvu_Compute == kind.single) return kind.run(n, head);
         }
     }
+    ZVU_SetRole(unit, ZVU_BATCH_ALONE);
     unit->zvu_Compute(unit);
     return next;
 }
 
-// The run of a kind: up to W consecutive units computed by `single`, each
+// Plans the batch of a kind from n: up to W units computed by `single`, each
 // taken while readsEarlier(unit, units, count) says it reads none of the
-// outputs of the units before it. With W of them, `lanes` computes them;
-// with fewer, the first computes alone and the next one starts anew.
+// outputs of the units before it, from the units that follow n one after
+// another or (a pure kind) over units it may be moved over; units already
+// computed in the pass are passed by. Returns the number found, in units.
+template <int W, typename ReadsEarlier>
+inline int ZVU_PlanBatch(ZorvNode* n, ZorvNode* head, ZorvComputeFunction single, ReadsEarlier readsEarlier,
+                         ZorvUnit** units) {
+    int count = 0;
+    ZVU_Jumped jumped;
+    const bool mayMove = ZVU_MayMove(ZVU_FromLink(n));
+    for (ZorvNode* next = n; count < W && next != head; next = next->next) {
+        ZorvUnit* unit = ZVU_FromLink(next);
+        if (unit->zvu_PlanGeneration == gZvuPassGeneration && unit->zvu_BatchRole == ZVU_BATCH_MEMBER) continue;
+        if (unit->zvu_Compute == single) {
+            if (readsEarlier(unit, units, count)) break;
+            if (jumped.count > 0 && ZVU_TouchesJumped(jumped, unit)) break;
+            units[count++] = unit;
+        } else if (!mayMove || !ZVU_Jump(jumped, unit)) {
+            break;
+        }
+    }
+    return count;
+}
+
+// The batch n leads, planned now if its plan is older than the pass: with W
+// units, `lanes` computes them; with fewer, the unit at n computes alone (the
+// next one plans anew). Returns the node after n: the members that follow
+// are passed by.
 template <int W, typename ReadsEarlier, typename LanesCompute>
 inline ZorvNode* ZVU_RunBatch(ZorvNode* n, ZorvNode* head, ZorvComputeFunction single, ReadsEarlier readsEarlier,
                               LanesCompute lanes) {
     ZorvUnit* units[W];
-    int count = 0;
-    ZorvNode* next = n;
-    while (count < W && next != head) {
-        ZorvUnit* unit = ZVU_FromLink(next);
-        if (unit->zvu_Compute != single || readsEarlier(unit, units, count)) break;
-        units[count++] = unit;
-        next = next->next;
-    }
-    if (count == W) {
-        lanes(units);
-        return next;
-    }
+    ZorvUnit* leader = ZVU_FromLink(n);
     ZorvNode* after = n->next;
-    single(units[0]);
+    if (leader->zvu_PlanGeneration == gZvuPassGeneration) {  // a leader
+        units[0] = leader;
+        for (int k = 1; k < W; ++k) units[k] = units[k - 1]->zvu_BatchNext;
+        lanes(units);
+        return after;
+    }
+    if (ZVU_PlanBatch<W>(n, head, single, readsEarlier, units) < W) {
+        ZVU_SetRole(leader, ZVU_BATCH_ALONE);
+        single(leader);
+        return after;
+    }
+    ZVU_SetRole(leader, ZVU_BATCH_LEADER);
+    for (int k = 1; k < W; ++k) {
+        units[k - 1]->zvu_BatchNext = units[k];
+        ZVU_SetRole(units[k], ZVU_BATCH_MEMBER);
+    }
+    lanes(units);
     return after;
 }

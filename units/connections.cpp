@@ -8,12 +8,14 @@
 
 #include "core/callframe.h"
 #include "data/queues.h"
+#include "units/batches.h"
 #include "units/unit.h"
 #include "zorv.h"
 
 namespace {
 void PublishBlock(ZorvInputPart* input, const float* block) {
     std::atomic_ref<const float*>(input->zvi_Block).store(block, std::memory_order_release);
+    ZVU_ChangePlans();  // after the store: a pass that sees the new plan generation sees the block
 }
 
 void PublishTarget(ZorvBusOutputPart* writer, float* target) {

@@ -30,6 +30,7 @@ int32_t ZVU_StartUnit(ZorvUnit* unit) {
     // The front may set the priority meanwhile: a start takes either value.
     ZorvL_InsertBefore(&gZorvBack.runLists[ZorvA_LoadRelaxed(unit->zvu_Priority)], ZVU_Link(unit));
     unit->zvu_Running = ZVU_RUNNING;
+    ZVU_ChangePlans();
     return 0;
 }
 
@@ -38,6 +39,7 @@ int32_t ZVU_StopUnit(ZorvUnit* unit) {
     if (unit->zvu_Running != ZVU_STOPPED) {
         ZorvL_Remove(ZVU_Link(unit));
         unit->zvu_Running = ZVU_STOPPED;
+        ZVU_ChangePlans();
         ZVU_DropClaim(unit);
         ZVU_HoldOutputs(unit);
     }
@@ -64,5 +66,9 @@ void ZVU_HoldOutputs(ZorvUnit* unit) {
 
 void ZVU_ComputeCircuit(ZorvUnit* circuit) {
     ZorvNode* members = &reinterpret_cast<ZorvCircuit*>(circuit)->zvu_Members;
+    // A circuit may compute outside a pass of its run list too. Inside one,
+    // a newer generation is safe: no batch reaches over a circuit, so every
+    // member planned before it has been passed by.
+    ZVU_BeginPass();
     for (ZorvNode* n = members->next; n != members;) n = ZVU_ComputeNext(n, members);
 }

@@ -153,6 +153,9 @@ struct ZorvUnit {
     uint8_t zvu_Running;            // ZVU_STOPPED or ZVU_RUNNING
     uint8_t zvu_Flags;              // ZVU_FLAG_STOP_REQUESTED
     uint8_t zvu_Claim;              // ZVU_CLAIM_...; changed atomically by both sides
+    uint8_t zvu_BatchRole;          // back: ZVU_BATCH_... in the plan of zvu_PlanGeneration
+    ZorvUnit* zvu_BatchNext;        // back: the next member of the batch it leads or is in
+    uint64_t zvu_PlanGeneration;    // back: the batch plan its role belongs to (0: none)
 };
 
 // Takes the claim on a free unit; false when the other side holds it.
