@@ -28,7 +28,7 @@
 struct ZorvUnit;
 struct ZorvThing;
 
-// Message kinds of the FIFO.
+// Message kinds of the FIFO; their handlers are the back's (back/dispatch.cpp).
 enum : int32_t {
     ZORV_MSG_COMMAND = 0,       // a command node: schedule it
     ZORV_MSG_RELEASE = 1,       // a thing: release one reference
@@ -36,7 +36,8 @@ enum : int32_t {
     ZORV_MSG_RETIRE = 3,        // a freed thing: hand it back once the back is past it
 };
 
-// Return kinds, kept in the second word of a returned record's node.
+// Return kinds, kept in the second word of a returned record's node; the
+// bridge handles 0, 1 and 3 (its dummy and pools), the things 2 and 4.
 enum : int32_t {
     ZORV_RETURN_FIRST_DUMMY = 0,
     ZORV_RETURN_COMMAND = 1,
