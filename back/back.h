@@ -40,6 +40,8 @@ extern ZorvBack gZorvBack;
 
 // Life of the back: at a fresh initialisation, and at the final termination.
 void ZorvS_InitBack();
+// Gives the bridge the back's handler of every message kind (in InitBack).
+void ZorvS_RegisterDispatch();
 void ZorvS_TermBack();
 
 // The tick engine. Frames are interleaved stereo 16-bit, left first.

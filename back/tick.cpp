@@ -110,6 +110,7 @@ ZorvS_DenormalScope::~ZorvS_DenormalScope() {}
 void ZorvS_SetLoadSource(ZorvLoadSource source) { gLoadSource = source != nullptr ? source : &Zorv_GetUsage; }
 
 void ZorvS_InitBack() {
+    ZorvS_RegisterDispatch();
     for (ZorvNode& list : gZorvBack.runLists) ZorvL_Init(&list);
     ResetBlockPointers();
     SawMulti_Build(&gZorvSawMulti, 8, 1024);  // the band-limited kinds cope without it

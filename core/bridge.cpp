@@ -1,18 +1,18 @@
 #include "core/bridge.h"
 
-#include <cstdio>
-
-#include "back/back.h"
 #include "core/atomic.h"
 #include "core/memory.h"
-#include "core/things.h"
-#include "data/data.h"
-#include "host/host.h"
 #include "zorv.h"
 
 namespace {
 ZorvFifoEntry gFifoStorage[ZORV_FIFO_SIZE];
-bool gBackGone = false;  // front only
+// Written by the front at a fresh initialisation, before any back runs;
+// read by the back as it drains (acquire), and by the front.
+ZorvMessageHandler gMessageHandlers[ZORV_MESSAGE_KINDS] = {};
+// Front only.
+ZorvReturnHandler gReturnHandlers[ZORV_RETURN_KINDS] = {};
+// Front only: installed and removed by the host inside its creation and end.
+ZorvRoomWait gRoomWait = {nullptr, nullptr};
 // How long a post waits for a running stream to make room in a full FIFO.
 constexpr int32_t kMaxTicksToWait = 1024;
 
@@ -27,25 +27,33 @@ void* SlotAt(ZorvFifo* fifo, int32_t index) {
 }
 
 void ActOnMessage(const ZorvFifoEntry& entry) {
-    switch (entry.kind) {
-        case ZORV_MSG_COMMAND:
-            ZorvS_Schedule(&gZorvBack.scheduler, static_cast<ZorvCommand*>(entry.record)->zvn_Time,
-                           static_cast<ZorvCommand*>(entry.record));
-            break;
-        case ZORV_MSG_RELEASE:
-            ZorvS_ReleaseReference(static_cast<ZorvThing*>(entry.record));
-            break;
-        case ZORV_MSG_RETIRE:
-            ZorvS_ReturnToFront(&static_cast<ZorvThing*>(entry.record)->zvt_Link, ZORV_RETURN_RETIRED);
-            break;
-        case ZORV_MSG_COUNT_RUNNING:
-            std::printf("    Number of Audio   Units running = %d\n", ZorvS_CountRunningUnits());
-            std::fflush(stdout);
-            break;
-        default:
-            ZorvS_SetBackError(ZORV_ERR_F2B_FIFO);
-            break;
+    ZorvMessageHandler handler = nullptr;
+    if (entry.kind >= 0 && entry.kind < ZORV_MESSAGE_KINDS) handler = ZorvA_Load(gMessageHandlers[entry.kind]);
+    if (handler == nullptr) {
+        ZorvS_SetBackError(ZORV_ERR_F2B_FIFO);
+        return;
     }
+    handler(entry.record);
+}
+
+bool TicksRun() { return gRoomWait.ticksRun != nullptr && gRoomWait.ticksRun() != 0; }
+
+// The bridge's own returns: its first dummy, and the nodes of its two pools.
+int32_t FreeFirstDummy(ZorvNode* record) {
+    ZorvF_FreeMemory(record);
+    return 0;
+}
+
+int32_t PoolCommand(ZorvNode* record) {
+    ZorvL_Init(record);
+    ZorvL_InsertBefore(&gZorvFront.zvf_FreeCommands, record);
+    return 0;
+}
+
+int32_t PoolSegment(ZorvNode* record) {
+    ZorvL_Init(record);
+    ZorvL_InsertBefore(&gZorvFront.zvf_FreeSegments, record);
+    return 0;
 }
 }  // namespace
 
@@ -122,9 +130,24 @@ void ZorvS_ReturnToFront(ZorvNode* record, int32_t kind) {
 
 void ZorvS_SetBackError(int32_t code) { ZorvA_Store(gZorvFront.zvf_BackError, code); }
 
+// ---- Handlers --------------------------------------------------------------
+
+void ZorvF_SetMessageHandler(int32_t kind, ZorvMessageHandler handler) {
+    if (kind >= 0 && kind < ZORV_MESSAGE_KINDS) ZorvA_Store(gMessageHandlers[kind], handler);
+}
+
+void ZorvF_SetReturnHandler(int32_t kind, ZorvReturnHandler handler) {
+    if (kind >= 0 && kind < ZORV_RETURN_KINDS) gReturnHandlers[kind] = handler;
+}
+
+void ZorvF_SetRoomWait(ZorvRoomWait wait) { gRoomWait = wait; }
+
 // ---- Front side ------------------------------------------------------------
 
 int32_t ZorvS_InitBridge() {
+    ZorvF_SetReturnHandler(ZORV_RETURN_FIRST_DUMMY, &FreeFirstDummy);
+    ZorvF_SetReturnHandler(ZORV_RETURN_COMMAND, &PoolCommand);
+    ZorvF_SetReturnHandler(ZORV_RETURN_SEGMENT, &PoolSegment);
     auto* dummy = static_cast<ZorvNode*>(ZorvF_AllocateMemory(sizeof(ZorvNode), "ZorvS_InitBridge"));
     if (dummy == nullptr) return ZORV_ERR_MEMORY;
     dummy->next = dummy;
@@ -136,14 +159,14 @@ int32_t ZorvS_InitBridge() {
 int32_t ZorvF_MakeRoomToPost() {
     ZorvFifo* fifo = &gZorvFront.zvf_Fifo;
     if (!ZorvS_FifoIsFull(fifo)) return 0;
-    if (ZVHost_IsRunning()) {
+    if (TicksRun()) {
         // In real time the ticks drain the FIFO. One tick is not always
         // enough: the tick in progress may have drained before the FIFO
         // filled up, so wait tick by tick until there is room. In
         // non-real-time mode the wait needs the host mutex this caller
         // holds, and fails at once with -80.
         for (int32_t waited = 0; ZorvS_FifoIsFull(fifo) && waited < kMaxTicksToWait; ++waited) {
-            const int32_t result = Zorv_SleepForTicks(1);
+            const int32_t result = gRoomWait.waitOneTick();
             if (result < 0) return result;
         }
     } else {
@@ -159,28 +182,8 @@ int32_t ZorvF_PostToBack(int32_t kind, void* record) {
     auto* slot = static_cast<ZorvFifoEntry*>(ZorvS_FifoWriteSlot(fifo));
     slot->kind = kind;
     slot->record = record;
-    ZorvS_FifoAdvanceWrite(fifo);
+    ZorvS_FifoAdvanceWrite(fifo);  // publishes the entry (release)
     return 0;
-}
-
-ZorvCommand* ZorvF_TakeCommand() {
-    return reinterpret_cast<ZorvCommand*>(ZorvF_AllocateQueuedNode(&gZorvFront.zvf_FreeCommands, sizeof(ZorvCommand)));
-}
-
-void ZorvF_GiveBack(ZorvNode* pool, ZorvNode* node) {
-    ZorvL_Init(node);
-    ZorvL_InsertBefore(pool, node);
-}
-
-int32_t ZorvF_PostCommand(ZorvCommand* node) {
-    ZorvThing* unit = reinterpret_cast<ZorvThing*>(node->zvn_Unit);
-    ZorvF_TakeReference(unit);
-    const int32_t posted = ZorvF_PostToBack(ZORV_MSG_COMMAND, node);
-    if (posted != 0) {
-        ZorvF_GiveBack(&gZorvFront.zvf_FreeCommands, &node->zvn_Link);
-        ZorvF_DropReference(unit);
-    }
-    return posted;
 }
 
 void ZorvS_DrainFifo() {
@@ -194,43 +197,9 @@ void ZorvS_DrainFifo() {
 }
 
 int32_t ZorvF_ReleaseReturned(ZorvNode* record) {
-    switch (ZorvS_ReturnKindOf(record)) {
-        case ZORV_RETURN_FIRST_DUMMY:
-            ZorvF_FreeMemory(record);
-            return 0;
-        case ZORV_RETURN_COMMAND:
-            ZorvL_Init(record);
-            ZorvL_InsertBefore(&gZorvFront.zvf_FreeCommands, record);
-            return 0;
-        case ZORV_RETURN_THING:
-            return ZorvF_FreeThing(reinterpret_cast<ZorvThing*>(record));
-        case ZORV_RETURN_SEGMENT:
-            ZorvL_Init(record);
-            ZorvL_InsertBefore(&gZorvFront.zvf_FreeSegments, record);
-            return 0;
-        case ZORV_RETURN_RETIRED:
-            ZorvF_FreeRetired(reinterpret_cast<ZorvThing*>(record));
-            return 0;
-        default:
-            return ZORV_ERR_B2F_FIFO;
-    }
-}
-
-void ZorvF_SetBackGone(bool gone) { gBackGone = gone; }
-
-void ZorvF_RetireThing(ZorvThing* thing) {
-    if (gBackGone) {
-        ZorvF_FreeRetired(thing);
-        return;
-    }
-    // A post fails only when no tick can run meanwhile (the engine is not
-    // computing, or this caller is the one that would compute): free at once.
-    if (ZorvF_PostToBack(ZORV_MSG_RETIRE, thing) != 0) ZorvF_FreeRetired(thing);
-}
-
-void ZorvF_FreeRetired(ZorvThing* thing) {
-    if (ZorvF_IsDataThing(thing)) ZorvF_FreeMemory(reinterpret_cast<ZorvDataThing*>(thing)->zvs_Data);
-    ZorvF_FreeMemory(thing);
+    const int32_t kind = ZorvS_ReturnKindOf(record);
+    if (kind < 0 || kind >= ZORV_RETURN_KINDS || gReturnHandlers[kind] == nullptr) return ZORV_ERR_B2F_FIFO;
+    return gReturnHandlers[kind](record);
 }
 
 int32_t ZorvF_DrainReturnList() {

@@ -8,6 +8,16 @@
 //   - zvf_BackError, one word the back leaves for the next front call.
 // Indices and links are published with release stores and read with acquire
 // loads, so an entry or a record is complete before the other side sees it.
+// Who writes what: the FIFO's entries and write index, the return list's
+// head, are the front's; the FIFO's read index, the return list's links and
+// tail, are the back's; the back error is set by the back and cleared by
+// the front.
+//
+// The bridge is a leaf: it carries messages and records and knows nothing of
+// what they do. Each kind's meaning is a handler its owner registers (the
+// back's dispatch in back/, the things for returned things), and the host
+// installs how a post waits for room; the bridge itself calls only the
+// allocator and the handlers it is given.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +28,7 @@
 struct ZorvUnit;
 struct ZorvThing;
 
-// Message kinds of the FIFO.
+// Message kinds of the FIFO; their handlers are the back's (back/dispatch.cpp).
 enum : int32_t {
     ZORV_MSG_COMMAND = 0,       // a command node: schedule it
     ZORV_MSG_RELEASE = 1,       // a thing: release one reference
@@ -26,7 +36,8 @@ enum : int32_t {
     ZORV_MSG_RETIRE = 3,        // a freed thing: hand it back once the back is past it
 };
 
-// Return kinds, kept in the second word of a returned record's node.
+// Return kinds, kept in the second word of a returned record's node; the
+// bridge handles 0, 1 and 3 (its dummy and pools), the things 2 and 4.
 enum : int32_t {
     ZORV_RETURN_FIRST_DUMMY = 0,
     ZORV_RETURN_COMMAND = 1,
@@ -82,11 +93,56 @@ void* ZorvS_FifoReadSlot(ZorvFifo* fifo);
 int32_t ZorvS_FifoAdvanceWrite(ZorvFifo* fifo);
 int32_t ZorvS_FifoAdvanceRead(ZorvFifo* fifo);
 
-// The return list.
+// The return list: a singly linked queue threaded through the first word
+// (next) of each record's ring node, that always holds one record, the
+// dummy. The head is the dummy; a pop takes the head and makes the record
+// after it the new head, so what the front takes is always the previous
+// dummy, and the record that becomes the head is the new dummy. The dummy
+// thus rotates: each returned record serves as the dummy until a later one
+// is returned behind it, and only then is it taken. This keeps the two
+// sides apart without a lock: the back (the only producer) writes only the
+// tail record's next and the tail; the front (the only consumer) writes
+// only the head, and never takes the tail record, which the back may still
+// link onto. The most recently returned record therefore always waits on
+// the list; the very first dummy is the bridge's own allocation, freed by
+// the first drain after the first return, and the last one is released at
+// the final termination.
 void ZorvS_QueueInit(ZorvReturnList* list, ZorvNode* dummy);
 void ZorvS_QueueAppend(ZorvReturnList* list, ZorvNode* record);
 ZorvNode* ZorvS_QueuePop(ZorvReturnList* list);
 int32_t ZorvS_ReturnKindOf(ZorvNode* record);
+
+// ---- What each kind does, given by its owner ---------------------------------
+// The bridge only carries messages and returned records; what each kind
+// does is a handler its owner registers at a fresh initialisation: the
+// back's dispatch registers the message handlers, the front's owners of
+// returned records (the things) their return handlers. The bridge handles
+// the first dummy and the two free pools itself. A kind without a handler
+// is the unknown-kind error of its direction.
+constexpr int32_t ZORV_MESSAGE_KINDS = 8;
+constexpr int32_t ZORV_RETURN_KINDS = 8;
+// Runs on the back, for one message; record is the entry's record.
+using ZorvMessageHandler = void (*)(void* record);
+// Runs on the front, for one returned record: 0, or an error that ends the
+// drain (the rest of the list waits for the next one).
+using ZorvReturnHandler = int32_t (*)(ZorvNode* record);
+// Front, at a fresh initialisation (no back runs yet); a kind out of range
+// is ignored. The back reads the message table with acquire loads.
+void ZorvF_SetMessageHandler(int32_t kind, ZorvMessageHandler handler);
+void ZorvF_SetReturnHandler(int32_t kind, ZorvReturnHandler handler);
+
+// ---- Waiting for room -----------------------------------------------------------
+// When a post meets a full FIFO the bridge asks whether ticks are being
+// computed (ticksRun, nonzero when so) and if they are, waits for them tick
+// by tick (waitOneTick: 0, or a negative error that ends the post). The host
+// installs both at its creation and removes them at its end; without them,
+// or while no tick runs, the poster drains the FIFO in its own thread.
+struct ZorvRoomWait {
+    int32_t (*ticksRun)();
+    int32_t (*waitOneTick)();
+};
+// Front, inside the host's creation and end.
+void ZorvF_SetRoomWait(ZorvRoomWait wait);
 
 // Front, at a fresh initialisation.
 int32_t ZorvS_InitBridge();
@@ -100,23 +156,6 @@ int32_t ZorvF_PostToBack(int32_t kind, void* record);
 int32_t ZorvF_MakeRoomToPost();
 int32_t ZorvF_DrainReturnList();
 int32_t ZorvF_ReleaseReturned(ZorvNode* record);
-// A thing whose last reference is gone may still be read or written by a
-// compute of the tick in progress, through a pointer loaded before its
-// connections were switched away. Its memory goes to the back first and is
-// freed when the back returns it: by then every tick that could have loaded
-// such a pointer has finished, and later ticks see the switched pointers.
-void ZorvF_RetireThing(ZorvThing* thing);
-void ZorvF_FreeRetired(ZorvThing* thing);
-// At the final teardown no back runs any more: retiring frees at once.
-void ZorvF_SetBackGone(bool gone);
-// Front, inside the host mutex: a command node from the pool (none when it
-// cannot be allocated), a node given back to its pool unused, and the post
-// of a filled command node for its unit. The post takes the node's reference
-// on the unit; when it fails, the node goes back to its pool and the
-// reference is dropped again, so a failed post leaves everything as it was.
-ZorvCommand* ZorvF_TakeCommand();
-void ZorvF_GiveBack(ZorvNode* pool, ZorvNode* node);
-int32_t ZorvF_PostCommand(ZorvCommand* node);
 
 // Back (or a posting caller while no tick can run).
 void ZorvS_DrainFifo();

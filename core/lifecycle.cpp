@@ -75,6 +75,7 @@ extern "C" int32_t Zorv_Initialize(void) {
     ZorvF_SetBackGone(false);
     ZorvS_InitBridge();
     ZorvF_ClearThings();
+    ZorvF_RegisterThingReturns();
     ZVU_LinkClasses();
     ZorvS_InitBack();
     const int32_t host = ZVHost_Initialize();

@@ -7,11 +7,13 @@
 #include "core/callframe.h"
 #include "core/front.h"
 #include "core/memory.h"
+#include "data/data.h"
 #include "units/unit.h"
 #include "zorv.h"
 
 namespace {
 constexpr int32_t kSlotMask = 0xFFFF;
+bool gBackGone = false;  // front only
 constexpr int32_t kGenerationMask = 0x7FFF;
 
 int32_t SlotOf(int32_t token) { return token & kSlotMask; }
@@ -21,6 +23,13 @@ int32_t ChangeOutstanding(ZorvThing* thing, int32_t delta) {
     return std::atomic_ref<int32_t>(thing->zvt_RefsOutstanding)
                .fetch_add(delta, std::memory_order_acq_rel) +
            delta;
+}
+
+int32_t FreeReturnedThing(ZorvNode* record) { return ZorvF_FreeThing(reinterpret_cast<ZorvThing*>(record)); }
+
+int32_t FreeReturnedRetired(ZorvNode* record) {
+    ZorvF_FreeRetired(reinterpret_cast<ZorvThing*>(record));
+    return 0;
 }
 }  // namespace
 
@@ -103,6 +112,28 @@ int32_t ZorvF_FreeThing(ZorvThing* thing, bool reachableByBack) {
 void ZorvF_ClearThings() {
     for (ZorvThing*& slot : gZorvFront.zvf_Things) slot = nullptr;
     ZorvA_StoreRelaxed(gZorvFront.zvf_ThingCount, 0);
+}
+
+void ZorvF_RegisterThingReturns() {
+    ZorvF_SetReturnHandler(ZORV_RETURN_THING, &FreeReturnedThing);
+    ZorvF_SetReturnHandler(ZORV_RETURN_RETIRED, &FreeReturnedRetired);
+}
+
+void ZorvF_SetBackGone(bool gone) { gBackGone = gone; }
+
+void ZorvF_RetireThing(ZorvThing* thing) {
+    if (gBackGone) {
+        ZorvF_FreeRetired(thing);
+        return;
+    }
+    // A post fails only when no tick can run meanwhile (the engine is not
+    // computing, or this caller is the one that would compute): free at once.
+    if (ZorvF_PostToBack(ZORV_MSG_RETIRE, thing) != 0) ZorvF_FreeRetired(thing);
+}
+
+void ZorvF_FreeRetired(ZorvThing* thing) {
+    if (ZorvF_IsDataThing(thing)) ZorvF_FreeMemory(reinterpret_cast<ZorvDataThing*>(thing)->zvs_Data);
+    ZorvF_FreeMemory(thing);
 }
 
 int32_t ZorvF_RefsTaken(ZorvThing* thing) { return ZorvA_LoadRelaxed(thing->zvt_RefsTaken); }

@@ -53,6 +53,19 @@ int32_t ZorvF_DropReference(ZorvThing* thing);
 int32_t ZorvF_FreeThing(ZorvThing* thing, bool reachableByBack = true);
 // Empties the token table (fresh initialisation).
 void ZorvF_ClearThings();
+// Gives the bridge what the front does with a thing the back returns: a
+// thing whose last reference the back released is freed (retired), and a
+// retired thing's memory is freed. At a fresh initialisation.
+void ZorvF_RegisterThingReturns();
+// A thing whose last reference is gone may still be read or written by a
+// compute of the tick in progress, through a pointer loaded before its
+// connections were switched away. Its memory goes to the back first and is
+// freed when the back returns it: by then every tick that could have loaded
+// such a pointer has finished, and later ticks see the switched pointers.
+void ZorvF_RetireThing(ZorvThing* thing);
+void ZorvF_FreeRetired(ZorvThing* thing);
+// At the final teardown no back runs any more: retiring frees at once.
+void ZorvF_SetBackGone(bool gone);
 
 // Back: releases a reference the back holds; the last one stops a unit and
 // hands the record to the front with return kind 2.

@@ -3,6 +3,7 @@
 #include "core/atomic.h"
 #include "core/bridge.h"
 #include "core/callframe.h"
+#include "core/commands.h"
 #include "core/front.h"
 #include "core/memory.h"
 #include "core/things.h"

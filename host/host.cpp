@@ -4,12 +4,16 @@
 #include <new>
 
 #include "core/atomic.h"
+#include "core/bridge.h"
 #include "core/memory.h"
 #include "zorv.h"
 
 ZorvHost* gZorvHost = nullptr;
 
 namespace {
+int32_t TicksRun() { return ZVHost_IsRunning(); }
+int32_t WaitOneTick() { return Zorv_SleepForTicks(1); }
+
 // A distinct non-zero number for every live thread.
 uintptr_t ThisThread() {
     static thread_local char marker;
@@ -29,12 +33,14 @@ int32_t ZVHost_Initialize() {
     new (&host->zvh_Mutex) std::mutex();
     host->zvh_Held = 0;
     ZorvA_Store(gZorvHost, host);
+    ZorvF_SetRoomWait({&TicksRun, &WaitOneTick});  // a post to a full FIFO waits for the ticks
     return 0;
 }
 
 int32_t ZVHost_Free() {
     ZorvHost* host = Host();
     if (host == nullptr) return ZORV_ERR_HOST_INIT;
+    ZorvF_SetRoomWait({nullptr, nullptr});
     ZorvA_Store(gZorvHost, static_cast<ZorvHost*>(nullptr));
     host->zvh_Mutex.~mutex();
     ZorvF_FreeMemory(host);

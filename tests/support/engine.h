@@ -9,6 +9,7 @@
 
 #include "back/back.h"
 #include "core/bridge.h"
+#include "core/commands.h"
 #include "core/front.h"
 #include "core/things.h"
 #include "units/unit.h"
