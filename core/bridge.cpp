@@ -203,8 +203,7 @@ int32_t ZorvF_ReleaseReturned(ZorvNode* record) {
 }
 
 int32_t ZorvF_DrainReturnList() {
-    const int32_t pending =
-        std::atomic_ref<int32_t>(gZorvFront.zvf_BackError).exchange(0, std::memory_order_acq_rel);
+    const int32_t pending = ZorvA_Exchange(gZorvFront.zvf_BackError, 0);
     if (pending != 0) return pending;
     while (ZorvNode* record = ZorvS_QueuePop(&gZorvFront.zvf_Returns)) {
         const int32_t released = ZorvF_ReleaseReturned(record);

@@ -20,9 +20,7 @@ int32_t SlotOf(int32_t token) { return token & kSlotMask; }
 
 // Returns the count of references still outstanding after this change.
 int32_t ChangeOutstanding(ZorvThing* thing, int32_t delta) {
-    return std::atomic_ref<int32_t>(thing->zvt_RefsOutstanding)
-               .fetch_add(delta, std::memory_order_acq_rel) +
-           delta;
+    return ZorvA_FetchAdd(thing->zvt_RefsOutstanding, delta) + delta;
 }
 
 int32_t FreeReturnedThing(ZorvNode* record) { return ZorvF_FreeThing(reinterpret_cast<ZorvThing*>(record)); }

@@ -3,10 +3,10 @@
 // so code that only needs the size and the data treats them alike.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
+#include "core/atomic.h"
 #include "core/things.h"
 
 struct ZorvDataThing {
@@ -103,12 +103,12 @@ int32_t ZorvF_WriteTableValues(int32_t token, int32_t first, int32_t count, cons
 // old or the new value of a frame, never a mix of the two.
 template <typename T>
 inline void ZorvF_StoreValues(T* data, const T* source, size_t count) {
-    for (size_t i = 0; i < count; ++i) std::atomic_ref<T>(data[i]).store(source[i], std::memory_order_relaxed);
+    for (size_t i = 0; i < count; ++i) ZorvA_StoreRelaxed(data[i], source[i]);
 }
 
 template <typename T>
 inline void ZorvF_LoadValues(T* destination, T* data, size_t count) {
-    for (size_t i = 0; i < count; ++i) destination[i] = std::atomic_ref<T>(data[i]).load(std::memory_order_relaxed);
+    for (size_t i = 0; i < count; ++i) destination[i] = ZorvA_LoadRelaxed(data[i]);
 }
 
 template <typename T>

@@ -1,8 +1,8 @@
 // Tables: single-precision values in -1..+1 that the table units read
 // through a table port, and the attaching of a table to such a port.
-#include <atomic>
 #include <cstdint>
 
+#include "core/atomic.h"
 #include "core/callframe.h"
 #include "core/things.h"
 #include "data/data.h"
@@ -30,7 +30,7 @@ float FromDouble(double x) {
 template <typename Source>
 void StoreConverted(float* values, const Source* source, uint32_t count, float (*convert)(Source)) {
     for (uint32_t i = 0; i < count; ++i) {
-        std::atomic_ref<float>(values[i]).store(convert(source[i]), std::memory_order_relaxed);
+        ZorvA_StoreRelaxed(values[i], convert(source[i]));
     }
 }
 
@@ -40,8 +40,8 @@ void StoreConverted(float* values, const Source* source, uint32_t count, float (
 // may see the new scale, so the units bound their index by the size of the
 // table they loaded.
 void PublishTable(ZorvTablePort* port, ZorvThing* table, float scale) {
-    std::atomic_ref<float>(port->zvtp_Scale).store(scale, std::memory_order_relaxed);
-    std::atomic_ref<ZorvThing*>(port->zvtp_Table).store(table, std::memory_order_release);
+    ZorvA_StoreRelaxed(port->zvtp_Scale, scale);
+    ZorvA_Store(port->zvtp_Table, table);
 }
 
 // The position scale of a table of n values: x in -1..+1 maps to 0..n-1.
@@ -52,7 +52,7 @@ float ScaleOf(const ZorvTable* table) {
 void DetachTable(ZorvTablePort* port) {
     ZorvThing* old = port->zvtp_Table;
     if (old == nullptr) return;
-    std::atomic_ref<ZorvThing*>(port->zvtp_Table).store(nullptr, std::memory_order_release);
+    ZorvA_Store(port->zvtp_Table, nullptr);
     // A last reference dropped here retires the table through the back, so a
     // unit still reading it in the tick under way never reads freed memory.
     ZorvF_DropReference(old);

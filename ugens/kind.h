@@ -3,11 +3,11 @@
 // from that record with offsetof, and a compute operation of one block.
 #pragma once
 
-#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 
+#include "core/atomic.h"
 #include "units/unit.h"
 #include "zorv.h"
 
@@ -32,12 +32,12 @@ constexpr ZorvUnitClass ZVU_Class(uint32_t typeId, const ZorvPortDesc (&ports)[N
 // moment; a block sees either the old or the new connection, and the
 // acquiring load makes a source the front has just created visible whole.
 inline const float* ZVU_Block(const ZorvInputPart& in) {
-    return std::atomic_ref<const float*>(const_cast<const float*&>(in.zvi_Block)).load(std::memory_order_acquire);
+    return ZorvA_Load(in.zvi_Block);
 }
 
 // The 8 values a bus output adds into.
 inline float* ZVU_Target(const ZorvBusOutputPart& out) {
-    return std::atomic_ref<float*>(const_cast<float*&>(out.zvw_Target)).load(std::memory_order_acquire);
+    return ZorvA_Load(out.zvw_Target);
 }
 
 // A block's 8 values as the compiler's generic vectors: two SSE registers
@@ -71,6 +71,10 @@ template <typename Record>
 constexpr ZorvPortDesc ZVU_OutputPort(uint8_t parts = 1) {
     return ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, parts, offsetof(Record, output));
 }
+
+// A frame computed in double precision, rounded to the single precision of
+// a block as it is stored.
+inline float ZVU_Store(double value) { return static_cast<float>(value); }
 
 // clip(x, lo, hi): below lo gives lo, above hi gives hi; not a number gives lo.
 inline double ZVU_Clip(double x, double lo, double hi) {

@@ -36,13 +36,13 @@ void Advance(ZorvUnit* unit, ZorvQueuePort* queue, int32_t frameBytes) {
 // Sample values cross between the front's copies and the units in one
 // atomic access each.
 float LoadSample(const int16_t* samples, int channel) {
-    const int16_t s = std::atomic_ref<int16_t>(const_cast<int16_t&>(samples[channel])).load(std::memory_order_relaxed);
+    const int16_t s = ZorvA_LoadRelaxed(samples[channel]);
     return static_cast<float>(s * kSampleScale);
 }
 
 void StoreSample(uint8_t* frame, int channel, float x) {
     int16_t* samples = reinterpret_cast<int16_t*>(frame);
-    std::atomic_ref<int16_t>(samples[channel]).store(ZorvS_FloatToShort(x), std::memory_order_relaxed);
+    ZorvA_StoreRelaxed(samples[channel], ZorvS_FloatToShort(x));
 }
 
 template <typename Record>
@@ -97,8 +97,8 @@ float TakeEnvelopeFrame(PlayerEnvelopeUnit* self, float overshoot) {
     double fields[2];
     if (reinterpret_cast<uintptr_t>(frame) % alignof(double) == 0) {
         const auto* values = reinterpret_cast<const double*>(frame);
-        fields[0] = std::atomic_ref<double>(const_cast<double&>(values[0])).load(std::memory_order_relaxed);
-        fields[1] = std::atomic_ref<double>(const_cast<double&>(values[1])).load(std::memory_order_relaxed);
+        fields[0] = ZorvA_LoadRelaxed(values[0]);
+        fields[1] = ZorvA_LoadRelaxed(values[1]);
     } else {
         std::memcpy(fields, frame, sizeof fields);
     }

@@ -38,7 +38,7 @@ int32_t CheckMember(int32_t token, const int32_t* accepted, uint32_t acceptedCou
     if (unit == nullptr) return ZORV_ERR_INVALID_TOKEN;
     // The claim tells, without racing the back, whether the unit is running
     // (or starting right now) or already a member.
-    const uint8_t claim = std::atomic_ref<uint8_t>(unit->zvu_Claim).load(std::memory_order_acquire);
+    const uint8_t claim = ZorvA_Load(unit->zvu_Claim);
     if (claim == ZVU_CLAIM_RUN_LIST) return ZORV_ERR_ALREADY_STARTED;
     if (claim == ZVU_CLAIM_CIRCUIT) return ZORV_ERR_NOT_INDEPENDENT;
     for (uint32_t i = 0; i < acceptedCount; ++i) {

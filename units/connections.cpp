@@ -4,8 +4,7 @@
 // only through the one pointer a compute operation reads (an input's block,
 // a bus output's target), written with a single atomic store before the part
 // is linked; the source or bus fields, which only the front reads, come last.
-#include <atomic>
-
+#include "core/atomic.h"
 #include "core/callframe.h"
 #include "data/queues.h"
 #include "units/batches.h"
@@ -14,12 +13,12 @@
 
 namespace {
 void PublishBlock(ZorvInputPart* input, const float* block) {
-    std::atomic_ref<const float*>(input->zvi_Block).store(block, std::memory_order_release);
+    ZorvA_Store(input->zvi_Block, block);
     ZVU_ChangePlans();  // after the store: a pass that sees the new plan generation sees the block
 }
 
 void PublishTarget(ZorvBusOutputPart* writer, float* target) {
-    std::atomic_ref<float*>(writer->zvw_Target).store(target, std::memory_order_release);
+    ZorvA_Store(writer->zvw_Target, target);
 }
 
 ZorvInputPart* InputOfLink(ZorvNode* link) { return reinterpret_cast<ZorvInputPart*>(link); }

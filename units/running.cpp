@@ -10,12 +10,11 @@
 #include "zorv.h"
 
 bool ZVU_TakeClaim(ZorvUnit* unit, uint8_t claim) {
-    uint8_t expected = ZVU_CLAIM_NONE;
-    return std::atomic_ref<uint8_t>(unit->zvu_Claim).compare_exchange_strong(expected, claim, std::memory_order_acq_rel);
+    return ZorvA_CompareExchange(unit->zvu_Claim, ZVU_CLAIM_NONE, claim);
 }
 
 void ZVU_DropClaim(ZorvUnit* unit) {
-    std::atomic_ref<uint8_t>(unit->zvu_Claim).store(ZVU_CLAIM_NONE, std::memory_order_release);
+    ZorvA_Store(unit->zvu_Claim, ZVU_CLAIM_NONE);
 }
 
 int32_t ZVU_StartUnit(ZorvUnit* unit) {

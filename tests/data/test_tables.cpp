@@ -3,13 +3,13 @@
 // unit's table port with the references that keep it alive.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
 
+#include "core/atomic.h"
 #include "core/front.h"
 #include "core/things.h"
 #include "data/data.h"
@@ -63,11 +63,11 @@ struct TableReader {
 void ComputeTableReader(ZorvUnit* unit) {
     auto* reader = reinterpret_cast<TableReader*>(unit);
     reader->blocks += 1;
-    ZorvThing* table = std::atomic_ref<ZorvThing*>(reader->table[0].zvtp_Table).load(std::memory_order_acquire);
+    ZorvThing* table = ZorvA_Load(reader->table[0].zvtp_Table);
     reader->sawTable = table != nullptr;
     if (table == nullptr) return;
     reader->firstValue = reinterpret_cast<const float*>(reinterpret_cast<ZorvTable*>(table)->zvs_Data)[0];
-    reader->scale = std::atomic_ref<float>(reader->table[0].zvtp_Scale).load(std::memory_order_relaxed);
+    reader->scale = ZorvA_LoadRelaxed(reader->table[0].zvtp_Scale);
 }
 
 constexpr int32_t kTableReaderType = 0x7E570001;  // no real kind has it
