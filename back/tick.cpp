@@ -85,58 +85,7 @@ void ConvertOutput(int16_t* output) {
 void AddToCount(int32_t& count, int32_t amount) {
     ZorvA_Store(count, static_cast<int32_t>(static_cast<uint32_t>(count) + static_cast<uint32_t>(amount)));
 }
-}  // namespace
 
-#if defined(__SSE__) || defined(__x86_64__)
-// Flush-to-zero and denormals-are-zero in the SSE control register: the
-// ticks never compute on denormals, which decaying filters and lags would
-// otherwise reach, at a large cost per operation on many processors. The
-// caller's own mode comes back afterwards (a Java thread computing ticks in
-// non-real-time mode must not be left with it).
-namespace {
-constexpr unsigned kFlushToZero = 0x8000;
-constexpr unsigned kDenormalsAreZero = 0x0040;
-}  // namespace
-
-ZorvS_DenormalScope::ZorvS_DenormalScope() : saved_(_mm_getcsr()) {
-    _mm_setcsr(saved_ | kFlushToZero | kDenormalsAreZero);
-}
-ZorvS_DenormalScope::~ZorvS_DenormalScope() { _mm_setcsr(saved_); }
-#else
-ZorvS_DenormalScope::ZorvS_DenormalScope() : saved_(0) {}
-ZorvS_DenormalScope::~ZorvS_DenormalScope() {}
-#endif
-
-void ZorvS_SetLoadSource(ZorvLoadSource source) { gLoadSource = source != nullptr ? source : &Zorv_GetUsage; }
-
-void ZorvS_InitBack() {
-    ZorvS_RegisterDispatch();
-    for (ZorvNode& list : gZorvBack.runLists) ZorvL_Init(&list);
-    ResetBlockPointers();
-    SawMulti_Build(&gZorvSawMulti, 8, 1024);  // the band-limited kinds cope without it
-    SawMulti_BuildTriangles(&gZorvTriangleMulti, 8, 1024);
-    ZorvS_InitScheduler(&gZorvBack.scheduler, gZorvFront.zvf_TickCount);
-}
-
-void ZorvS_TermBack() {
-    {
-        ZorvS_BackScope back;
-        ZorvS_DrainFifo();
-        ZorvS_FlushScheduler(&gZorvBack.scheduler);
-    }
-    SawMulti_Free(&gZorvSawMulti);  // the front's own memory, freed outside the back
-    SawMulti_Free(&gZorvTriangleMulti);
-}
-
-int32_t ZorvS_RunTicks(const int16_t* input, int16_t* output) {
-    constexpr int kSamplesPerTick = 2 * ZORV_TICK_FRAMES;
-    ZorvS_DenormalScope flushDenormals;
-    ZorvS_Tick(input, output);
-    ZorvS_Tick(input != nullptr ? input + kSamplesPerTick : nullptr, output != nullptr ? output + kSamplesPerTick : nullptr);
-    return 0;
-}
-
-namespace {
 // Steps of one tick around its computation; the two ends (loading the line
 // input, storing the mix) are the caller's, so that the 16-bit and the
 // single-precision entries share every other step in the same order.
@@ -179,6 +128,52 @@ void CopyMix(float* output) {
     }
 }
 }  // namespace
+
+#if defined(__SSE__) || defined(__x86_64__)
+// Flush-to-zero and denormals-are-zero in the SSE control register: the
+// ticks never compute on denormals, which decaying filters and lags would
+// otherwise reach, at a large cost per operation on many processors. The
+// caller's own mode comes back afterwards (a Java thread computing ticks in
+// non-real-time mode must not be left with it).
+ZorvS_DenormalScope::ZorvS_DenormalScope() : saved_(_mm_getcsr()) {
+    constexpr unsigned kFlushToZero = 0x8000;
+    constexpr unsigned kDenormalsAreZero = 0x0040;
+    _mm_setcsr(saved_ | kFlushToZero | kDenormalsAreZero);
+}
+ZorvS_DenormalScope::~ZorvS_DenormalScope() { _mm_setcsr(saved_); }
+#else
+ZorvS_DenormalScope::ZorvS_DenormalScope() : saved_(0) {}
+ZorvS_DenormalScope::~ZorvS_DenormalScope() {}
+#endif
+
+void ZorvS_SetLoadSource(ZorvLoadSource source) { gLoadSource = source != nullptr ? source : &Zorv_GetUsage; }
+
+void ZorvS_InitBack() {
+    ZorvS_RegisterDispatch();
+    for (ZorvNode& list : gZorvBack.runLists) ZorvL_Init(&list);
+    ResetBlockPointers();
+    SawMulti_Build(&gZorvSawMulti, 8, 1024);  // the band-limited kinds cope without it
+    SawMulti_BuildTriangles(&gZorvTriangleMulti, 8, 1024);
+    ZorvS_InitScheduler(&gZorvBack.scheduler, gZorvFront.zvf_TickCount);
+}
+
+void ZorvS_TermBack() {
+    {
+        ZorvS_BackScope back;
+        ZorvS_DrainFifo();
+        ZorvS_FlushScheduler(&gZorvBack.scheduler);
+    }
+    SawMulti_Free(&gZorvSawMulti);  // the front's own memory, freed outside the back
+    SawMulti_Free(&gZorvTriangleMulti);
+}
+
+int32_t ZorvS_RunTicks(const int16_t* input, int16_t* output) {
+    constexpr int kSamplesPerTick = 2 * ZORV_TICK_FRAMES;
+    ZorvS_DenormalScope flushDenormals;
+    ZorvS_Tick(input, output);
+    ZorvS_Tick(input != nullptr ? input + kSamplesPerTick : nullptr, output != nullptr ? output + kSamplesPerTick : nullptr);
+    return 0;
+}
 
 int32_t ZorvS_Tick(const int16_t* input, int16_t* output) {
     ComputeTick([input] { if (input != nullptr) ConvertInput(input); },

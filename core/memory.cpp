@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/atomic.h"
 #include "core/front.h"
 
 namespace {
@@ -20,6 +21,16 @@ std::atomic<int32_t> gBackHeapUses{0};
 
 void NoteHeapUse() {
     if (ZorvS_InBack()) gBackHeapUses.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The count is changed atomically: the data calls allocate their block
+// before they enter the host mutex, so two callers may count at once.
+void CountAllocation(int32_t delta) {
+    ZorvA_FetchAddRelaxed(gZorvFront.zvf_AllocCount, delta);
+}
+
+void FreePool(ZorvNode* pool) {
+    while (ZorvNode* node = ZorvL_RemoveFirst(pool)) ZorvF_FreeMemory(node);
 }
 }  // namespace
 
@@ -36,14 +47,6 @@ bool ZorvS_InBack() {
     return back != pthread_t{} && pthread_equal(back, pthread_self()) != 0;
 }
 int32_t ZorvS_BackHeapUses() { return gBackHeapUses.load(std::memory_order_relaxed); }
-
-// The count is changed atomically: the data calls allocate their block
-// before they enter the host mutex, so two callers may count at once.
-namespace {
-void CountAllocation(int32_t delta) {
-    std::atomic_ref<int32_t>(gZorvFront.zvf_AllocCount).fetch_add(delta, std::memory_order_relaxed);
-}
-}  // namespace
 
 void* ZorvF_AllocateMemory(int32_t size, const char* /*tag: names the use for readers*/) {
     NoteHeapUse();
@@ -67,12 +70,6 @@ ZorvNode* ZorvF_AllocateQueuedNode(ZorvNode* pool, int32_t size) {
     if (node != nullptr) ZorvL_Init(node);
     return node;
 }
-
-namespace {
-void FreePool(ZorvNode* pool) {
-    while (ZorvNode* node = ZorvL_RemoveFirst(pool)) ZorvF_FreeMemory(node);
-}
-}  // namespace
 
 void ZorvF_FreePools() {
     FreePool(&gZorvFront.zvf_FreeSegments);

@@ -14,20 +14,14 @@
 
 namespace {
 
-
 // A divisor of +0, -0 or NaN is replaced by this single-precision value.
 constexpr float kSmallestDivisor = 1e-7f;
-
-float Store(double value) { return static_cast<float>(value); }
 
 // A Fade or Pan position p (-1..+1, extrapolating beyond) as a weight 0..1.
 double PositionWeight(float p) { return 0.5 * p + 0.5; }
 
-}  // namespace
-
 // ---- Two operands ---------------------------------------------------------------
 
-namespace {
 struct BinaryMathUnit {
     ZorvUnit unit;
     ZorvInputPart inputA;
@@ -39,11 +33,11 @@ using BinaryFrame = double (*)(double a, double b);
 
 template <BinaryFrame Frame>
 void ComputeBinary(ZorvUnit* unit) {
-    auto* u = reinterpret_cast<BinaryMathUnit*>(unit);
-    const float* a = ZVU_Block(u->inputA);
-    const float* b = ZVU_Block(u->inputB);
-    float* out = u->output.zvo_Values;
-    for (int i = 0; i < ZORV_BLOCK; ++i) out[i] = Store(Frame(a[i], b[i]));
+    auto* self = reinterpret_cast<BinaryMathUnit*>(unit);
+    const float* a = ZVU_Block(self->inputA);
+    const float* b = ZVU_Block(self->inputB);
+    float* out = self->output.zvo_Values;
+    for (int i = 0; i < ZORV_BLOCK; ++i) out[i] = ZVU_Store(Frame(a[i], b[i]));
 }
 
 double AddFrame(double a, double b) { return a + b; }
@@ -75,23 +69,9 @@ template <BinaryFrame Frame, uint8_t Operands = ZV_SIGNAL_RAW, uint8_t Result = 
 constexpr ZorvUnitClass BinaryClass(uint32_t typeId) {
     return ZVU_Class<BinaryMathUnit>(typeId, kBinaryPorts<Operands, Result>, &ComputeBinary<Frame>);
 }
-}  // namespace
-
-ZorvUnitClass gZorvClassMathAdd = BinaryClass<AddFrame>(ZORV_UNIT_MATH_ADD);
-ZorvUnitClass gZorvClassMathAddUnsigned =
-    BinaryClass<AddUnsignedFrame, ZV_SIGNAL_UNSIGNED>(ZORV_UNIT_MATH_ADD_UNSIGNED);
-ZorvUnitClass gZorvClassMathSubtract = BinaryClass<SubtractFrame>(ZORV_UNIT_MATH_SUBTRACT);
-ZorvUnitClass gZorvClassMathMultiply = BinaryClass<MultiplyFrame>(ZORV_UNIT_MATH_MULTIPLY);
-ZorvUnitClass gZorvClassMathMultiplyUnsigned =
-    BinaryClass<MultiplyUnsignedFrame, ZV_SIGNAL_UNSIGNED, ZV_SIGNAL_SIGNED>(ZORV_UNIT_MATH_MULTIPLY_UNSIGNED);
-ZorvUnitClass gZorvClassMathDivide = BinaryClass<DivideFrame>(ZORV_UNIT_MATH_DIVIDE);
-ZorvUnitClass gZorvClassMathMaximum = BinaryClass<MaximumFrame>(ZORV_UNIT_MATH_MAXIMUM);
-ZorvUnitClass gZorvClassMathMinimum = BinaryClass<MinimumFrame>(ZORV_UNIT_MATH_MINIMUM);
-ZorvUnitClass gZorvClassMathCompare = BinaryClass<CompareFrame>(ZORV_UNIT_MATH_COMPARE);
 
 // ---- Multiply and add: A * B + C ---------------------------------------------
 
-namespace {
 struct MultiplyAddUnit {
     ZorvUnit unit;
     ZorvInputPart inputA;
@@ -104,40 +84,34 @@ using TernaryFrame = double (*)(double a, double b, double c);
 
 template <TernaryFrame Frame>
 void ComputeMultiplyAdd(ZorvUnit* unit) {
-    auto* u = reinterpret_cast<MultiplyAddUnit*>(unit);
-    const float* a = ZVU_Block(u->inputA);
-    const float* b = ZVU_Block(u->inputB);
-    const float* c = ZVU_Block(u->inputC);
-    float* out = u->output.zvo_Values;
-    for (int i = 0; i < ZORV_BLOCK; ++i) out[i] = Store(Frame(a[i], b[i], c[i]));
+    auto* self = reinterpret_cast<MultiplyAddUnit*>(unit);
+    const float* a = ZVU_Block(self->inputA);
+    const float* b = ZVU_Block(self->inputB);
+    const float* c = ZVU_Block(self->inputC);
+    float* out = self->output.zvo_Values;
+    for (int i = 0; i < ZORV_BLOCK; ++i) out[i] = ZVU_Store(Frame(a[i], b[i], c[i]));
 }
 
 double MultiplyAddFrame(double a, double b, double c) { return a * b + c; }
 double MultiplyAddUnsignedFrame(double a, double b, double c) { return ZVU_Clip(a * b + c, 0.0, 2.0); }
-}  // namespace
 
-static const ZorvPortDesc kMathMultiplyAddPorts[] = {
+const ZorvPortDesc kMathMultiplyAddPorts[] = {
     ZVU_Port(ZORV_PORT_INPUT_A, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(MultiplyAddUnit, inputA)),
     ZVU_Port(ZORV_PORT_INPUT_B, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(MultiplyAddUnit, inputB)),
     ZVU_Port(ZORV_PORT_INPUT_C, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(MultiplyAddUnit, inputC)),
     ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(MultiplyAddUnit, output)),
 };
-ZorvUnitClass gZorvClassMathMultiplyAdd = ZVU_Class<MultiplyAddUnit>(
-    ZORV_UNIT_MATH_MULTIPLY_ADD, kMathMultiplyAddPorts, &ComputeMultiplyAdd<MultiplyAddFrame>);
 
 // Signed factors, an unsigned addend and an unsigned result.
-static const ZorvPortDesc kMathMultiplyAddUnsignedPorts[] = {
+const ZorvPortDesc kMathMultiplyAddUnsignedPorts[] = {
     ZVU_Port(ZORV_PORT_INPUT_A, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 1, offsetof(MultiplyAddUnit, inputA)),
     ZVU_Port(ZORV_PORT_INPUT_B, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 1, offsetof(MultiplyAddUnit, inputB)),
     ZVU_Port(ZORV_PORT_INPUT_C, ZV_PORT_INPUT, ZV_SIGNAL_UNSIGNED, 1, offsetof(MultiplyAddUnit, inputC)),
     ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_UNSIGNED, 1, offsetof(MultiplyAddUnit, output)),
 };
-ZorvUnitClass gZorvClassMathMultiplyAddUnsigned = ZVU_Class<MultiplyAddUnit>(
-    ZORV_UNIT_MATH_MULTIPLY_ADD_UNSIGNED, kMathMultiplyAddUnsignedPorts, &ComputeMultiplyAdd<MultiplyAddUnsignedFrame>);
 
 // ---- Select: B where Select > 0, else A ---------------------------------------
 
-namespace {
 struct SelectUnit {
     ZorvUnit unit;
     ZorvInputPart inputA;
@@ -150,26 +124,23 @@ struct SelectUnit {
 float SelectFrame(float a, float b, float select) { return select > 0.0f ? b : a; }
 
 void ComputeSelect(ZorvUnit* unit) {
-    auto* u = reinterpret_cast<SelectUnit*>(unit);
-    const float* a = ZVU_Block(u->inputA);
-    const float* b = ZVU_Block(u->inputB);
-    const float* select = ZVU_Block(u->select);
-    float* out = u->output.zvo_Values;
+    auto* self = reinterpret_cast<SelectUnit*>(unit);
+    const float* a = ZVU_Block(self->inputA);
+    const float* b = ZVU_Block(self->inputB);
+    const float* select = ZVU_Block(self->select);
+    float* out = self->output.zvo_Values;
     for (int i = 0; i < ZORV_BLOCK; ++i) out[i] = SelectFrame(a[i], b[i], select[i]);
 }
-}  // namespace
 
-static const ZorvPortDesc kMathSelectPorts[] = {
+const ZorvPortDesc kMathSelectPorts[] = {
     ZVU_Port(ZORV_PORT_INPUT_A, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(SelectUnit, inputA)),
     ZVU_Port(ZORV_PORT_INPUT_B, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(SelectUnit, inputB)),
     ZVU_Port(ZORV_PORT_SELECT, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 1, offsetof(SelectUnit, select)),
     ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(SelectUnit, output)),
 };
-ZorvUnitClass gZorvClassMathSelect = ZVU_Class<SelectUnit>(ZORV_UNIT_MATH_SELECT, kMathSelectPorts, &ComputeSelect);
 
 // ---- Crossfades -------------------------------------------------------------------
 
-namespace {
 // Weight a on in1, 1 - a on in0.
 double CrossFadeFrame(double a, double in0, double in1) { return a * in1 + (1.0 - a) * in0; }
 
@@ -182,24 +153,20 @@ struct CrossFadeUnit {
 
 // Fade -1 gives part 0, +1 gives part 1.
 void ComputeCrossFade(ZorvUnit* unit) {
-    auto* u = reinterpret_cast<CrossFadeUnit*>(unit);
-    const float* in0 = ZVU_Block(u->input[0]);
-    const float* in1 = ZVU_Block(u->input[1]);
-    const float* fade = ZVU_Block(u->fade);
-    float* out = u->output.zvo_Values;
-    for (int i = 0; i < ZORV_BLOCK; ++i) out[i] = Store(CrossFadeFrame(PositionWeight(fade[i]), in0[i], in1[i]));
+    auto* self = reinterpret_cast<CrossFadeUnit*>(unit);
+    const float* in0 = ZVU_Block(self->input[0]);
+    const float* in1 = ZVU_Block(self->input[1]);
+    const float* fade = ZVU_Block(self->fade);
+    float* out = self->output.zvo_Values;
+    for (int i = 0; i < ZORV_BLOCK; ++i) out[i] = ZVU_Store(CrossFadeFrame(PositionWeight(fade[i]), in0[i], in1[i]));
 }
-}  // namespace
 
-static const ZorvPortDesc kMixCrossFadePorts[] = {
+const ZorvPortDesc kMixCrossFadePorts[] = {
     ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 2, offsetof(CrossFadeUnit, input)),
     ZVU_Port(ZORV_PORT_FADE, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 1, offsetof(CrossFadeUnit, fade)),
     ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(CrossFadeUnit, output)),
 };
-ZorvUnitClass gZorvClassMixCrossFade =
-    ZVU_Class<CrossFadeUnit>(ZORV_UNIT_MIX_CROSS_FADE, kMixCrossFadePorts, &ComputeCrossFade);
 
-namespace {
 // Four inputs at the corners of a square, in circular order: part 0 at
 // (Fade0 -1, Fade1 +1), part 1 at (+1, +1), part 2 at (+1, -1), part 3 at (-1, -1).
 struct CrossFade2DUnit {
@@ -214,33 +181,29 @@ double CrossFade2DFrame(double a, double b, double in0, double in1, double in2, 
 }
 
 void ComputeCrossFade2D(ZorvUnit* unit) {
-    auto* u = reinterpret_cast<CrossFade2DUnit*>(unit);
-    const float* in0 = ZVU_Block(u->input[0]);
-    const float* in1 = ZVU_Block(u->input[1]);
-    const float* in2 = ZVU_Block(u->input[2]);
-    const float* in3 = ZVU_Block(u->input[3]);
-    const float* fadeX = ZVU_Block(u->fade[0]);
-    const float* fadeY = ZVU_Block(u->fade[1]);
-    float* out = u->output.zvo_Values;
+    auto* self = reinterpret_cast<CrossFade2DUnit*>(unit);
+    const float* in0 = ZVU_Block(self->input[0]);
+    const float* in1 = ZVU_Block(self->input[1]);
+    const float* in2 = ZVU_Block(self->input[2]);
+    const float* in3 = ZVU_Block(self->input[3]);
+    const float* fadeX = ZVU_Block(self->fade[0]);
+    const float* fadeY = ZVU_Block(self->fade[1]);
+    float* out = self->output.zvo_Values;
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         const double a = PositionWeight(fadeX[i]);
         const double b = PositionWeight(fadeY[i]);
-        out[i] = Store(CrossFade2DFrame(a, b, in0[i], in1[i], in2[i], in3[i]));
+        out[i] = ZVU_Store(CrossFade2DFrame(a, b, in0[i], in1[i], in2[i], in3[i]));
     }
 }
-}  // namespace
 
-static const ZorvPortDesc kMixCrossFade2DPorts[] = {
+const ZorvPortDesc kMixCrossFade2DPorts[] = {
     ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 4, offsetof(CrossFade2DUnit, input)),
     ZVU_Port(ZORV_PORT_FADE, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 2, offsetof(CrossFade2DUnit, fade)),
     ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(CrossFade2DUnit, output)),
 };
-ZorvUnitClass gZorvClassMixCrossFade2D =
-    ZVU_Class<CrossFade2DUnit>(ZORV_UNIT_MIX_CROSS_FADE_2D, kMixCrossFade2DPorts, &ComputeCrossFade2D);
 
 // ---- Panning (linear law) ----------------------------------------------------------
 
-namespace {
 struct PanUnit {
     ZorvUnit unit;
     ZorvInputPart input;
@@ -250,28 +213,25 @@ struct PanUnit {
 
 // Pan -1 puts everything in part 0 (left).
 void ComputePan(ZorvUnit* unit) {
-    auto* u = reinterpret_cast<PanUnit*>(unit);
-    const float* in = ZVU_Block(u->input);
-    const float* pan = ZVU_Block(u->pan);
-    float* left = u->output[0].zvo_Values;
-    float* right = u->output[1].zvo_Values;
+    auto* self = reinterpret_cast<PanUnit*>(unit);
+    const float* in = ZVU_Block(self->input);
+    const float* pan = ZVU_Block(self->pan);
+    float* left = self->output[0].zvo_Values;
+    float* right = self->output[1].zvo_Values;
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         const double a = PositionWeight(pan[i]);
-        left[i] = Store((1.0 - a) * in[i]);
-        right[i] = Store(a * in[i]);
+        left[i] = ZVU_Store((1.0 - a) * in[i]);
+        right[i] = ZVU_Store(a * in[i]);
     }
 }
-}  // namespace
 
-static const ZorvPortDesc kMixPanPorts[] = {
+const ZorvPortDesc kMixPanPorts[] = {
     ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(PanUnit, input)),
     ZVU_Port(ZORV_PORT_PAN, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 1, offsetof(PanUnit, pan)),
     ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 2, offsetof(PanUnit, output)),
 };
-ZorvUnitClass gZorvClassMixPan = ZVU_Class<PanUnit>(ZORV_UNIT_MIX_PAN, kMixPanPorts, &ComputePan);
 
 // The two gains of a pan position, for panning elsewhere in a patch.
-namespace {
 struct PanGainsUnit {
     ZorvUnit unit;
     ZorvInputPart pan;
@@ -279,30 +239,26 @@ struct PanGainsUnit {
 };
 
 void ComputePanGains(ZorvUnit* unit) {
-    auto* u = reinterpret_cast<PanGainsUnit*>(unit);
-    const float* pan = ZVU_Block(u->pan);
-    float* left = u->output[0].zvo_Values;
-    float* right = u->output[1].zvo_Values;
+    auto* self = reinterpret_cast<PanGainsUnit*>(unit);
+    const float* pan = ZVU_Block(self->pan);
+    float* left = self->output[0].zvo_Values;
+    float* right = self->output[1].zvo_Values;
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         const double a = PositionWeight(pan[i]);
-        left[i] = Store(1.0 - a);
-        right[i] = Store(a);
+        left[i] = ZVU_Store(1.0 - a);
+        right[i] = ZVU_Store(a);
     }
 }
-}  // namespace
 
-static const ZorvPortDesc kMixPanGainsPorts[] = {
+const ZorvPortDesc kMixPanGainsPorts[] = {
     ZVU_Port(ZORV_PORT_PAN, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 1, offsetof(PanGainsUnit, pan)),
     ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_SIGNED, 2, offsetof(PanGainsUnit, output)),
 };
-ZorvUnitClass gZorvClassMixPanGains =
-    ZVU_Class<PanGainsUnit>(ZORV_UNIT_MIX_PAN_GAINS, kMixPanGainsPorts, &ComputePanGains);
 
 // ---- Buses ---------------------------------------------------------------------------
 // Writers add into the reader's accumulator; only the reader clears it. A
 // writer computed after the reader in a block is heard in the next block.
 
-namespace {
 struct BusReaderUnit {
     ZorvUnit unit;
     ZorvBusInputPart busIn;
@@ -311,25 +267,22 @@ struct BusReaderUnit {
 };
 
 void ComputeBusReader(ZorvUnit* unit) {
-    auto* u = reinterpret_cast<BusReaderUnit*>(unit);
-    float* acc = u->busIn.zvb_Sum;
-    const float* amplitude = ZVU_Block(u->amplitude);
-    float* out = u->output.zvo_Values;
+    auto* self = reinterpret_cast<BusReaderUnit*>(unit);
+    float* acc = self->busIn.zvb_Sum;
+    const float* amplitude = ZVU_Block(self->amplitude);
+    float* out = self->output.zvo_Values;
     for (int i = 0; i < ZORV_BLOCK; ++i) {
-        out[i] = Store(static_cast<double>(acc[i]) * amplitude[i]);
+        out[i] = ZVU_Store(static_cast<double>(acc[i]) * amplitude[i]);
         acc[i] = 0.0f;
     }
 }
-}  // namespace
 
-static const ZorvPortDesc kBusReaderPorts[] = {
+const ZorvPortDesc kBusReaderPorts[] = {
     ZVU_Port(ZORV_PORT_BUS_IN, ZV_PORT_BUS_INPUT, ZV_SIGNAL_SIGNED, 1, offsetof(BusReaderUnit, busIn)),
     ZVU_AmplitudePort<BusReaderUnit>(),
     ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(BusReaderUnit, output)),
 };
-ZorvUnitClass gZorvClassBusReader = ZVU_Class<BusReaderUnit>(ZORV_UNIT_BUS_READER, kBusReaderPorts, &ComputeBusReader);
 
-namespace {
 struct BusWriterUnit {
     ZorvUnit unit;
     ZorvInputPart input;
@@ -338,9 +291,9 @@ struct BusWriterUnit {
 
 // Unconnected, the target is the scratch block that nothing reads.
 void ComputeBusWriter(ZorvUnit* unit) {
-    auto* u = reinterpret_cast<BusWriterUnit*>(unit);
-    const float* in = ZVU_Block(u->input);
-    float* acc = ZVU_Target(u->busOut);
+    auto* self = reinterpret_cast<BusWriterUnit*>(unit);
+    const float* in = ZVU_Block(self->input);
+    float* acc = ZVU_Target(self->busOut);
     // One vector add of the 8 frames. The sum of two floats rounded from
     // double precision is their single-precision sum (double has more than
     // twice the digits), which is what the compiler made of the frame loop.
@@ -351,58 +304,80 @@ void ComputeBusWriter(ZorvUnit* unit) {
     sum = add + sum;  // the input first, as the frame loop wrote it
     std::memcpy(acc, &sum, sizeof sum);
 }
-}  // namespace
 
-static const ZorvPortDesc kBusWriterPorts[] = {
+const ZorvPortDesc kBusWriterPorts[] = {
     ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(BusWriterUnit, input)),
     ZVU_Port(ZORV_PORT_BUS_OUT, ZV_PORT_BUS_OUTPUT, ZV_SIGNAL_SIGNED, 1, offsetof(BusWriterUnit, busOut)),
 };
-ZorvUnitClass gZorvClassBusWriter = ZVU_Class<BusWriterUnit>(ZORV_UNIT_BUS_WRITER, kBusWriterPorts, &ComputeBusWriter);
 
 // ---- The sound card: the current block of the line input and of the mix -------------
 
-namespace {
 struct LineInUnit {
     ZorvUnit unit;
     ZorvOutputPart output[2];
 };
 
 void ComputeLineIn(ZorvUnit* unit) {
-    auto* u = reinterpret_cast<LineInUnit*>(unit);
+    auto* self = reinterpret_cast<LineInUnit*>(unit);
     const float* left = gZorvBack.inputLeftBlock;
     const float* right = gZorvBack.inputRightBlock;
     for (int i = 0; i < ZORV_BLOCK; ++i) {
-        u->output[0].zvo_Values[i] = left[i];
-        u->output[1].zvo_Values[i] = right[i];
+        self->output[0].zvo_Values[i] = left[i];
+        self->output[1].zvo_Values[i] = right[i];
     }
 }
-}  // namespace
 
-static const ZorvPortDesc kLineInPorts[] = {
+const ZorvPortDesc kLineInPorts[] = {
     ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_SIGNED, 2, offsetof(LineInUnit, output)),
 };
-ZorvUnitClass gZorvClassLineIn = ZVU_Class<LineInUnit>(ZORV_UNIT_LINE_IN, kLineInPorts, &ComputeLineIn);
 
-namespace {
 struct LineOutUnit {
     ZorvUnit unit;
     ZorvInputPart input[2];
 };
 
 void ComputeLineOut(ZorvUnit* unit) {
-    auto* u = reinterpret_cast<LineOutUnit*>(unit);
-    const float* inLeft = ZVU_Block(u->input[0]);
-    const float* inRight = ZVU_Block(u->input[1]);
+    auto* self = reinterpret_cast<LineOutUnit*>(unit);
+    const float* inLeft = ZVU_Block(self->input[0]);
+    const float* inRight = ZVU_Block(self->input[1]);
     float* mixLeft = gZorvBack.mixLeftBlock;
     float* mixRight = gZorvBack.mixRightBlock;
     for (int i = 0; i < ZORV_BLOCK; ++i) {
-        mixLeft[i] = Store(static_cast<double>(mixLeft[i]) + inLeft[i]);
-        mixRight[i] = Store(static_cast<double>(mixRight[i]) + inRight[i]);
+        mixLeft[i] = ZVU_Store(static_cast<double>(mixLeft[i]) + inLeft[i]);
+        mixRight[i] = ZVU_Store(static_cast<double>(mixRight[i]) + inRight[i]);
     }
 }
-}  // namespace
 
-static const ZorvPortDesc kLineOutPorts[] = {
+const ZorvPortDesc kLineOutPorts[] = {
     ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 2, offsetof(LineOutUnit, input)),
 };
+
+}  // namespace
+
+ZorvUnitClass gZorvClassMathAdd = BinaryClass<AddFrame>(ZORV_UNIT_MATH_ADD);
+ZorvUnitClass gZorvClassMathAddUnsigned =
+    BinaryClass<AddUnsignedFrame, ZV_SIGNAL_UNSIGNED>(ZORV_UNIT_MATH_ADD_UNSIGNED);
+ZorvUnitClass gZorvClassMathSubtract = BinaryClass<SubtractFrame>(ZORV_UNIT_MATH_SUBTRACT);
+ZorvUnitClass gZorvClassMathMultiply = BinaryClass<MultiplyFrame>(ZORV_UNIT_MATH_MULTIPLY);
+ZorvUnitClass gZorvClassMathMultiplyUnsigned =
+    BinaryClass<MultiplyUnsignedFrame, ZV_SIGNAL_UNSIGNED, ZV_SIGNAL_SIGNED>(ZORV_UNIT_MATH_MULTIPLY_UNSIGNED);
+ZorvUnitClass gZorvClassMathDivide = BinaryClass<DivideFrame>(ZORV_UNIT_MATH_DIVIDE);
+ZorvUnitClass gZorvClassMathMaximum = BinaryClass<MaximumFrame>(ZORV_UNIT_MATH_MAXIMUM);
+ZorvUnitClass gZorvClassMathMinimum = BinaryClass<MinimumFrame>(ZORV_UNIT_MATH_MINIMUM);
+ZorvUnitClass gZorvClassMathCompare = BinaryClass<CompareFrame>(ZORV_UNIT_MATH_COMPARE);
+ZorvUnitClass gZorvClassMathMultiplyAdd = ZVU_Class<MultiplyAddUnit>(
+    ZORV_UNIT_MATH_MULTIPLY_ADD, kMathMultiplyAddPorts, &ComputeMultiplyAdd<MultiplyAddFrame>);
+ZorvUnitClass gZorvClassMathMultiplyAddUnsigned = ZVU_Class<MultiplyAddUnit>(
+    ZORV_UNIT_MATH_MULTIPLY_ADD_UNSIGNED, kMathMultiplyAddUnsignedPorts, &ComputeMultiplyAdd<MultiplyAddUnsignedFrame>);
+ZorvUnitClass gZorvClassMathSelect = ZVU_Class<SelectUnit>(ZORV_UNIT_MATH_SELECT, kMathSelectPorts, &ComputeSelect);
+ZorvUnitClass gZorvClassMixCrossFade =
+    ZVU_Class<CrossFadeUnit>(ZORV_UNIT_MIX_CROSS_FADE, kMixCrossFadePorts, &ComputeCrossFade);
+ZorvUnitClass gZorvClassMixCrossFade2D =
+    ZVU_Class<CrossFade2DUnit>(ZORV_UNIT_MIX_CROSS_FADE_2D, kMixCrossFade2DPorts, &ComputeCrossFade2D);
+ZorvUnitClass gZorvClassMixPan = ZVU_Class<PanUnit>(ZORV_UNIT_MIX_PAN, kMixPanPorts, &ComputePan);
+ZorvUnitClass gZorvClassMixPanGains =
+    ZVU_Class<PanGainsUnit>(ZORV_UNIT_MIX_PAN_GAINS, kMixPanGainsPorts, &ComputePanGains);
+ZorvUnitClass gZorvClassBusReader = ZVU_Class<BusReaderUnit>(ZORV_UNIT_BUS_READER, kBusReaderPorts, &ComputeBusReader);
+ZorvUnitClass gZorvClassBusWriter = ZVU_Class<BusWriterUnit>(ZORV_UNIT_BUS_WRITER, kBusWriterPorts, &ComputeBusWriter);
+ZorvUnitClass gZorvClassLineIn = ZVU_Class<LineInUnit>(ZORV_UNIT_LINE_IN, kLineInPorts, &ComputeLineIn);
 ZorvUnitClass gZorvClassLineOut = ZVU_Class<LineOutUnit>(ZORV_UNIT_LINE_OUT, kLineOutPorts, &ComputeLineOut);

@@ -56,11 +56,8 @@ int TermDelay(ZorvUnit* unit) {
     return ZVU_FreeDelayLine(&reinterpret_cast<Record*>(unit)->line);
 }
 
-}  // namespace
-
 // ---- Fixed delay ---------------------------------------------------------------------
 
-namespace {
 struct DelayFixedUnit {
     ZorvUnit unit;
     ZorvInputPart input;
@@ -80,19 +77,14 @@ void ComputeDelayFixed(ZorvUnit* unit) {
         AdvanceIndex(line);
     }
 }
-}  // namespace
 
-static const ZorvPortDesc kDelayFixedPorts[] = {
+const ZorvPortDesc kDelayFixedPorts[] = {
     ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(DelayFixedUnit, input)),
     ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(DelayFixedUnit, output)),
 };
-ZorvUnitClass gZorvClassDelayFixed =
-    ZVU_Class<DelayFixedUnit>(ZORV_UNIT_DELAY_FIXED, kDelayFixedPorts, &ComputeDelayFixed,
-                              &InitDelay<DelayFixedUnit>, &TermDelay<DelayFixedUnit>);
 
 // ---- Variable delay ------------------------------------------------------------------
 
-namespace {
 struct DelayVariableUnit {
     ZorvUnit unit;
     ZorvInputPart input;
@@ -147,13 +139,18 @@ void ComputeDelayVariable(ZorvUnit* unit) {
         WriteFrame(line, input[i]);
     }
 }
-}  // namespace
 
-static const ZorvPortDesc kDelayVariablePorts[] = {
+const ZorvPortDesc kDelayVariablePorts[] = {
     ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(DelayVariableUnit, input)),
     ZVU_Port(ZORV_PORT_DELAY_TIME, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(DelayVariableUnit, delayTime)),
     ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(DelayVariableUnit, output)),
 };
+
+}  // namespace
+
+ZorvUnitClass gZorvClassDelayFixed =
+    ZVU_Class<DelayFixedUnit>(ZORV_UNIT_DELAY_FIXED, kDelayFixedPorts, &ComputeDelayFixed,
+                              &InitDelay<DelayFixedUnit>, &TermDelay<DelayFixedUnit>);
 ZorvUnitClass gZorvClassDelayVariable =
     ZVU_Class<DelayVariableUnit>(ZORV_UNIT_DELAY_VARIABLE, kDelayVariablePorts, &ComputeDelayVariable,
                                  &InitDelay<DelayVariableUnit>, &TermDelay<DelayVariableUnit>);

@@ -24,8 +24,6 @@ constexpr double kNegligible = 1e-30;
 // The default half-life of a lag or follower, in seconds.
 constexpr float kDefaultHalfLife = 0.1f;
 
-float Store(double value) { return static_cast<float>(value); }
-
 // ---- Exponential lag -----------------------------------------------------------
 
 // The lag and the follower share one shape: an input, a half-life turned
@@ -62,10 +60,10 @@ void ComputeLagExponential(ZorvUnit* unit) {
     double y = self->currentValue.zvv_Value;
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         y = y + (input[i] - y) * c;
-        self->output.zvo_Values[i] = Store(y);
+        self->output.zvo_Values[i] = ZVU_Store(y);
     }
     const float last = input[ZORV_BLOCK - 1];
-    self->currentValue.zvv_Value = std::fabs(last - y) < kNegligible ? last : Store(y);
+    self->currentValue.zvv_Value = std::fabs(last - y) < kNegligible ? last : ZVU_Store(y);
     ZVU_RestIfNotFinite(self->currentValue.zvv_Value);
 }
 
@@ -78,14 +76,14 @@ using FollowerPeakUnit = SmoothingUnit<ZORV_UNIT_FOLLOWER_PEAK>;
 void ComputeFollowerPeak(ZorvUnit* unit) {
     auto* self = reinterpret_cast<FollowerPeakUnit*>(unit);
     const float* input = ZVU_Block(self->input);
-    const double decay = Store(1.0 - static_cast<double>(self->halfLife.zvv_Value));
+    const double decay = ZVU_Store(1.0 - static_cast<double>(self->halfLife.zvv_Value));
     double y = self->currentValue.zvv_Value;
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         const double magnitude = std::fabs(static_cast<double>(input[i]));
         y = magnitude >= y ? magnitude : y * decay;
-        self->output.zvo_Values[i] = Store(y);
+        self->output.zvo_Values[i] = ZVU_Store(y);
     }
-    self->currentValue.zvv_Value = y < kNegligible ? 0.0f : Store(y);
+    self->currentValue.zvv_Value = y < kNegligible ? 0.0f : ZVU_Store(y);
     ZVU_RestIfNotFinite(self->currentValue.zvv_Value);
 }
 
@@ -123,16 +121,16 @@ void ComputeLagLinear(ZorvUnit* unit) {
         self->fraction = 0.0f;
     }
     const double origin = self->origin;
-    const double distance = Store(static_cast<double>(self->goal) - origin);
+    const double distance = ZVU_Store(static_cast<double>(self->goal) - origin);
     double fraction = self->fraction;
     for (int i = 0; i < ZORV_BLOCK; ++i) {
-        const float out = Store(origin + distance * fraction);
+        const float out = ZVU_Store(origin + distance * fraction);
         self->output.zvo_Values[i] = out;
         self->current = out;
         fraction += increment;
         if (fraction > 1.0) fraction = 1.0;
     }
-    self->fraction = Store(fraction);
+    self->fraction = ZVU_Store(fraction);
     ZVU_RestIfNotFinite(self->fraction, self->current, self->goal, self->origin);
 }
 
@@ -252,7 +250,7 @@ struct Arch {
 // frequency: the level is a parabola stepped by second differences, so after
 // n frames it is 4A(n*inc - n^2*q), with q = inc^2 in single precision.
 void StartArch(Arch& arch, double increment, double amplitude) {
-    const double q = Store(increment * increment);
+    const double q = ZVU_Store(increment * increment);
     arch.slope = (increment - q) * amplitude * 4.0;
     arch.curvature = q * amplitude * -8.0;
     arch.level = 0.0;
@@ -288,13 +286,13 @@ void ComputeEnvParabolic(ZorvUnit* unit) {
             StartArch(arch, ZVU_Clip(twoOverRate * frequency[i], -1.0, 1.0), amplitude[i]);
             accepted = 1.0f;
         }
-        self->output.zvo_Values[i] = Store(arch.level);
+        self->output.zvo_Values[i] = ZVU_Store(arch.level);
         self->triggerAccepted.zvo_Values[i] = accepted;
         self->triggerIgnored.zvo_Values[i] = ignored;
     }
-    self->level = Store(arch.level);
-    self->slope = Store(arch.slope);
-    self->curvature = Store(arch.curvature);
+    self->level = ZVU_Store(arch.level);
+    self->slope = ZVU_Store(arch.slope);
+    self->curvature = ZVU_Store(arch.curvature);
     self->active = arch.active ? 1 : 0;
     ZVU_RestIfNotFinite(self->level, self->slope, self->curvature, self->active);
 }
