@@ -76,12 +76,6 @@ constexpr ZorvPortDesc ZVU_OutputPort(uint8_t parts = 1) {
 // a block as it is stored.
 inline float ZVU_Store(double value) { return static_cast<float>(value); }
 
-// clip(x, lo, hi): below lo gives lo, above hi gives hi; not a number gives lo.
-inline double ZVU_Clip(double x, double lo, double hi) {
-    if (!(x >= lo)) return lo;
-    return x > hi ? hi : x;
-}
-
 // A recursive state that has left the finite numbers (unstable settings, an
 // infinite or not-a-number input) would stay there for good; it restarts
 // from rest instead, so the unit recovers once its settings are stable. One

@@ -14,11 +14,6 @@ static_assert(ZV_SIGNAL_SIGNED == ZORV_SIGNAL_SIGNED && ZV_SIGNAL_UNSIGNED == ZO
 
 namespace {
 constexpr double kPiSingle = static_cast<double>(3.14159265358979323846f);  // pi rounded to float
-
-double Clip(double x, double low, double high) {
-    if (!(x >= low)) return low;  // not a number gives the low bound
-    return x > high ? high : x;
-}
 }  // namespace
 
 int32_t ZVU_ConvertSignal(uint32_t signalType, float value, float* result) {
@@ -30,8 +25,8 @@ int32_t ZVU_ConvertSignal(uint32_t signalType, float value, float* result) {
     const double period = fs > 0.0 ? 1.0 / fs : 0.0;
     double y = x;
     switch (signalType) {
-        case ZV_SIGNAL_SIGNED: y = Clip(x, -1.0, 1.0); break;
-        case ZV_SIGNAL_UNSIGNED: y = Clip(x, 0.0, 2.0); break;
+        case ZV_SIGNAL_SIGNED: y = ZVU_Clip(x, -1.0, 1.0); break;
+        case ZV_SIGNAL_UNSIGNED: y = ZVU_Clip(x, 0.0, 2.0); break;
         case ZV_SIGNAL_FREQUENCY:
         case ZV_SIGNAL_SAMPLE_RATE:
         case ZV_SIGNAL_RAW: break;

@@ -197,6 +197,12 @@ inline ZorvBusOutputPart* ZVU_BusOutputPart(ZorvUnit* u, const ZorvPortDesc* p, 
 inline ZorvQueuePort* ZVU_QueuePort(ZorvUnit* u, const ZorvPortDesc* p) { return ZVU_PartAt<ZorvQueuePort>(u, p, 0); }
 inline ZorvTablePort* ZVU_TablePort(ZorvUnit* u, const ZorvPortDesc* p) { return ZVU_PartAt<ZorvTablePort>(u, p, 0); }
 
+// clip(x, lo, hi): below lo gives lo, above hi gives hi; not a number gives lo.
+inline double ZVU_Clip(double x, double lo, double hi) {
+    if (!(x >= lo)) return lo;
+    return x > hi ? hi : x;
+}
+
 // ---- Operations -------------------------------------------------------------
 
 // Converts a value by a signal type, in double precision, rounded to single
