@@ -16,15 +16,9 @@
 #include "zorv.h"
 
 using zorv_test::EngineTest;
+using zorv_test::ExpectHostMutexFree;
 
 namespace {
-void ExpectHostMutexFree() {
-    ASSERT_NE(gZorvHost, nullptr);
-    ASSERT_EQ(gZorvHost->zvh_Held, 0) << "host mutex left held";
-    EXPECT_EQ(ZVHost_Lock(), 0);
-    EXPECT_EQ(ZVHost_Unlock(), 0);
-}
-
 ZorvEnvelope* EnvelopeOf(int32_t token) {
     return reinterpret_cast<ZorvEnvelope*>(ZorvF_FindThingOfType(token, ZORV_THING_ENVELOPE));
 }

@@ -16,17 +16,9 @@
 #include "zorv.h"
 
 using zorv_test::EngineTest;
+using zorv_test::ExpectHostMutexFree;
 
 namespace {
-// A failed call must not leave this thread inside the host mutex: a second
-// entry by the same thread would be refused with -80.
-void ExpectHostMutexFree() {
-    ASSERT_NE(gZorvHost, nullptr);
-    ASSERT_EQ(gZorvHost->zvh_Held, 0) << "host mutex left held";
-    EXPECT_EQ(ZVHost_Lock(), 0);
-    EXPECT_EQ(ZVHost_Unlock(), 0);
-}
-
 ZorvSample* SampleOf(int32_t token) {
     return reinterpret_cast<ZorvSample*>(ZorvF_FindThingOfType(token, ZORV_THING_SAMPLE));
 }

@@ -20,16 +20,10 @@
 #include "zorv.h"
 
 using zorv_test::EngineTest;
+using zorv_test::ExpectHostMutexFree;
 using zorv_test::RunOneTick;
 
 namespace {
-void ExpectHostMutexFree() {
-    ASSERT_NE(gZorvHost, nullptr);
-    ASSERT_EQ(gZorvHost->zvh_Held, 0) << "host mutex left held";
-    EXPECT_EQ(ZVHost_Lock(), 0);
-    EXPECT_EQ(ZVHost_Unlock(), 0);
-}
-
 ZorvTable* TableOf(int32_t token) {
     return reinterpret_cast<ZorvTable*>(ZorvF_FindThingOfType(token, ZORV_THING_TABLE));
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "core/memory.h"
+#include "host/host.h"
 
 namespace zorv_test {
 namespace {
@@ -19,6 +20,13 @@ void ComputeProbe(ZorvUnit* unit) {
 }  // namespace
 
 ZorvUnitClass gProbeClass = {nullptr, 0x7E57, sizeof(ProbeUnit), 0, nullptr, nullptr, nullptr, &ComputeProbe};
+
+void ExpectHostMutexFree() {
+    ASSERT_NE(gZorvHost, nullptr);
+    ASSERT_EQ(gZorvHost->zvh_Held, 0) << "host mutex left held";
+    EXPECT_EQ(ZVHost_Lock(), 0);
+    EXPECT_EQ(ZVHost_Unlock(), 0);
+}
 
 ProbeUnit* CreateProbe(int tag, std::vector<int>* order) {
     const int32_t token = ZorvF_CreateThing(sizeof(ProbeUnit), ZORV_THING_UNIT);

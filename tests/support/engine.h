@@ -51,6 +51,10 @@ ProbeUnit* CreateProbe(int tag = 0, std::vector<int>* order = nullptr);
 // pool, a reference on the unit). Returns the post's status.
 int32_t PostCommand(int8_t kind, int32_t time, ZorvUnit* unit);
 
+// A failed call must not leave this thread inside the host mutex: a second
+// entry by the same thread would be refused with -80.
+void ExpectHostMutexFree();
+
 // Computes one tick with an output buffer and returns its 64 stereo frames.
 std::vector<int16_t> RunOneTick(const int16_t* input = nullptr);
 
