@@ -106,6 +106,54 @@ protected:
         gZorvFront.zvf_Classes = &gTableReaderClass;
     }
 };
+
+// A deleted table lives on while a port holds it, and the unit keeps reading
+// it. Dropping the port's reference, by a detach or by attaching another
+// table, removes it from the object count at once, but its memory goes to
+// the back first (a unit may be reading it in the tick under way) and is
+// freed only once the back has handed it back.
+void LetGoOfADeletedTable(bool replace) {
+    const int32_t reader = CreateReader();
+    const int32_t table = Zorv_CreateTable(5);
+    const int32_t next = Zorv_CreateTable(3);
+    const int32_t follower = Zorv_CreateTable(1);
+    ASSERT_GT(reader, 0);
+    ASSERT_GT(table, 0);
+    ASSERT_GT(next, 0);
+    ASSERT_GT(follower, 0);
+    ZorvThing* tableThing = &TableOf(table)->zvs_Thing;
+    const int16_t half[1] = {16384};
+    ASSERT_EQ(Zorv_WriteTable(table, 0, half, 1), 0);
+    ASSERT_EQ(Zorv_UseTable(reader, ZORV_PORT_TABLE, 0, table), 0);
+    ASSERT_EQ(Zorv_StartUnit(reader), 0);
+    TickAndCollect();
+
+    ASSERT_EQ(Zorv_Delete(table), 0);
+    TickAndCollect();
+    const int32_t objects = ZorvF_GetObjectCount();
+    const int32_t allocations = gZorvFront.zvf_AllocCount;
+    EXPECT_FALSE(HandedBack(tableThing));  // the port still holds it
+    TableReader* unit = ReaderOf(reader);
+    unit->sawTable = false;
+    TickAndCollect();
+    EXPECT_TRUE(unit->sawTable);
+    EXPECT_EQ(unit->firstValue, 0.5f);
+    EXPECT_EQ(unit->scale, 2.0f);
+
+    ASSERT_EQ(Zorv_UseTable(reader, ZORV_PORT_TABLE, 0, replace ? next : 0), 0);
+    EXPECT_EQ(ZorvF_GetObjectCount(), objects - 1);
+    EXPECT_EQ(gZorvFront.zvf_AllocCount, allocations);  // retired, not yet freed
+    TickAndCollect();
+    EXPECT_EQ(unit->sawTable, replace);
+    EXPECT_TRUE(HandedBack(tableThing));
+    // The newest record stays on the return list until another follows.
+    ASSERT_EQ(Zorv_Delete(follower), 0);
+    TickAndCollect();
+    EXPECT_EQ(gZorvFront.zvf_AllocCount, allocations - 2);  // the table's record and data block
+    ExpectHostMutexFree();
+    ASSERT_EQ(Zorv_Delete(reader), 0);
+    ASSERT_EQ(Zorv_Delete(next), 0);
+}
 }  // namespace
 
 TEST_F(TableTest, CreateRefusesBadAndUnallocatableSizes) {
@@ -387,56 +435,6 @@ TEST_F(TableTest, UseTableFailuresLeaveThePortAndTheMutexAlone) {
         ExpectHostMutexFree();
     }
 }
-
-// A deleted table lives on while a port holds it, and the unit keeps reading
-// it. Dropping the port's reference, by a detach or by attaching another
-// table, removes it from the object count at once, but its memory goes to
-// the back first (a unit may be reading it in the tick under way) and is
-// freed only once the back has handed it back.
-namespace {
-void LetGoOfADeletedTable(bool replace) {
-    const int32_t reader = CreateReader();
-    const int32_t table = Zorv_CreateTable(5);
-    const int32_t next = Zorv_CreateTable(3);
-    const int32_t follower = Zorv_CreateTable(1);
-    ASSERT_GT(reader, 0);
-    ASSERT_GT(table, 0);
-    ASSERT_GT(next, 0);
-    ASSERT_GT(follower, 0);
-    ZorvThing* tableThing = &TableOf(table)->zvs_Thing;
-    const int16_t half[1] = {16384};
-    ASSERT_EQ(Zorv_WriteTable(table, 0, half, 1), 0);
-    ASSERT_EQ(Zorv_UseTable(reader, ZORV_PORT_TABLE, 0, table), 0);
-    ASSERT_EQ(Zorv_StartUnit(reader), 0);
-    TickAndCollect();
-
-    ASSERT_EQ(Zorv_Delete(table), 0);
-    TickAndCollect();
-    const int32_t objects = ZorvF_GetObjectCount();
-    const int32_t allocations = gZorvFront.zvf_AllocCount;
-    EXPECT_FALSE(HandedBack(tableThing));  // the port still holds it
-    TableReader* unit = ReaderOf(reader);
-    unit->sawTable = false;
-    TickAndCollect();
-    EXPECT_TRUE(unit->sawTable);
-    EXPECT_EQ(unit->firstValue, 0.5f);
-    EXPECT_EQ(unit->scale, 2.0f);
-
-    ASSERT_EQ(Zorv_UseTable(reader, ZORV_PORT_TABLE, 0, replace ? next : 0), 0);
-    EXPECT_EQ(ZorvF_GetObjectCount(), objects - 1);
-    EXPECT_EQ(gZorvFront.zvf_AllocCount, allocations);  // retired, not yet freed
-    TickAndCollect();
-    EXPECT_EQ(unit->sawTable, replace);
-    EXPECT_TRUE(HandedBack(tableThing));
-    // The newest record stays on the return list until another follows.
-    ASSERT_EQ(Zorv_Delete(follower), 0);
-    TickAndCollect();
-    EXPECT_EQ(gZorvFront.zvf_AllocCount, allocations - 2);  // the table's record and data block
-    ExpectHostMutexFree();
-    ASSERT_EQ(Zorv_Delete(reader), 0);
-    ASSERT_EQ(Zorv_Delete(next), 0);
-}
-}  // namespace
 
 TEST_F(TableTest, ADeletedTableIsFreedWhenDetached) { LetGoOfADeletedTable(false); }
 

@@ -37,36 +37,7 @@ void Count(std::atomic<int>& counter) {
 
 using LockFunction = int (*)(pthread_mutex_t*);
 using WriteFunction = ssize_t (*)(int, const void*, size_t);
-}  // namespace
 
-extern "C" void* malloc(size_t size) {
-    Count(gHeapCalls);
-    return __libc_malloc(size);
-}
-extern "C" void* calloc(size_t count, size_t size) {
-    Count(gHeapCalls);
-    return __libc_calloc(count, size);
-}
-extern "C" void* realloc(void* block, size_t size) {
-    Count(gHeapCalls);
-    return __libc_realloc(block, size);
-}
-extern "C" void free(void* block) {
-    if (block != nullptr) Count(gHeapCalls);
-    __libc_free(block);
-}
-extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex) {
-    static const auto real = reinterpret_cast<LockFunction>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
-    Count(gLockCalls);
-    return real(mutex);
-}
-extern "C" ssize_t write(int fd, const void* data, size_t size) {
-    static const auto real = reinterpret_cast<WriteFunction>(dlsym(RTLD_NEXT, "write"));
-    Count(gWriteCalls);
-    return real(fd, data, size);
-}
-
-namespace {
 // One unit of every registered kind, wired so that every family computes on
 // real signals: oscillators into filters into buses and the line output,
 // players fed with queued data, recorders writing into a queued sample.
@@ -103,6 +74,33 @@ void BuildEveryKind() {
     }
 }
 }  // namespace
+
+extern "C" void* malloc(size_t size) {
+    Count(gHeapCalls);
+    return __libc_malloc(size);
+}
+extern "C" void* calloc(size_t count, size_t size) {
+    Count(gHeapCalls);
+    return __libc_calloc(count, size);
+}
+extern "C" void* realloc(void* block, size_t size) {
+    Count(gHeapCalls);
+    return __libc_realloc(block, size);
+}
+extern "C" void free(void* block) {
+    if (block != nullptr) Count(gHeapCalls);
+    __libc_free(block);
+}
+extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex) {
+    static const auto real = reinterpret_cast<LockFunction>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
+    Count(gLockCalls);
+    return real(mutex);
+}
+extern "C" ssize_t write(int fd, const void* data, size_t size) {
+    static const auto real = reinterpret_cast<WriteFunction>(dlsym(RTLD_NEXT, "write"));
+    Count(gWriteCalls);
+    return real(fd, data, size);
+}
 
 TEST(CallbackSafety, TheCountersSeeCallsMadeInsideTheBack) {
     const int before = gHeapCalls.load();

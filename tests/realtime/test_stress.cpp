@@ -81,110 +81,8 @@ protected:
         }
     }
 };
-}  // namespace
 
-// A sine that feeds a running pan into a running line output is deleted
-// while all three run, again and again, sometimes before its start has been
-// executed. Each freed sine leaves the pan's input unconnected; afterwards the
-// chain still carries a new sine.
-TEST_F(StressTest, DeletingASourceThatFeedsARunningChain) {
-    const int32_t pan = Zorv_CreateUnit(ZORV_UNIT_MIX_PAN, 0, 0);
-    const int32_t out = Zorv_CreateUnit(ZORV_UNIT_LINE_OUT, 0, 0);
-    ASSERT_GT(pan, 0);
-    ASSERT_GT(out, 0);
-    ConnectStereo(pan, 2, out);
-    ASSERT_EQ(Zorv_StartUnit(pan), 0);
-    ASSERT_EQ(Zorv_StartUnit(out), 0);
-    const int32_t chain = ThingCount();
-
-    const int32_t firstTick = Zorv_GetTickCount();
-    for (int i = 0; i < 200; ++i) {
-        SCOPED_TRACE(i);
-        const int32_t sine = Zorv_CreateUnit(ZORV_UNIT_WAVE_SINE, 0, 0);
-        ASSERT_GT(sine, 0);
-        ASSERT_EQ(Zorv_SetPort(sine, ZORV_PORT_FREQUENCY, 0, 200.0 + i), 0);
-        // The sine before may not be freed yet: then this replaces its connection.
-        const int32_t connected = Zorv_ConnectUnits(sine, ZORV_PORT_OUTPUT, 0, pan, ZORV_PORT_INPUT, 0);
-        ASSERT_TRUE(connected == 0 || connected == ZORV_WARN_PORT_ALREADY_CONNECTED) << connected;
-        ASSERT_EQ(Zorv_StartUnit(sine), 0);
-        if (i % 4 != 0) {
-            ASSERT_EQ(Zorv_SleepForTicks(1 + i % 3), 0);
-        }  // else deleted before its start is executed
-        ASSERT_EQ(Zorv_Delete(sine), 0);
-        EXPECT_EQ(Zorv_Delete(sine), ZORV_ERR_INVALID_TOKEN);
-    }
-    SettleReturns(pan);
-    EXPECT_GT(Zorv_GetTickCount() - firstTick, 200) << "the chain ran while the sines came and went";
-    EXPECT_EQ(ThingCount(), chain) << "every deleted sine was freed";
-    EXPECT_EQ(Zorv_DisconnectUnits(pan, ZORV_PORT_INPUT, 0), ZORV_ERR_NOT_CONNECTED)
-        << "freeing the sines broke their connections";
-    EXPECT_EQ(Zorv_CheckEngineErrors(), 0);
-
-    // The chain still works: a new sine is heard through it.
-    const int32_t sine = Zorv_CreateUnit(ZORV_UNIT_WAVE_SINE, 0, 0);
-    ASSERT_EQ(Zorv_SetPort(sine, ZORV_PORT_PHASE, 0, 0.25), 0);
-    ASSERT_EQ(Zorv_ConnectUnits(sine, ZORV_PORT_OUTPUT, 0, pan, ZORV_PORT_INPUT, 0), 0);
-    ASSERT_EQ(Zorv_StartUnit(sine), 0);
-    ASSERT_EQ(Zorv_SleepForTicks(8), 0);
-    const int32_t stopTick = Zorv_GetTickCount() + 2;
-    for (int32_t unit : {sine, pan, out}) ASSERT_EQ(Zorv_StopUnitAt(stopTick, unit), 0);
-    ASSERT_EQ(Zorv_SleepUntilTick(stopTick + 4), 0);  // read once the back has stopped writing them
-    EXPECT_NE(Zorv_GetPort(pan, ZORV_PORT_OUTPUT, 0), 0.0);
-    EXPECT_EQ(Zorv_GetPort(pan, ZORV_PORT_INPUT, 0), Zorv_GetPort(sine, ZORV_PORT_OUTPUT, 0));
-
-    ASSERT_EQ(Zorv_Stop(), 0);
-    EXPECT_EQ(Zorv_Terminate(), 0);
-}
-
-// A running table oscillator gets a new table 200 times, each deleted as soon
-// as it is attached, so that replacing it drops its last reference while the
-// oscillator may be reading it. Every replaced table is freed; the last one
-// is what the oscillator plays.
-TEST_F(StressTest, ReplacingTheTableOfARunningWaveTable) {
-    const int32_t wave = Zorv_CreateUnit(ZORV_UNIT_WAVE_TABLE, 0, 0);
-    const int32_t out = Zorv_CreateUnit(ZORV_UNIT_LINE_OUT, 0, 0);
-    ASSERT_GT(wave, 0);
-    ASSERT_GT(out, 0);
-    ASSERT_EQ(Zorv_SetPort(wave, ZORV_PORT_AMPLITUDE, 0, 0.5), 0);
-    ConnectStereo(wave, 1, out);
-    ASSERT_EQ(Zorv_StartUnit(wave), 0);
-    ASSERT_EQ(Zorv_StartUnit(out), 0);
-    const int32_t patch = ThingCount();
-
-    int16_t lastValue = 0;
-    for (int i = 0; i < 200; ++i) {
-        SCOPED_TRACE(i);
-        const int32_t count = 1 + (i * 7) % 300;
-        const int32_t table = Zorv_CreateTable(count);
-        ASSERT_GT(table, 0);
-        lastValue = static_cast<int16_t>(256 * (1 + i % 100) * (i % 2 == 0 ? 1 : -1));
-        const std::vector<int16_t> values(static_cast<size_t>(count), lastValue);
-        ASSERT_EQ(Zorv_WriteTable(table, 0, values.data(), count), 0);
-        ASSERT_EQ(Zorv_UseTable(wave, ZORV_PORT_TABLE, 0, table), 0);
-        ASSERT_EQ(Zorv_Delete(table), 0);  // the port's reference keeps it
-        if (i % 3 == 0) {
-            ASSERT_EQ(Zorv_SleepForTicks(1), 0);
-        }
-    }
-    ASSERT_EQ(Zorv_SleepForTicks(4), 0);  // the last table has been read
-    SettleReturns(out);
-    EXPECT_EQ(ThingCount(), patch + 1) << "only the attached table is left of the 200";
-    ASSERT_EQ(Zorv_StopUnit(wave), 0);
-    ASSERT_EQ(Zorv_SleepForTicks(4), 0);
-    // A constant table reads as its value at every position.
-    EXPECT_EQ(Zorv_GetPort(wave, ZORV_PORT_OUTPUT, 0), lastValue / 32768.0 * 0.5);
-
-    ASSERT_EQ(Zorv_UseTable(wave, ZORV_PORT_TABLE, 0, 0), 0);  // detaching frees the last one
-    SettleReturns(out);
-    EXPECT_EQ(ThingCount(), patch);
-    EXPECT_EQ(Zorv_CheckEngineErrors(), 0);
-    ASSERT_EQ(Zorv_Stop(), 0);
-    EXPECT_EQ(Zorv_Terminate(), 0);
-}
-
-// ---- Random operations from several threads ----------------------------------------
-
-namespace {
+// What the random operations from several threads (the last test) work on.
 enum class Kind { Unit, Circuit, Sample, Envelope, Table };
 
 struct Item {
@@ -656,6 +554,107 @@ private:
     int64_t steps_ = 0;
 };
 }  // namespace
+
+// A sine that feeds a running pan into a running line output is deleted
+// while all three run, again and again, sometimes before its start has been
+// executed. Each freed sine leaves the pan's input unconnected; afterwards the
+// chain still carries a new sine.
+TEST_F(StressTest, DeletingASourceThatFeedsARunningChain) {
+    const int32_t pan = Zorv_CreateUnit(ZORV_UNIT_MIX_PAN, 0, 0);
+    const int32_t out = Zorv_CreateUnit(ZORV_UNIT_LINE_OUT, 0, 0);
+    ASSERT_GT(pan, 0);
+    ASSERT_GT(out, 0);
+    ConnectStereo(pan, 2, out);
+    ASSERT_EQ(Zorv_StartUnit(pan), 0);
+    ASSERT_EQ(Zorv_StartUnit(out), 0);
+    const int32_t chain = ThingCount();
+
+    const int32_t firstTick = Zorv_GetTickCount();
+    for (int i = 0; i < 200; ++i) {
+        SCOPED_TRACE(i);
+        const int32_t sine = Zorv_CreateUnit(ZORV_UNIT_WAVE_SINE, 0, 0);
+        ASSERT_GT(sine, 0);
+        ASSERT_EQ(Zorv_SetPort(sine, ZORV_PORT_FREQUENCY, 0, 200.0 + i), 0);
+        // The sine before may not be freed yet: then this replaces its connection.
+        const int32_t connected = Zorv_ConnectUnits(sine, ZORV_PORT_OUTPUT, 0, pan, ZORV_PORT_INPUT, 0);
+        ASSERT_TRUE(connected == 0 || connected == ZORV_WARN_PORT_ALREADY_CONNECTED) << connected;
+        ASSERT_EQ(Zorv_StartUnit(sine), 0);
+        if (i % 4 != 0) {
+            ASSERT_EQ(Zorv_SleepForTicks(1 + i % 3), 0);
+        }  // else deleted before its start is executed
+        ASSERT_EQ(Zorv_Delete(sine), 0);
+        EXPECT_EQ(Zorv_Delete(sine), ZORV_ERR_INVALID_TOKEN);
+    }
+    SettleReturns(pan);
+    EXPECT_GT(Zorv_GetTickCount() - firstTick, 200) << "the chain ran while the sines came and went";
+    EXPECT_EQ(ThingCount(), chain) << "every deleted sine was freed";
+    EXPECT_EQ(Zorv_DisconnectUnits(pan, ZORV_PORT_INPUT, 0), ZORV_ERR_NOT_CONNECTED)
+        << "freeing the sines broke their connections";
+    EXPECT_EQ(Zorv_CheckEngineErrors(), 0);
+
+    // The chain still works: a new sine is heard through it.
+    const int32_t sine = Zorv_CreateUnit(ZORV_UNIT_WAVE_SINE, 0, 0);
+    ASSERT_EQ(Zorv_SetPort(sine, ZORV_PORT_PHASE, 0, 0.25), 0);
+    ASSERT_EQ(Zorv_ConnectUnits(sine, ZORV_PORT_OUTPUT, 0, pan, ZORV_PORT_INPUT, 0), 0);
+    ASSERT_EQ(Zorv_StartUnit(sine), 0);
+    ASSERT_EQ(Zorv_SleepForTicks(8), 0);
+    const int32_t stopTick = Zorv_GetTickCount() + 2;
+    for (int32_t unit : {sine, pan, out}) ASSERT_EQ(Zorv_StopUnitAt(stopTick, unit), 0);
+    ASSERT_EQ(Zorv_SleepUntilTick(stopTick + 4), 0);  // read once the back has stopped writing them
+    EXPECT_NE(Zorv_GetPort(pan, ZORV_PORT_OUTPUT, 0), 0.0);
+    EXPECT_EQ(Zorv_GetPort(pan, ZORV_PORT_INPUT, 0), Zorv_GetPort(sine, ZORV_PORT_OUTPUT, 0));
+
+    ASSERT_EQ(Zorv_Stop(), 0);
+    EXPECT_EQ(Zorv_Terminate(), 0);
+}
+
+// A running table oscillator gets a new table 200 times, each deleted as soon
+// as it is attached, so that replacing it drops its last reference while the
+// oscillator may be reading it. Every replaced table is freed; the last one
+// is what the oscillator plays.
+TEST_F(StressTest, ReplacingTheTableOfARunningWaveTable) {
+    const int32_t wave = Zorv_CreateUnit(ZORV_UNIT_WAVE_TABLE, 0, 0);
+    const int32_t out = Zorv_CreateUnit(ZORV_UNIT_LINE_OUT, 0, 0);
+    ASSERT_GT(wave, 0);
+    ASSERT_GT(out, 0);
+    ASSERT_EQ(Zorv_SetPort(wave, ZORV_PORT_AMPLITUDE, 0, 0.5), 0);
+    ConnectStereo(wave, 1, out);
+    ASSERT_EQ(Zorv_StartUnit(wave), 0);
+    ASSERT_EQ(Zorv_StartUnit(out), 0);
+    const int32_t patch = ThingCount();
+
+    int16_t lastValue = 0;
+    for (int i = 0; i < 200; ++i) {
+        SCOPED_TRACE(i);
+        const int32_t count = 1 + (i * 7) % 300;
+        const int32_t table = Zorv_CreateTable(count);
+        ASSERT_GT(table, 0);
+        lastValue = static_cast<int16_t>(256 * (1 + i % 100) * (i % 2 == 0 ? 1 : -1));
+        const std::vector<int16_t> values(static_cast<size_t>(count), lastValue);
+        ASSERT_EQ(Zorv_WriteTable(table, 0, values.data(), count), 0);
+        ASSERT_EQ(Zorv_UseTable(wave, ZORV_PORT_TABLE, 0, table), 0);
+        ASSERT_EQ(Zorv_Delete(table), 0);  // the port's reference keeps it
+        if (i % 3 == 0) {
+            ASSERT_EQ(Zorv_SleepForTicks(1), 0);
+        }
+    }
+    ASSERT_EQ(Zorv_SleepForTicks(4), 0);  // the last table has been read
+    SettleReturns(out);
+    EXPECT_EQ(ThingCount(), patch + 1) << "only the attached table is left of the 200";
+    ASSERT_EQ(Zorv_StopUnit(wave), 0);
+    ASSERT_EQ(Zorv_SleepForTicks(4), 0);
+    // A constant table reads as its value at every position.
+    EXPECT_EQ(Zorv_GetPort(wave, ZORV_PORT_OUTPUT, 0), lastValue / 32768.0 * 0.5);
+
+    ASSERT_EQ(Zorv_UseTable(wave, ZORV_PORT_TABLE, 0, 0), 0);  // detaching frees the last one
+    SettleReturns(out);
+    EXPECT_EQ(ThingCount(), patch);
+    EXPECT_EQ(Zorv_CheckEngineErrors(), 0);
+    ASSERT_EQ(Zorv_Stop(), 0);
+    EXPECT_EQ(Zorv_Terminate(), 0);
+}
+
+// ---- Random operations from several threads ----------------------------------------
 
 // Several front threads at random while the stream runs, for a few seconds;
 // then the engine stops and terminates with nothing left allocated.

@@ -56,6 +56,21 @@ void FeedValues(int32_t token, uint32_t portId, int32_t part, const float* value
     ASSERT_NE(in, nullptr);
     for (int i = 0; i < ZORV_BLOCK; ++i) in->zvi_Values[i] = values[i];
 }
+
+// Every frame of every output part, in port-table order.
+std::vector<float> AllOutputs(int32_t token) {
+    std::vector<float> frames;
+    const ZorvUnitClass* cls = UnitOf(token)->zvu_Class;
+    for (int p = 0; p < cls->zvc_NumPorts; ++p) {
+        const ZorvPortDesc& port = cls->zvc_Ports[p];
+        if (port.zvp_Kind != ZV_PORT_OUTPUT) continue;
+        for (int part = 0; part < port.zvp_NumParts; ++part) {
+            const Block block = OutputBlock(token, port.zvp_Id, part);
+            frames.insert(frames.end(), block.begin(), block.end());
+        }
+    }
+    return frames;
+}
 }  // namespace
 
 void Feed(int32_t token, uint32_t portId, int32_t part, const Block& values) {
@@ -135,23 +150,6 @@ void Apply(int32_t token, const UnitSettings& settings) {
         for (float& v : in->zvi_Values) v = s.value;
     }
 }
-
-namespace {
-// Every frame of every output part, in port-table order.
-std::vector<float> AllOutputs(int32_t token) {
-    std::vector<float> frames;
-    const ZorvUnitClass* cls = UnitOf(token)->zvu_Class;
-    for (int p = 0; p < cls->zvc_NumPorts; ++p) {
-        const ZorvPortDesc& port = cls->zvc_Ports[p];
-        if (port.zvp_Kind != ZV_PORT_OUTPUT) continue;
-        for (int part = 0; part < port.zvp_NumParts; ++part) {
-            const Block block = OutputBlock(token, port.zvp_Id, part);
-            frames.insert(frames.end(), block.begin(), block.end());
-        }
-    }
-    return frames;
-}
-}  // namespace
 
 void ExpectRecoversFromRest(uint32_t typeId, const UnitSettings& diverging, const UnitSettings& stable, int blocks) {
     const int32_t recovering = Zorv_CreateUnit(static_cast<int32_t>(typeId), 0, 0);
