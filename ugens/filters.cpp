@@ -15,6 +15,7 @@
 #include "ugens/biquad.h"
 #include "ugens/families.h"
 #include "ugens/kind.h"
+#include "ugens/state_variable.h"
 #include "ugens/vector_computes.h"
 #include "units/batches.h"
 #include "zorv.h"
@@ -231,20 +232,6 @@ void ComputeFilterTwoPole(ZorvUnit* unit) {
 
 // ---- State-variable filter -----------------------------------------------------
 
-struct FilterStateVariableUnit {
-    ZorvUnit unit;
-    ZorvInputPart input;
-    ZorvInputPart frequency;
-    ZorvInputPart amplitude;
-    ZorvInputPart damping;
-    ZorvOutputPart lowpass;
-    ZorvOutputPart bandpass;
-    ZorvOutputPart highpass;
-    ZorvOutputPart output;
-    float low;   // carried, kept within -1..+1
-    float band;  // rounded every frame
-};
-
 // Frequency set in Hz becomes the coefficient 2 sin(pi f / r); a connected
 // signal is the coefficient itself. Damping is the inverse of the resonance.
 const ZorvPortDesc kFilterStateVariablePorts[] = {
@@ -262,27 +249,30 @@ const ZorvPortDesc kFilterStateVariablePorts[] = {
 };
 
 // Only the lowpass state is clipped; bandpass and highpass may leave -1..+1.
+// Frame i reads frame i of the inputs and writes frame i of the outputs, so
+// the inputs are read before the frames and the outputs written after them
+// (the same values, even for an input connected to one of the unit's own
+// outputs), which lets the serial chain run in registers.
 void ComputeFilterStateVariable(ZorvUnit* unit) {
     auto* self = reinterpret_cast<FilterStateVariableUnit*>(unit);
-    const float* input = ZVU_Block(self->input);
-    const float* frequency = ZVU_Block(self->frequency);
-    const float* amplitude = ZVU_Block(self->amplitude);
-    const float* damping = ZVU_Block(self->damping);
+    ZVU_StateVariableBlock block;
+    ZVU_ReadStateVariableInputs(self, block);
     double low = self->low;
     float band = self->band;
     for (int i = 0; i < ZORV_BLOCK; ++i) {
-        const float x = input[i];
-        const double f = frequency[i];
-        const double d = damping[i];
-        const double a = amplitude[i];
+        const float x = block.input[i];
+        const double f = block.frequency[i];
+        const double d = block.damping[i];
+        const double a = block.amplitude[i];
         low = ZVU_Clip(low + f * band, -1.0, 1.0);
-        self->lowpass.zvo_Values[i] = Store(low);
-        self->output.zvo_Values[i] = Store(a * low);
+        block.lowpass[i] = Store(low);
+        block.output[i] = Store(a * low);
         const double high = x - d * band - low;
-        self->highpass.zvo_Values[i] = Store(high);
+        block.highpass[i] = Store(high);
         band = Store(band + f * high);
-        self->bandpass.zvo_Values[i] = band;
+        block.bandpass[i] = band;
     }
+    ZVU_WriteStateVariableOutputs(self, block);
     self->low = Store(low);
     self->band = band;
     ZVU_RestIfNotFinite(self->low, self->band);
@@ -340,9 +330,11 @@ void ComputeFilterSpringMass(ZorvUnit* unit) {
 ZorvUnitClass gZorvClassFilterBiquad =
     ZVU_Class<FilterBiquadUnit>(ZORV_UNIT_FILTER_BIQUAD, kFilterBiquadPorts, &ComputeFilterBiquad);
 
-// The biquad keeps its scalar compute for single units on every path.
+// The biquad and the state-variable filter keep their scalar computes for
+// single units on every path.
 void ZVU_SelectFilterComputes(ZVU_SimdPath path) {
     gZvuLaneKinds[2] = ZVU_FilterBiquadLanesFor(path, &ComputeFilterBiquad);
+    gZvuLaneKinds[3] = ZVU_FilterStateVariableLanesFor(path, &ComputeFilterStateVariable);
 }
 ZorvUnitClass gZorvClassFilterOnePole =
     ZVU_Class<FilterOnePoleUnit>(ZORV_UNIT_FILTER_ONE_POLE, kFilterOnePolePorts, &ComputeFilterOnePole);

@@ -18,7 +18,7 @@ struct ZVU_LaneKind {
     ZorvNode* (*run)(ZorvNode* n, ZorvNode* head);
 };
 
-constexpr int ZVU_LANE_KINDS = 3;  // sine, sawtooth, biquad
+constexpr int ZVU_LANE_KINDS = 4;  // sine, sawtooth, biquad, state-variable filter
 extern ZVU_LaneKind gZvuLaneKinds[ZVU_LANE_KINDS];
 
 // Computes the unit at n, or the batch it starts; returns the node to go on
