@@ -1,10 +1,9 @@
 // The band-limited sawtooth by blocks: the frame-parallel parts (the
 // increments, their table levels, the table positions and crossfade weights,
 // the amplitude products) in vector registers, apart from the serial phase
-// step and the table reads. Built for the baseline processor, AVX2 and
-// AVX-512 through target attributes; each path makes the operations of the
-// one-unit compute (ugens/bandlimited.cpp, ugens/sawmulti_read.h) in the
-// same order, so the bits are the same.
+// step and the table reads. Built for AVX-512 through a target attribute;
+// it makes the operations of the one-unit compute (ugens/bandlimited.cpp,
+// ugens/sawmulti_read.h) in the same order, so the bits are the same.
 #include <cstdint>
 #include <cstring>
 
@@ -139,9 +138,10 @@ ZVU_ALWAYS_INLINE void BandSawtoothUnitBlock(ZorvUnit* unit) {
     std::memcpy(self->output.zvo_Values, &rounded, sizeof rounded);
 }
 
+// Only AVX-512 gains: built for the baseline and for AVX2 the block was
+// measured 1.3x to 1.4x slower than the one-unit compute with its inline
+// table read (ugens/bandlimited.cpp), so those paths keep that one.
 #if defined(__x86_64__)
-void BandSawtoothSse2(ZorvUnit* unit) { BandSawtoothUnitBlock(unit); }
-__attribute__((target("avx2"))) void BandSawtoothAvx2(ZorvUnit* unit) { BandSawtoothUnitBlock(unit); }
 __attribute__((target("avx512f"))) void BandSawtoothAvx512(ZorvUnit* unit) { BandSawtoothUnitBlock(unit); }
 #endif
 }  // namespace
@@ -149,8 +149,6 @@ __attribute__((target("avx512f"))) void BandSawtoothAvx512(ZorvUnit* unit) { Ban
 ZorvComputeFunction ZVU_WaveBandSawtoothComputeFor(ZVU_SimdPath path) {
     switch (path) {
 #if defined(__x86_64__)
-    case ZVU_SIMD_SSE2: return &BandSawtoothSse2;
-    case ZVU_SIMD_AVX2: return &BandSawtoothAvx2;
     case ZVU_SIMD_AVX512: return &BandSawtoothAvx512;
 #endif
     default: return nullptr;

@@ -249,30 +249,27 @@ const ZorvPortDesc kFilterStateVariablePorts[] = {
 };
 
 // Only the lowpass state is clipped; bandpass and highpass may leave -1..+1.
-// Frame i reads frame i of the inputs and writes frame i of the outputs, so
-// the inputs are read before the frames and the outputs written after them
-// (the same values, even for an input connected to one of the unit's own
-// outputs), which lets the serial chain run in registers.
 void ComputeFilterStateVariable(ZorvUnit* unit) {
     auto* self = reinterpret_cast<FilterStateVariableUnit*>(unit);
-    ZVU_StateVariableBlock block;
-    ZVU_ReadStateVariableInputs(self, block);
+    const float* input = ZVU_Block(self->input);
+    const float* frequency = ZVU_Block(self->frequency);
+    const float* amplitude = ZVU_Block(self->amplitude);
+    const float* damping = ZVU_Block(self->damping);
     double low = self->low;
     float band = self->band;
     for (int i = 0; i < ZORV_BLOCK; ++i) {
-        const float x = block.input[i];
-        const double f = block.frequency[i];
-        const double d = block.damping[i];
-        const double a = block.amplitude[i];
+        const float x = input[i];
+        const double f = frequency[i];
+        const double d = damping[i];
+        const double a = amplitude[i];
         low = ZVU_Clip(low + f * band, -1.0, 1.0);
-        block.lowpass[i] = Store(low);
-        block.output[i] = Store(a * low);
+        self->lowpass.zvo_Values[i] = Store(low);
+        self->output.zvo_Values[i] = Store(a * low);
         const double high = x - d * band - low;
-        block.highpass[i] = Store(high);
+        self->highpass.zvo_Values[i] = Store(high);
         band = Store(band + f * high);
-        block.bandpass[i] = band;
+        self->bandpass.zvo_Values[i] = band;
     }
-    ZVU_WriteStateVariableOutputs(self, block);
     self->low = Store(low);
     self->band = band;
     ZVU_RestIfNotFinite(self->low, self->band);
