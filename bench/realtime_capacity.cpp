@@ -15,12 +15,23 @@
 // block, as the run list would, and keeps them alive until it is deleted.
 //
 //   zorv_realtime_capacity [settle seconds (1.0)] [largest count tried (32768)]
+//
+// With --cpu it measures the cost of a voice instead: the process's CPU time
+// (user and system, every thread) over a fixed span with no voices and with
+// N band-limited voices, the difference divided by N times the frames of the
+// span. A peer engine on the same server is measured the same way
+// (bench/realtime_cpu.sh), which a load reading of one engine cannot give.
+//
+//   zorv_realtime_capacity --cpu [voices (128)] [seconds (10)]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "zorv.h"
 
@@ -214,7 +225,46 @@ Capacity FindCapacity(const Chain& chain, double settleSeconds, int largest) {
 }
 }  // namespace
 
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+// CPU seconds of the process while `seconds` of ticks pass.
+double CpuOverSpan(double seconds) {
+    Zorv_SleepForTicks(static_cast<int32_t>(Zorv_GetTickRate()));  // settle
+    const double before = ProcessCpuSeconds();
+    Zorv_SleepForTicks(static_cast<int32_t>(seconds * Zorv_GetTickRate()));
+    return ProcessCpuSeconds() - before;
+}
+
+int MeasureCpu(int voices, double seconds) {
+    const Chain band{"WaveBandSawtooth -> FilterStateVariable (Lowpass) -> LineOut", &BuildFilteredVoice};
+    const double idle = CpuOverSpan(seconds);
+    VoiceBank bank(band);
+    if (!bank.Resize(voices)) return 1;
+    const double busy = CpuOverSpan(seconds);
+    const double frames = seconds * Zorv_GetFrameRate();
+    std::printf("zorv %s: %d voices, %.1f s: CPU %.3f s idle, %.3f s with voices; %.2f ns per voice-frame\n",
+                band.name.c_str(), voices, seconds, idle, busy, (busy - idle) * 1e9 / (voices * frames));
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--cpu") == 0) {
+        const int voices = argc > 2 ? std::atoi(argv[2]) : 128;
+        const double seconds = argc > 3 ? std::atof(argv[3]) : 10.0;
+        if (!Ok(Zorv_Initialize(), "Zorv_Initialize")) return 1;
+        if (!Ok(Zorv_Start(0, 44100.0), "Zorv_Start (is the JACK dummy server running?)")) {
+            Zorv_Terminate();
+            return 1;
+        }
+        const int failed = MeasureCpu(voices, seconds);
+        Zorv_Stop();
+        return Zorv_Terminate() != 0 || failed != 0 ? 1 : 0;
+    }
     const double settleSeconds = argc > 1 ? std::atof(argv[1]) : 1.0;
     const int largest = argc > 2 ? std::atoi(argv[2]) : 32768;
     if (!Ok(Zorv_Initialize(), "Zorv_Initialize")) return 1;

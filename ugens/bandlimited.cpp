@@ -1,7 +1,7 @@
 // Band-limited oscillators: a sawtooth read from the SawMulti set, the
 // square, pulse and impulse derived from it, and a triangle read from the
-// triangle set built beside it. Each keeps its phase in single precision and
-// stores it into its Phase port every frame; the lookups take the clipped
+// triangle set built beside it. Each keeps its phase in single precision,
+// rounded every frame, in its Phase port; the lookups take the clipped
 // increment rounded to single precision.
 //
 // Without tables (a set could not be built) the lookups yield the exact
@@ -10,11 +10,14 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "ugens/families.h"
 #include "ugens/kind.h"
 #include "ugens/phase.h"
 #include "ugens/sawmulti.h"
+#include "ugens/sawmulti_read.h"
+#include "ugens/vector_computes.h"
 #include "zorv.h"
 
 namespace {
@@ -45,7 +48,7 @@ struct BandFrame {
 
 // The band-limited sawtooth at a phase, for this frame's increment.
 double Sawtooth(const BandFrame& frame, float phase) {
-    return SawMulti_Lookup(&gZorvSawMulti, phase, frame.increment, frame.level);
+    return SawMulti_Read(&gZorvSawMulti, phase, frame.increment, frame.level);
 }
 
 // A second phase, rounded to single precision and brought back below +1 by
@@ -56,20 +59,35 @@ float SecondPhase(double shifted) {
     return phase;
 }
 
-// Runs one block: per frame the phase step (stored into the Phase port
-// every frame), then value(i, frame) gives output frame i.
+// Runs one block: per frame the phase step, then value(i, frame) gives
+// output frame i. The Phase port ends the block with the last frame's phase
+// (nothing reads it between frames). The frequencies are read before, and
+// the outputs written after, the frames: a frame reads frame i of its
+// inputs only, which no earlier frame writes, so even an input connected to
+// the unit's own output reads what it would read frame by frame, and the
+// loop keeps its values and the tables' fields in registers.
 template <typename Record, typename Value>
 void RunBandBlock(Record* self, Value value) {
-    const float* frequency = ZVU_Block(self->frequency);
+    float frequency[ZORV_BLOCK];
+    std::memcpy(frequency, ZVU_Block(self->frequency), sizeof frequency);
     const double twoOverRate = ZVU_TwoOverRate();
     float phase = self->phase.zvv_Value;
+    float out[ZORV_BLOCK];
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         ZVU_StepPhaseSingle(phase, twoOverRate, frequency[i]);
-        self->phase.zvv_Value = phase;
         const float increment = static_cast<float>(ZVU_PhaseIncrement(twoOverRate, frequency[i]));
-        self->output.zvo_Values[i] = value(i, BandFrame{phase, increment, SawMulti_Level(increment)});
+        out[i] = value(i, BandFrame{phase, increment, SawMulti_LevelOf(increment)});
     }
+    self->phase.zvv_Value = phase;
+    std::memcpy(self->output.zvo_Values, out, sizeof out);
 }
+
+// A block of an input, read before the frames (see RunBandBlock).
+struct BlockCopy {
+    float values[ZORV_BLOCK];
+    explicit BlockCopy(const ZorvInputPart& in) { std::memcpy(values, ZVU_Block(in), sizeof values); }
+    float operator[](int i) const { return values[i]; }
+};
 
 const ZorvPortDesc kWaveBandSawtoothPorts[] = {
     ZVU_FrequencyPort<WaveBandSawtoothUnit>(),
@@ -80,8 +98,8 @@ const ZorvPortDesc kWaveBandSawtoothPorts[] = {
 
 void ComputeWaveBandSawtooth(ZorvUnit* unit) {
     auto* self = reinterpret_cast<WaveBandSawtoothUnit*>(unit);
-    const float* amplitude = ZVU_Block(self->amplitude);
-    RunBandBlock(self, [amplitude](int i, const BandFrame& frame) {
+    const BlockCopy amplitude(self->amplitude);
+    RunBandBlock(self, [&amplitude](int i, const BandFrame& frame) {
         return static_cast<float>(Sawtooth(frame, frame.phase) * amplitude[i]);
     });
 }
@@ -97,8 +115,8 @@ const ZorvPortDesc kWaveBandSquarePorts[] = {
 // where the crossfaded tables lose their peak.
 void ComputeWaveBandSquare(ZorvUnit* unit) {
     auto* self = reinterpret_cast<WaveBandSquareUnit*>(unit);
-    const float* amplitude = ZVU_Block(self->amplitude);
-    RunBandBlock(self, [amplitude](int i, const BandFrame& frame) {
+    const BlockCopy amplitude(self->amplitude);
+    RunBandBlock(self, [&amplitude](int i, const BandFrame& frame) {
         const float first = static_cast<float>(Sawtooth(frame, frame.phase));
         const double second = Sawtooth(frame, SecondPhase(frame.phase + 1.0));
         const double gain = static_cast<double>(kSquareGain) - std::fabs(frame.increment);
@@ -120,9 +138,9 @@ const ZorvPortDesc kWaveBandPulsePorts[] = {
 // high (at -1), as the plain pulse does, and the second phase stays in range.
 void ComputeWaveBandPulse(ZorvUnit* unit) {
     auto* self = reinterpret_cast<WaveBandPulseUnit*>(unit);
-    const float* amplitude = ZVU_Block(self->amplitude);
-    const float* width = ZVU_Block(self->width);
-    RunBandBlock(self, [amplitude, width](int i, const BandFrame& frame) {
+    const BlockCopy amplitude(self->amplitude);
+    const BlockCopy width(self->width);
+    RunBandBlock(self, [&amplitude, &width](int i, const BandFrame& frame) {
         const double w = ZVU_Clip(width[i], -1.0, 1.0);
         const float first = static_cast<float>(Sawtooth(frame, frame.phase));
         const double second = Sawtooth(frame, SecondPhase(frame.phase + 1.0 - w));
@@ -142,9 +160,9 @@ const ZorvPortDesc kWaveBandImpulsePorts[] = {
 // spike at each reset.
 void ComputeWaveBandImpulse(ZorvUnit* unit) {
     auto* self = reinterpret_cast<WaveBandImpulseUnit*>(unit);
-    const float* amplitude = ZVU_Block(self->amplitude);
+    const BlockCopy amplitude(self->amplitude);
     float previous = self->previous;
-    RunBandBlock(self, [amplitude, &previous](int i, const BandFrame& frame) {
+    RunBandBlock(self, [&amplitude, &previous](int i, const BandFrame& frame) {
         const double saw = Sawtooth(frame, frame.phase);
         const float out = static_cast<float>((previous - saw) * amplitude[i] * 0.5);
         previous = static_cast<float>(saw);
@@ -167,10 +185,10 @@ const ZorvPortDesc kWaveBandTrianglePorts[] = {
 // value, so it stays continuous when the frequency changes.
 void ComputeWaveBandTriangle(ZorvUnit* unit) {
     auto* self = reinterpret_cast<WaveBandTriangleUnit*>(unit);
-    const float* amplitude = ZVU_Block(self->amplitude);
-    RunBandBlock(self, [amplitude](int i, const BandFrame& frame) {
+    const BlockCopy amplitude(self->amplitude);
+    RunBandBlock(self, [&amplitude](int i, const BandFrame& frame) {
         const double triangle =
-            SawMulti_LookupTriangle(&gZorvTriangleMulti, frame.phase, frame.increment, frame.level);
+            SawMulti_ReadTriangle(&gZorvTriangleMulti, frame.phase, frame.increment, frame.level);
         return static_cast<float>(triangle * amplitude[i]);
     });
 }
@@ -179,6 +197,12 @@ void ComputeWaveBandTriangle(ZorvUnit* unit) {
 
 ZorvUnitClass gZorvClassWaveBandSawtooth =
     ZVU_Class<WaveBandSawtoothUnit>(ZORV_UNIT_WAVE_BAND_SAWTOOTH, kWaveBandSawtoothPorts, &ComputeWaveBandSawtooth);
+
+// The path's compute for the sawtooth where it has one, else the one above.
+void ZVU_SelectBandLimitedComputes(ZVU_SimdPath path) {
+    const ZorvComputeFunction compute = ZVU_WaveBandSawtoothComputeFor(path);
+    gZorvClassWaveBandSawtooth.zvc_Compute = compute != nullptr ? compute : &ComputeWaveBandSawtooth;
+}
 ZorvUnitClass gZorvClassWaveBandSquare =
     ZVU_Class<WaveBandSquareUnit>(ZORV_UNIT_WAVE_BAND_SQUARE, kWaveBandSquarePorts, &ComputeWaveBandSquare);
 ZorvUnitClass gZorvClassWaveBandPulse =

@@ -15,6 +15,7 @@
 #include "ugens/biquad.h"
 #include "ugens/families.h"
 #include "ugens/kind.h"
+#include "ugens/state_variable.h"
 #include "ugens/vector_computes.h"
 #include "units/batches.h"
 #include "zorv.h"
@@ -231,20 +232,6 @@ void ComputeFilterTwoPole(ZorvUnit* unit) {
 
 // ---- State-variable filter -----------------------------------------------------
 
-struct FilterStateVariableUnit {
-    ZorvUnit unit;
-    ZorvInputPart input;
-    ZorvInputPart frequency;
-    ZorvInputPart amplitude;
-    ZorvInputPart damping;
-    ZorvOutputPart lowpass;
-    ZorvOutputPart bandpass;
-    ZorvOutputPart highpass;
-    ZorvOutputPart output;
-    float low;   // carried, kept within -1..+1
-    float band;  // rounded every frame
-};
-
 // Frequency set in Hz becomes the coefficient 2 sin(pi f / r); a connected
 // signal is the coefficient itself. Damping is the inverse of the resonance.
 const ZorvPortDesc kFilterStateVariablePorts[] = {
@@ -340,9 +327,11 @@ void ComputeFilterSpringMass(ZorvUnit* unit) {
 ZorvUnitClass gZorvClassFilterBiquad =
     ZVU_Class<FilterBiquadUnit>(ZORV_UNIT_FILTER_BIQUAD, kFilterBiquadPorts, &ComputeFilterBiquad);
 
-// The biquad keeps its scalar compute for single units on every path.
+// The biquad and the state-variable filter keep their scalar computes for
+// single units on every path.
 void ZVU_SelectFilterComputes(ZVU_SimdPath path) {
     gZvuLaneKinds[2] = ZVU_FilterBiquadLanesFor(path, &ComputeFilterBiquad);
+    gZvuLaneKinds[3] = ZVU_FilterStateVariableLanesFor(path, &ComputeFilterStateVariable);
 }
 ZorvUnitClass gZorvClassFilterOnePole =
     ZVU_Class<FilterOnePoleUnit>(ZORV_UNIT_FILTER_ONE_POLE, kFilterOnePolePorts, &ComputeFilterOnePole);

@@ -1,12 +1,16 @@
-// Biquads in vector lanes: W filters of a batch (units/batches.h), one per
-// lane, frame by frame. Each lane makes its filter's operations in its
-// order: y = 2 (a0 x + a1 x1 + a2 x2 - b1 y1 - b2 y2), summed left to right
-// in double precision, the output history carried in double precision
-// through the block and stored in single precision, and the restart from
-// rest of a state that is not finite after the block.
+// Biquads and state-variable filters in vector lanes: W filters of a batch
+// (units/batches.h), one per lane, frame by frame. Each lane makes its
+// filter's operations in its order, as its one-unit compute
+// (ugens/filters.cpp) does: for the biquad y = 2 (a0 x + a1 x1 + a2 x2 - b1 y1
+// - b2 y2), summed left to right in double precision, the output history
+// carried in double precision through the block and stored in single
+// precision; for the state-variable filter the clipped lowpass state carried
+// in double precision and the bandpass state rounded every frame. Both
+// restart from rest a state that is not finite after the block.
 #include "ugens/biquad.h"
 #include "ugens/kind.h"
 #include "ugens/lanes.h"
+#include "ugens/state_variable.h"
 #include "ugens/vector_computes.h"
 #include "units/batches.h"
 
@@ -62,6 +66,90 @@ ZVU_ALWAYS_INLINE bool BiquadReadsEarlier(ZorvUnit* unit, ZorvUnit* const* units
 
 ZorvComputeFunction gBiquadSingle = nullptr;
 
+template <int W>
+ZVU_ALWAYS_INLINE void StateVariableLanes(ZorvUnit* const* units) {
+    const float* input[W];
+    const float* frequency[W];
+    const float* amplitude[W];
+    const float* damping[W];
+    float* lowpass[W];
+    float* bandpass[W];
+    float* highpass[W];
+    float* output[W];
+    Lanes<W> low;
+    FloatLanes<W> band;
+    for (int j = 0; j < W; ++j) {
+        auto* self = reinterpret_cast<FilterStateVariableUnit*>(units[j]);
+        input[j] = ZVU_Block(self->input);
+        frequency[j] = ZVU_Block(self->frequency);
+        amplitude[j] = ZVU_Block(self->amplitude);
+        damping[j] = ZVU_Block(self->damping);
+        lowpass[j] = self->lowpass.zvo_Values;
+        bandpass[j] = self->bandpass.zvo_Values;
+        highpass[j] = self->highpass.zvo_Values;
+        output[j] = self->output.zvo_Values;
+        low[j] = self->low;
+        band[j] = self->band;
+    }
+    FloatLanes<W> x[ZORV_BLOCK], f[ZORV_BLOCK], a[ZORV_BLOCK], d[ZORV_BLOCK];
+    LoadColumns<W>(x, input);
+    LoadColumns<W>(f, frequency);
+    LoadColumns<W>(a, amplitude);
+    LoadColumns<W>(d, damping);
+    const Lanes<W> one = ZVU_LANE_SPLAT(W, 1.0);
+    const Lanes<W> minusOne = ZVU_LANE_SPLAT(W, -1.0);
+    FloatLanes<W> lo[ZORV_BLOCK], bp[ZORV_BLOCK], hp[ZORV_BLOCK], out[ZORV_BLOCK];
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        const Lanes<W> fi = __builtin_convertvector(f[i], Lanes<W>);
+        const Lanes<W> di = __builtin_convertvector(d[i], Lanes<W>);
+        const Lanes<W> ai = __builtin_convertvector(a[i], Lanes<W>);
+        const Lanes<W> b = __builtin_convertvector(band, Lanes<W>);
+        const Lanes<W> sum = low + fi * b;
+        const Lanes<W> below = sum > one ? one : sum;
+        low = sum >= minusOne ? below : minusOne;  // ZVU_Clip: not a number gives -1
+        lo[i] = __builtin_convertvector(low, FloatLanes<W>);
+        out[i] = __builtin_convertvector(ai * low, FloatLanes<W>);
+        const Lanes<W> high = __builtin_convertvector(x[i], Lanes<W>) - di * b - low;
+        hp[i] = __builtin_convertvector(high, FloatLanes<W>);
+        band = __builtin_convertvector(b + fi * high, FloatLanes<W>);
+        bp[i] = band;
+    }
+    StoreColumns<W>(lowpass, lo);
+    StoreColumns<W>(bandpass, bp);
+    StoreColumns<W>(highpass, hp);
+    StoreColumns<W>(output, out);
+    for (int j = 0; j < W; ++j) {
+        auto* self = reinterpret_cast<FilterStateVariableUnit*>(units[j]);
+        self->low = static_cast<float>(low[j]);
+        self->band = band[j];
+        ZVU_RestIfNotFinite(self->low, self->band);
+    }
+}
+
+// Whether an input is (in) one of the four outputs of the first `count`
+// units; an input that reads its own values reads no output.
+ZVU_ALWAYS_INLINE bool ReadsStateVariableOutput(const ZorvInputPart& in, ZorvUnit* const* units, int count) {
+    const float* block = ZVU_Block(in);
+    if (block == in.zvi_Values) return false;
+    for (int k = 0; k < count; ++k) {
+        const auto* other = reinterpret_cast<const FilterStateVariableUnit*>(units[k]);
+        for (const ZorvOutputPart* part : {&other->lowpass, &other->bandpass, &other->highpass, &other->output}) {
+            if (block >= part->zvo_Values && block < part->zvo_Values + ZORV_BLOCK) return true;
+        }
+    }
+    return false;
+}
+
+ZVU_ALWAYS_INLINE bool StateVariableReadsEarlier(ZorvUnit* unit, ZorvUnit* const* units, int count) {
+    auto* self = reinterpret_cast<FilterStateVariableUnit*>(unit);
+    return ReadsStateVariableOutput(self->input, units, count) ||
+           ReadsStateVariableOutput(self->frequency, units, count) ||
+           ReadsStateVariableOutput(self->amplitude, units, count) ||
+           ReadsStateVariableOutput(self->damping, units, count);
+}
+
+ZorvComputeFunction gStateVariableSingle = nullptr;
+
 constexpr int kAvx2Width = 4;
 constexpr int kAvx512Width = 8;
 
@@ -69,6 +157,19 @@ constexpr int kAvx512Width = 8;
 __attribute__((target("avx2"))) void BiquadAvx2Lanes(ZorvUnit* const* units) { BiquadLanes<kAvx2Width>(units); }
 __attribute__((target("avx512f"))) void BiquadAvx512Lanes(ZorvUnit* const* units) {
     BiquadLanes<kAvx512Width>(units);
+}
+__attribute__((target("avx2"))) void StateVariableAvx2Lanes(ZorvUnit* const* units) {
+    StateVariableLanes<kAvx2Width>(units);
+}
+__attribute__((target("avx512f"))) void StateVariableAvx512Lanes(ZorvUnit* const* units) {
+    StateVariableLanes<kAvx512Width>(units);
+}
+ZorvNode* StateVariableAvx2Run(ZorvNode* n, ZorvNode* head) {
+    return ZVU_RunBatch<kAvx2Width>(n, head, gStateVariableSingle, StateVariableReadsEarlier, StateVariableAvx2Lanes);
+}
+ZorvNode* StateVariableAvx512Run(ZorvNode* n, ZorvNode* head) {
+    return ZVU_RunBatch<kAvx512Width>(n, head, gStateVariableSingle, StateVariableReadsEarlier,
+                                      StateVariableAvx512Lanes);
 }
 ZorvNode* BiquadAvx2Run(ZorvNode* n, ZorvNode* head) {
     return ZVU_RunBatch<kAvx2Width>(n, head, gBiquadSingle, BiquadReadsEarlier, BiquadAvx2Lanes);
@@ -85,6 +186,17 @@ ZVU_LaneKind ZVU_FilterBiquadLanesFor(ZVU_SimdPath path, ZorvComputeFunction sin
 #if defined(__x86_64__)
     case ZVU_SIMD_AVX2: return ZVU_LaneKind{single, &BiquadAvx2Run};
     case ZVU_SIMD_AVX512: return ZVU_LaneKind{single, &BiquadAvx512Run};
+#endif
+    default: return ZVU_LaneKind{single, nullptr};
+    }
+}
+
+ZVU_LaneKind ZVU_FilterStateVariableLanesFor(ZVU_SimdPath path, ZorvComputeFunction single) {
+    gStateVariableSingle = single;
+    switch (path) {
+#if defined(__x86_64__)
+    case ZVU_SIMD_AVX2: return ZVU_LaneKind{single, &StateVariableAvx2Run};
+    case ZVU_SIMD_AVX512: return ZVU_LaneKind{single, &StateVariableAvx512Run};
 #endif
     default: return ZVU_LaneKind{single, nullptr};
     }

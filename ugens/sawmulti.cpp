@@ -12,6 +12,7 @@
 
 #include "core/memory.h"
 #include "ugens/kind.h"
+#include "ugens/sawmulti_read.h"
 #include "zorv.h"
 
 ZorvSawMulti gZorvSawMulti;
@@ -94,53 +95,6 @@ void Normalise(float* table, int32_t n) {
     for (int32_t j = 0; j <= n; ++j) table[j] = static_cast<float>(table[j] * scale);
 }
 
-// Linear interpolation between points i and i + 1 of a table.
-double ReadAt(const float* table, int32_t i, float f) {
-    const double low = table[i];
-    return low + (static_cast<double>(table[i + 1]) - low) * f;
-}
-
-// Callers pass phases of -1..+1; anything else reads as the nearer end.
-float ClipPhase(float phase) { return static_cast<float>(ZVU_Clip(phase, -1.0, 1.0)); }
-
-// The lookup of a set whose tables hold one band-limited period of a shape
-// whose exact value at the (clipped) phase p is `exact`: below the top
-// table's increment the result moves on to it, and an empty set yields it.
-double LookupShape(const ZorvSawMulti* set, float p, double exact, float inc, float level) {
-    if (set->count < 1 || set->tables == nullptr) return exact;
-
-    const int32_t n = set->n;
-    const float t = static_cast<float>(static_cast<double>(p) * set->half + set->half);
-    int32_t i = ZVU_FloorIndex(t);
-    if (i > n - 1) i = n - 1;  // phase +1 reads up to the guard point
-    if (i < 0) i = 0;
-    const float f = static_cast<float>(static_cast<double>(t) - i);
-
-    // Levels run from about -130 (huge increments) to 126 (increment 0); the
-    // limits keep floor() defined and send a level that is not a number to
-    // silence.
-    const double clippedLevel = ZVU_Clip(level, -2.0, 127.0);
-    const int32_t k = ZVU_FloorIndex(clippedLevel);
-    const float g = static_cast<float>(clippedLevel - k);
-    const double a = std::fabs(static_cast<double>(inc));
-    const int32_t top = set->count - 1;
-
-    if (k > top - 1) {
-        // Below the top table's increment the result moves on to the exact
-        // sawtooth, reached at increment 0.
-        const double v = ReadAt(set->tables[top], i, f);
-        const double topIncrement = static_cast<double>(int64_t{1} << set->count);
-        return exact + (v - exact) * (a * topIncrement);
-    }
-    if (k >= 0) {
-        const double low = ReadAt(set->tables[k], i, f);
-        const double high = ReadAt(set->tables[k + 1], i, f);
-        return low + (high - low) * g;
-    }
-    if (k == -1) return ReadAt(set->tables[0], i, f) * g;  // the fundamental, fading out
-    return 0.0;
-}
-
 }  // namespace
 
 int32_t SawMulti_Build(ZorvSawMulti* set, int32_t count, int32_t n) {
@@ -200,22 +154,12 @@ void SawMulti_Free(ZorvSawMulti* set) {
     *set = ZorvSawMulti{};
 }
 
-float SawMulti_Level(float inc) {
-    constexpr double kMantissaScale = 1.1920930376163766e-07;  // 1 / (2^23 - 1)
-    uint32_t bits;
-    std::memcpy(&bits, &inc, sizeof bits);
-    const uint32_t exponent = (bits >> 23) & 0xffu;
-    const uint32_t mantissa = bits & 0x7fffffu;
-    return static_cast<float>(126.0 - (exponent + mantissa * kMantissaScale));
-}
+float SawMulti_Level(float inc) { return SawMulti_LevelOf(inc); }
 
 double SawMulti_Lookup(const ZorvSawMulti* set, float phase, float inc, float level) {
-    const float p = ClipPhase(phase);
-    return LookupShape(set, p, p, inc, level);
+    return SawMulti_Read(set, phase, inc, level);
 }
 
 double SawMulti_LookupTriangle(const ZorvSawMulti* set, float phase, float inc, float level) {
-    const float p = ClipPhase(phase);
-    const double exact = p >= 0.0f ? 1.0 - 2.0 * p : 1.0 + 2.0 * p;
-    return LookupShape(set, p, exact, inc, level);
+    return SawMulti_ReadTriangle(set, phase, inc, level);
 }

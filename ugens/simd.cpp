@@ -44,6 +44,7 @@ ZVU_SimdPath ZVU_UseSimdPath(ZVU_SimdPath path) {
     gActivePath = static_cast<ZVU_SimdPath>(p);
     ZVU_SelectOscillatorComputes(gActivePath);
     ZVU_SelectFilterComputes(gActivePath);
+    ZVU_SelectBandLimitedComputes(gActivePath);
     ZVU_ChangePlans();  // the lane kinds are others now
     return gActivePath;
 }

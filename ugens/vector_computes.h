@@ -30,6 +30,14 @@ ZVU_LaneKind ZVU_WaveSineLanesFor(ZVU_SimdPath path, ZorvComputeFunction single)
 ZVU_LaneKind ZVU_WaveSawtoothLanesFor(ZVU_SimdPath path, ZorvComputeFunction single);
 ZVU_LaneKind ZVU_FilterBiquadLanesFor(ZVU_SimdPath path, ZorvComputeFunction single);
 
+// The band-limited sawtooth's compute for the path; nullptr for the scalar
+// one.
+ZorvComputeFunction ZVU_WaveBandSawtoothComputeFor(ZVU_SimdPath path);
+// The state-variable filter's lanes (its single compute is the scalar one on
+// every path).
+ZVU_LaneKind ZVU_FilterStateVariableLanesFor(ZVU_SimdPath path, ZorvComputeFunction single);
+
 // Put the path's computes into the oscillator and filter classes.
 void ZVU_SelectOscillatorComputes(ZVU_SimdPath path);
 void ZVU_SelectFilterComputes(ZVU_SimdPath path);
+void ZVU_SelectBandLimitedComputes(ZVU_SimdPath path);

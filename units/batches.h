@@ -32,7 +32,7 @@ struct ZVU_LaneKind {
     ZorvNode* (*run)(ZorvNode* n, ZorvNode* head);
 };
 
-constexpr int ZVU_LANE_KINDS = 3;  // sine, sawtooth, biquad
+constexpr int ZVU_LANE_KINDS = 4;  // sine, sawtooth, biquad, state-variable filter
 extern ZVU_LaneKind gZvuLaneKinds[ZVU_LANE_KINDS];
 
 // The roles of a unit in the plan: computed alone, leading a batch (whose
