@@ -22,9 +22,6 @@
 
 namespace {
 
-
-float Store(double value) { return static_cast<float>(value); }
-
 // Port rows the kinds share; each names the field of its own record.
 constexpr ZorvPortDesc InputRow(uint32_t id, uint8_t signalType, size_t offset, float defaultValue = 0.0f,
                                 uint8_t applyWhen = ZV_APPLY_NEVER) {
@@ -67,7 +64,7 @@ void ComputeFilterBiquad(ZorvUnit* unit) {
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         const float x = input[i];
         const double y = 2.0 * (a0 * x + a1 * x1 + a2 * x2 - b1 * y1 - b2 * y2);
-        self->output.zvo_Values[i] = Store(y);
+        self->output.zvo_Values[i] = ZVU_Store(y);
         x2 = x1;
         x1 = x;
         y2 = y1;
@@ -75,8 +72,8 @@ void ComputeFilterBiquad(ZorvUnit* unit) {
     }
     self->x1 = x1;
     self->x2 = x2;
-    self->y1 = Store(y1);
-    self->y2 = Store(y2);
+    self->y1 = ZVU_Store(y1);
+    self->y2 = ZVU_Store(y2);
     ZVU_RestIfNotFinite(self->x1, self->x2, self->y1, self->y2);
 }
 
@@ -107,10 +104,10 @@ void ComputeFilterOnePole(ZorvUnit* unit) {
     double y1 = self->y1;
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         const double y = static_cast<double>(a0[i]) * input[i] - b1[i] * y1;
-        self->output.zvo_Values[i] = Store(y);
+        self->output.zvo_Values[i] = ZVU_Store(y);
         y1 = y;
     }
-    self->y1 = Store(y1);
+    self->y1 = ZVU_Store(y1);
     ZVU_RestIfNotFinite(self->y1);
 }
 
@@ -147,12 +144,12 @@ void ComputeFilterOnePoleOneZero(ZorvUnit* unit) {
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         const float x = input[i];
         const double y = a0 * x + a1 * x1 - b1 * y1;
-        self->output.zvo_Values[i] = Store(y);
+        self->output.zvo_Values[i] = ZVU_Store(y);
         x1 = x;
         y1 = y;
     }
     self->x1 = x1;
-    self->y1 = Store(y1);
+    self->y1 = ZVU_Store(y1);
     ZVU_RestIfNotFinite(self->x1, self->y1);
 }
 
@@ -183,7 +180,7 @@ void ComputeFilterOneZero(ZorvUnit* unit) {
     float x1 = self->x1;
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         const float x = input[i];
-        self->output.zvo_Values[i] = Store(static_cast<double>(a0[i]) * x + static_cast<double>(a1[i]) * x1);
+        self->output.zvo_Values[i] = ZVU_Store(static_cast<double>(a0[i]) * x + static_cast<double>(a1[i]) * x1);
         x1 = x;
     }
     self->x1 = x1;
@@ -221,12 +218,12 @@ void ComputeFilterTwoPole(ZorvUnit* unit) {
     double y2 = self->y2;
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         const double y = a0 * input[i] - b1 * y1 - b2 * y2;
-        self->output.zvo_Values[i] = Store(y);
+        self->output.zvo_Values[i] = ZVU_Store(y);
         y2 = y1;
         y1 = y;
     }
-    self->y1 = Store(y1);
-    self->y2 = Store(y2);
+    self->y1 = ZVU_Store(y1);
+    self->y2 = ZVU_Store(y2);
     ZVU_RestIfNotFinite(self->y1, self->y2);
 }
 
@@ -263,14 +260,14 @@ void ComputeFilterStateVariable(ZorvUnit* unit) {
         const double d = damping[i];
         const double a = amplitude[i];
         low = ZVU_Clip(low + f * band, -1.0, 1.0);
-        self->lowpass.zvo_Values[i] = Store(low);
-        self->output.zvo_Values[i] = Store(a * low);
+        self->lowpass.zvo_Values[i] = ZVU_Store(low);
+        self->output.zvo_Values[i] = ZVU_Store(a * low);
         const double high = x - d * band - low;
-        self->highpass.zvo_Values[i] = Store(high);
-        band = Store(band + f * high);
+        self->highpass.zvo_Values[i] = ZVU_Store(high);
+        band = ZVU_Store(band + f * high);
         self->bandpass.zvo_Values[i] = band;
     }
-    self->low = Store(low);
+    self->low = ZVU_Store(low);
     self->band = band;
     ZVU_RestIfNotFinite(self->low, self->band);
 }
@@ -314,11 +311,11 @@ void ComputeFilterSpringMass(ZorvUnit* unit) {
         velocity = velocity - k * position;
         velocity = velocity - d * velocity;
         velocity = velocity + x;
-        position = Store(position + velocity);
+        position = ZVU_Store(position + velocity);
         self->output.zvo_Values[i] = position;
     }
     self->position = position;
-    self->velocity = Store(velocity);
+    self->velocity = ZVU_Store(velocity);
     ZVU_RestIfNotFinite(self->position, self->velocity);
 }
 

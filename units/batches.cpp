@@ -11,15 +11,6 @@ namespace {
 // Starts at 1, so that no unit (created with generation 0) has a plan; 64
 // bits never wrap.
 std::atomic<uint64_t> gPlanGeneration{1};
-}  // namespace
-
-uint64_t gZvuPassGeneration = 0;
-
-void ZVU_ChangePlans() { gPlanGeneration.fetch_add(1, std::memory_order_acq_rel); }
-
-void ZVU_BeginPass() { gZvuPassGeneration = gPlanGeneration.load(std::memory_order_acquire); }
-
-namespace {
 
 // The pure kinds: their computes read their input blocks and their own
 // record, and write only their own record.
@@ -70,6 +61,12 @@ bool ForEachConnectedInput(ZorvUnit* unit, F f) {
 }
 
 }  // namespace
+
+uint64_t gZvuPassGeneration = 0;
+
+void ZVU_ChangePlans() { gPlanGeneration.fetch_add(1, std::memory_order_acq_rel); }
+
+void ZVU_BeginPass() { gZvuPassGeneration = gPlanGeneration.load(std::memory_order_acquire); }
 
 bool ZVU_MayMove(const ZorvUnit* unit) { return unit->zvu_IsCircuit == 0 && IsPure(unit->zvu_Class->zvc_TypeId); }
 
