@@ -53,17 +53,9 @@ ZVU_ALWAYS_INLINE void StepPhases(ZVU_Doubles8& phases, double& phase, const ZVU
 
 // sin(pi * phase) for 8 phases: the fold and the polynomial of ZVU_SinePi.
 ZVU_ALWAYS_INLINE void SinePi(ZVU_Doubles8& s, const ZVU_Doubles8& phase) {
-    constexpr double kPi = 3.141592653589793;
-    constexpr double c3 = 0.16666666666666666;
-    constexpr double c5 = 0.008333333333333333;
-    constexpr double c7 = 0.0001984126984126984;
-    constexpr double c9 = 2.7557319223985893e-06;
-    constexpr double c11 = 2.505210838544172e-08;
     const ZVU_Doubles8 x =
         phase > ZVU_SPLAT8(0.5) ? ZVU_SPLAT8(1.0) - phase : (phase < ZVU_SPLAT8(-0.5) ? ZVU_SPLAT8(-1.0) - phase : phase);
-    const ZVU_Doubles8 y = kPi * x;
-    const ZVU_Doubles8 g = y * y;
-    s = y * (1.0 + g * (-c3 + g * (c5 + g * (-c7 + g * (c9 - g * c11)))));
+    ZVU_SineTaylor(s, ZVU_PI * x);
 }
 
 template <typename Out>
@@ -142,20 +134,13 @@ ZVU_ALWAYS_INLINE void PhaseLanes(ZorvUnit* const* units, Value value) {
 // sin(pi * phase) * amplitude: the fold and the polynomial of ZVU_SinePi.
 template <int W>
 ZVU_ALWAYS_INLINE void SineValue(Lanes<W>& product, const Lanes<W>& phase, const Lanes<W>& amplitude) {
-    constexpr double kPi = 3.141592653589793;
-    constexpr double c3 = 0.16666666666666666;
-    constexpr double c5 = 0.008333333333333333;
-    constexpr double c7 = 0.0001984126984126984;
-    constexpr double c9 = 2.7557319223985893e-06;
-    constexpr double c11 = 2.505210838544172e-08;
     const Lanes<W> one = ZVU_LANE_SPLAT(W, 1.0);
     const Lanes<W> minusOne = ZVU_LANE_SPLAT(W, -1.0);
     const Lanes<W> folded = phase > ZVU_LANE_SPLAT(W, 0.5)
                                 ? one - phase
                                 : (phase < ZVU_LANE_SPLAT(W, -0.5) ? minusOne - phase : phase);
-    const Lanes<W> y = kPi * folded;
-    const Lanes<W> g = y * y;
-    const Lanes<W> s = y * (1.0 + g * (-c3 + g * (c5 + g * (-c7 + g * (c9 - g * c11)))));
+    Lanes<W> s;
+    ZVU_SineTaylor(s, ZVU_PI * folded);
     product = s * amplitude;
 }
 

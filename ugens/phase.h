@@ -69,22 +69,34 @@ inline bool ZVU_StepPhaseSingle(float& phase, double twoOverRate, float frequenc
     return false;
 }
 
-// sin(pi * phase) for -1 <= phase <= 1: the phase folded into -0.5..+0.5, then
-// the odd Taylor polynomial to the 11th power, always in this nesting.
-inline double ZVU_SinePi(double phase) {
-    constexpr double kPi = 3.141592653589793;
+constexpr double ZVU_PI = 3.141592653589793;
+
+// s = sin(y) by the odd Taylor polynomial to the 11th power, always in this
+// nesting. T is a double or a vector of doubles (passed by reference, as
+// vectors wider than the baseline's registers must be): the scalar and the
+// vector sines compute the same operations in the same order, so their bits
+// agree.
+template <typename T>
+inline __attribute__((always_inline)) void ZVU_SineTaylor(T& s, const T& y) {
     constexpr double c3 = 0.16666666666666666;
     constexpr double c5 = 0.008333333333333333;
     constexpr double c7 = 0.0001984126984126984;
     constexpr double c9 = 2.7557319223985893e-06;
     constexpr double c11 = 2.505210838544172e-08;
+    const T g = y * y;
+    s = y * (1.0 + g * (-c3 + g * (c5 + g * (-c7 + g * (c9 - g * c11)))));
+}
+
+// sin(pi * phase) for -1 <= phase <= 1: the phase folded into -0.5..+0.5, then
+// the polynomial.
+inline double ZVU_SinePi(double phase) {
     double x = phase;
     if (phase > 0.5) {
         x = 1.0 - phase;
     } else if (phase < -0.5) {
         x = -1.0 - phase;
     }
-    const double y = kPi * x;
-    const double g = y * y;
-    return y * (1.0 + g * (-c3 + g * (c5 + g * (-c7 + g * (c9 - g * c11)))));
+    double s;
+    ZVU_SineTaylor(s, ZVU_PI * x);
+    return s;
 }
