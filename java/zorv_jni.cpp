@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "core/front.h"
+#include "java/zorv_jni_arrays.h"
 #include "units/unit.h"
 #include "zorv.h"
 
