@@ -16,6 +16,7 @@
 // record again in that operation.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/ringlist.h"
@@ -35,6 +36,14 @@ struct ZorvThing {
     int32_t zvt_RefsOutstanding; // taken - released; both sides, atomically
     uint8_t zvt_Type;
 };
+
+// Both sides: the one atomic change each side makes to zvt_RefsOutstanding.
+// Returns the count of references still outstanding after this change.
+inline int32_t ZorvA_ChangeOutstanding(ZorvThing* thing, int32_t delta) {
+    return std::atomic_ref<int32_t>(thing->zvt_RefsOutstanding)
+               .fetch_add(delta, std::memory_order_acq_rel) +
+           delta;
+}
 
 // Front, inside the host mutex unless stated.
 int32_t ZorvF_CreateThing(int32_t size, uint8_t type);
