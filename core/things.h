@@ -14,6 +14,8 @@
 // reference go, and it alone frees (front) or hands the record to the front
 // for freeing (back). A side whose change leaves it above 0 never touches the
 // record again in that operation.
+//
+// Shared: the thing record, and the operations of both sides, each marked.
 #pragma once
 
 #include <atomic>

@@ -37,5 +37,6 @@ int32_t ZVHost_SleepUntilTick(int32_t tick);
 // 1 when the host API a start with these flags would use has the default
 // devices it needs, 0 when not; quiet, and harmless while a stream runs.
 int32_t ZVHost_HasDevices(int32_t flags);
-// The audio library's callback: two ticks per 128 frames; returns 0 to go on.
+// Back (host/callback.cpp): the audio library's callback, two ticks per 128
+// frames; returns 0 to go on.
 int ZVHost_Callback(const void* input, void* output, unsigned long frames, double outputTime, void* host);
