@@ -4,7 +4,6 @@
 // queue at its unit's final release. Front only, inside the host mutex.
 #include "data/queues.h"
 
-#include "core/atomic.h"
 #include "core/bridge.h"
 #include "core/callframe.h"
 #include "core/commands.h"

@@ -27,7 +27,6 @@
 #include <optional>
 #include <thread>
 
-#include "back/back.h"
 #include "core/atomic.h"
 #include "core/callframe.h"
 #include "core/front.h"

@@ -3,12 +3,7 @@
 // back), and the release of their members. Front only, inside the host mutex.
 #include <atomic>
 
-#include "core/atomic.h"
-#include "core/bridge.h"
 #include "core/callframe.h"
-#include "core/commands.h"
-#include "core/front.h"
-#include "core/memory.h"
 #include "core/things.h"
 #include "units/unit.h"
 #include "zorv.h"
