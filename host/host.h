@@ -1,6 +1,7 @@
 // The host: the engine's link to the machine. One host record holds the
 // audio stream and the host mutex that serialises callers' state-changing
 // calls. The back never takes the mutex.
+// Front, but the callback, which is marked.
 #pragma once
 
 #include <cstdint>
