@@ -14,8 +14,11 @@
 // reference go, and it alone frees (front) or hands the record to the front
 // for freeing (back). A side whose change leaves it above 0 never touches the
 // record again in that operation.
+//
+// Shared: the thing record, and the operations of both sides, each marked.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/ringlist.h"
@@ -35,6 +38,14 @@ struct ZorvThing {
     int32_t zvt_RefsOutstanding; // taken - released; both sides, atomically
     uint8_t zvt_Type;
 };
+
+// Both sides: the one atomic change each side makes to zvt_RefsOutstanding.
+// Returns the count of references still outstanding after this change.
+inline int32_t ZorvA_ChangeOutstanding(ZorvThing* thing, int32_t delta) {
+    return std::atomic_ref<int32_t>(thing->zvt_RefsOutstanding)
+               .fetch_add(delta, std::memory_order_acq_rel) +
+           delta;
+}
 
 // Front, inside the host mutex unless stated.
 int32_t ZorvF_CreateThing(int32_t size, uint8_t type);

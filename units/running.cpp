@@ -1,22 +1,11 @@
 // Running units on the back: start, stop, holding outputs, and the compute
-// operation of circuits. These run only between blocks, never while a run
-// list is being run.
-#include <atomic>
-
+// operation of circuits. Back only; these run only between blocks, never
+// while a run list is being run.
 #include "back/back.h"
 #include "core/atomic.h"
 #include "units/batches.h"
 #include "units/unit.h"
 #include "zorv.h"
-
-bool ZVU_TakeClaim(ZorvUnit* unit, uint8_t claim) {
-    uint8_t expected = ZVU_CLAIM_NONE;
-    return std::atomic_ref<uint8_t>(unit->zvu_Claim).compare_exchange_strong(expected, claim, std::memory_order_acq_rel);
-}
-
-void ZVU_DropClaim(ZorvUnit* unit) {
-    std::atomic_ref<uint8_t>(unit->zvu_Claim).store(ZVU_CLAIM_NONE, std::memory_order_release);
-}
 
 int32_t ZVU_StartUnit(ZorvUnit* unit) {
     if (unit->zvu_Running == ZVU_RUNNING) return 0;
