@@ -2,6 +2,7 @@
 // of the tick, each bucket a ring list sorted by time (equal times in the
 // order they were scheduled). Ticks compare by signed 32-bit difference, so
 // ordering survives the wrap of the tick counter.
+// Back only.
 #include "back/back.h"
 #include "core/bridge.h"
 #include "core/memory.h"

@@ -1,6 +1,8 @@
 // The tick engine: one tick is 64 frames, computed in 8 blocks of 8 frames.
 // Each tick takes in the front's messages, executes the commands due, runs
 // every running unit, and converts the stereo mix to 16-bit frames.
+// Back only; ZorvS_InitBack and ZorvS_TermBack are run by the front, at a
+// fresh initialisation and at the final termination, while no back runs.
 #include <cmath>
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>

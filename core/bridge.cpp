@@ -1,3 +1,7 @@
+// The bridge's channels, shared by both sides: each end of the FIFO and of the
+// return list belongs to the side its prefix names (ZorvF_ the front's,
+// ZorvS_ the back's and the channels' own setting up, done by the front at a
+// fresh initialisation before any back runs).
 #include "core/bridge.h"
 
 #include "core/atomic.h"

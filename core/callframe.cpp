@@ -1,3 +1,4 @@
+// The call frame of the front's state-changing calls. Front only.
 #include "core/callframe.h"
 
 #include "core/bridge.h"

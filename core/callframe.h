@@ -6,6 +6,7 @@
 //      returned record (which may free things); either failure is the result;
 //   4. (the caller) validate and act;
 //   5. leave the host mutex on every path that entered it.
+// Front only.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Command nodes on the front. Front only, inside the host mutex.
 #include "core/commands.h"
 
 #include "core/front.h"

@@ -1,6 +1,7 @@
 // Status codes and their texts. The texts are part of the contract with the
 // Java class library, which shows them to users: they stay exactly as they
 // are, the double blank of -68 and the spelling of -76 included.
+// Front: any caller's thread; the texts are constant.
 #include <cstring>
 
 #include "zorv.h"

@@ -8,6 +8,7 @@
 //   - the back: zvf_TickCount, zvf_FrameCount, the FIFO read index, the
 //     return list tail and the links it appends, zvf_BackError;
 //   - rates and start flags change only while no stream runs.
+// Shared: a record, with the writers of each part above.
 #pragma once
 
 #include <cstdint>

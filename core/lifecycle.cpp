@@ -2,6 +2,7 @@
 // clients can share one engine; the final Zorv_Terminate deletes every thing,
 // drains and flushes the back, frees the host and returns the number of
 // allocations still live.
+// Front only.
 #include <cstdio>
 #include <cstring>
 

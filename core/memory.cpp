@@ -1,3 +1,7 @@
+// The allocator and the marker of the thread that runs the back, shared by
+// both sides: only the front allocates and frees, in any caller's thread;
+// the back enters the marker's scope around its work, and the allocator
+// counts a heap use made inside it, which must never happen.
 #include "core/memory.h"
 
 #include <pthread.h>

@@ -2,6 +2,7 @@
 // zero-filled, and is counted in zvf_AllocCount; the final Zorv_Terminate
 // returns that count. Only the front allocates and frees: the back hands
 // everything it gives up to the front on the return list.
+// Front; the marker of the back's thread is shared (core/memory.cpp).
 #pragma once
 
 #include <cmath>

@@ -2,6 +2,7 @@
 // its own buffers, computed in its own thread under the host mutex, the way
 // Zorv_SleepUntilTick computes them in non-real-time mode. The frames are the
 // ones the audio callback would hand to the sound card for the same calls.
+// Front: the caller computes the back's ticks itself.
 #include <cstddef>
 
 #include "back/back.h"

@@ -1,6 +1,7 @@
+// Things on the front: the token table, creating, finding and deleting
+// things, the front's references, and freeing and retiring records
+// (back/references.cpp releases the back's). Front only.
 #include "core/things.h"
-
-#include <atomic>
 
 #include "core/atomic.h"
 #include "core/bridge.h"
@@ -17,11 +18,6 @@ bool gBackGone = false;  // front only
 constexpr int32_t kGenerationMask = 0x7FFF;
 
 int32_t SlotOf(int32_t token) { return token & kSlotMask; }
-
-// Returns the count of references still outstanding after this change.
-int32_t ChangeOutstanding(ZorvThing* thing, int32_t delta) {
-    return ZorvA_FetchAdd(thing->zvt_RefsOutstanding, delta) + delta;
-}
 
 int32_t FreeReturnedThing(ZorvNode* record) { return ZorvF_FreeThing(reinterpret_cast<ZorvThing*>(record)); }
 
@@ -78,20 +74,13 @@ int32_t ZorvF_DeleteThing(ZorvThing* thing) {
 
 void ZorvF_TakeReference(ZorvThing* thing) {
     ZorvA_StoreRelaxed(thing->zvt_RefsTaken, thing->zvt_RefsTaken + 1);
-    ChangeOutstanding(thing, +1);
+    ZorvA_ChangeOutstanding(thing, +1);
 }
 
 int32_t ZorvF_DropReference(ZorvThing* thing) {
     ZorvA_StoreRelaxed(thing->zvt_RefsTaken, thing->zvt_RefsTaken - 1);
-    if (ChangeOutstanding(thing, -1) <= 0) ZorvF_FreeThing(thing);
+    if (ZorvA_ChangeOutstanding(thing, -1) <= 0) ZorvF_FreeThing(thing);
     return 0;
-}
-
-void ZorvS_ReleaseReference(ZorvThing* thing) {
-    ZorvA_StoreRelaxed(thing->zvt_RefsReleased, thing->zvt_RefsReleased + 1);
-    if (ChangeOutstanding(thing, -1) > 0) return;
-    if (thing->zvt_Type == ZORV_THING_UNIT) ZVU_StopUnit(reinterpret_cast<ZorvUnit*>(thing));
-    ZorvS_ReturnToFront(&thing->zvt_Link, ZORV_RETURN_THING);
 }
 
 int32_t ZorvF_FreeThing(ZorvThing* thing, bool reachableByBack) {

@@ -14,10 +14,13 @@
 // reference go, and it alone frees (front) or hands the record to the front
 // for freeing (back). A side whose change leaves it above 0 never touches the
 // record again in that operation.
+//
+// Shared: the thing record, and the operations of both sides, each marked.
 #pragma once
 
 #include <cstdint>
 
+#include "core/atomic.h"
 #include "core/ringlist.h"
 
 enum : uint8_t {
@@ -35,6 +38,12 @@ struct ZorvThing {
     int32_t zvt_RefsOutstanding; // taken - released; both sides, atomically
     uint8_t zvt_Type;
 };
+
+// Both sides: the one atomic change each side makes to zvt_RefsOutstanding.
+// Returns the count of references still outstanding after this change.
+inline int32_t ZorvA_ChangeOutstanding(ZorvThing* thing, int32_t delta) {
+    return ZorvA_FetchAdd(thing->zvt_RefsOutstanding, delta) + delta;
+}
 
 // Front, inside the host mutex unless stated.
 int32_t ZorvF_CreateThing(int32_t size, uint8_t type);

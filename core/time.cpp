@@ -1,5 +1,7 @@
 // Engine time, waiting for a tick, the check for back errors, and the debug
 // call with its dump.
+// Front (callers' threads); in non-real-time mode a wait computes the back's
+// ticks in the caller's thread.
 #include <sys/syscall.h>
 #include <unistd.h>
 

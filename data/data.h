@@ -1,6 +1,7 @@
 // Samples, envelopes and tables: things that hold data units read or write.
 // The first two fields after the header are the same in all three records,
 // so code that only needs the size and the data treats them alike.
+// Shared: records.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 // Envelopes: frames of two doubles, the duration of a segment in seconds and
 // the value to reach, which the envelope player reads through a data queue.
+// Front only.
 #include <cstdint>
 
 #include "core/callframe.h"

@@ -5,6 +5,7 @@
 // never stepped beyond its owner's data: when it begins, it is cut to the
 // whole frames of that size that fit between its first frame and the end of
 // the data, and a segment in which not one frame fits is passed over.
+// Shared: each declaration says its side.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // Samples: 16-bit frames of one or two channels (left first), which players
 // read and recorders write through data queues. Also the creation steps the
 // three kinds of data thing share.
+// Front only.
 #include <cstddef>
 #include <cstdint>
 

@@ -1,5 +1,6 @@
 // Tables: single-precision values in -1..+1 that the table units read
 // through a table port, and the attaching of a table to such a port.
+// Front only.
 #include <cstdint>
 
 #include "core/atomic.h"

@@ -1,3 +1,4 @@
+// The host record's life and the host mutex. Front only.
 #include "host/host.h"
 
 #include <cstdio>

@@ -1,6 +1,7 @@
 // The host: the engine's link to the machine. One host record holds the
 // audio stream and the host mutex that serialises callers' state-changing
 // calls. The back never takes the mutex.
+// Front, but the callback, which is marked.
 #pragma once
 
 #include <cstdint>
@@ -37,5 +38,6 @@ int32_t ZVHost_SleepUntilTick(int32_t tick);
 // 1 when the host API a start with these flags would use has the default
 // devices it needs, 0 when not; quiet, and harmless while a stream runs.
 int32_t ZVHost_HasDevices(int32_t flags);
-// The audio library's callback: two ticks per 128 frames; returns 0 to go on.
+// Back (host/callback.cpp): the audio library's callback, two ticks per 128
+// frames; returns 0 to go on.
 int ZVHost_Callback(const void* input, void* output, unsigned long frames, double outputTime, void* host);

@@ -4,6 +4,7 @@
 // silence. The handler variables (snd_lib_error, jack_error_callback,
 // jack_info_callback) are part of both libraries' exported interface; they
 // are read to save what was set, and changed only through the setters.
+// Front only: the host's start, stop and probe.
 #include "host/quiet.h"
 
 #include <dlfcn.h>

@@ -5,6 +5,7 @@
 // the handlers it found; at trace level 1 or above it changes nothing, so the
 // libraries' own words can be seen when wanted. The engine's messages are
 // not affected.
+// Front only.
 #pragma once
 
 struct ZVHostQuiet {

@@ -1,6 +1,9 @@
 // The audio stream: in real time the sound card drives the back through the
 // audio library's callback, two ticks per 128 frames; in non-real-time mode
-// no stream is opened and the host only marks the engine started.
+// no stream is opened and the host only marks the engine started. Front:
+// opening, starting, stopping and probing, inside the host mutex, and the
+// wait for a tick; the callback itself runs on the back (host/callback.cpp).
+// Zorv_GetUsage may be called from any thread, the back's tick included.
 //
 // The stream is asked for in the library's terms: the default input and
 // output devices, 2 or 0 channels each, interleaved 16-bit samples, 512
@@ -24,7 +27,6 @@
 #include <optional>
 #include <thread>
 
-#include "back/back.h"
 #include "core/atomic.h"
 #include "core/callframe.h"
 #include "core/front.h"
@@ -34,8 +36,6 @@
 
 namespace {
 constexpr unsigned long kFramesPerBuffer = 512;
-constexpr unsigned long kFramesPerRun = 2 * ZORV_TICK_FRAMES;  // one ZorvS_RunTicks
-constexpr int kSamplesPerRun = 2 * static_cast<int>(kFramesPerRun);
 constexpr int kMinimumBuffers = 2;
 constexpr double kSliceMilliseconds = 20.0;
 
@@ -257,17 +257,6 @@ int32_t ZVHost_HasDevices(int32_t flags) {
     }
     Pa_Terminate();
     return found ? 1 : 0;
-}
-
-int ZVHost_Callback(const void* input, void* output, unsigned long frames, double /*outputTime*/, void* /*host*/) {
-    const auto* in = static_cast<const int16_t*>(input);
-    auto* out = static_cast<int16_t*>(output);
-    for (unsigned long done = 0; done + kFramesPerRun <= frames; done += kFramesPerRun) {
-        ZorvS_RunTicks(in, out);
-        if (in != nullptr) in += kSamplesPerRun;
-        if (out != nullptr) out += kSamplesPerRun;
-    }
-    return paContinue;
 }
 
 int32_t ZVHost_SleepUntilTick(int32_t tick) {

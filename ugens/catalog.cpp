@@ -2,6 +2,7 @@
 // lists its classes in ugens/families.h; the catalogue puts them in this
 // order, and the build fails when a kind of a family is missing from the
 // order, when the order names a kind no family has, or names one twice.
+// Front: read by the registry at a fresh initialisation.
 #include "ugens/catalog.h"
 
 #include <array>

@@ -4,6 +4,8 @@
 // phase increment and crossfades them, so the harmonic content follows the
 // frequency smoothly and stays below half the frame rate. The triangle set
 // has the same shape and is read the same way.
+// Shared: the front builds and frees the sets at initialisation and
+// termination; the back's computes only read them.
 #include "ugens/sawmulti.h"
 
 #include <cmath>

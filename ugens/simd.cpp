@@ -1,3 +1,5 @@
+// The choice of the vector path. Front: made at a fresh initialisation, or by
+// a test or benchmark, while no back runs.
 #include "ugens/simd.h"
 
 #include <cstdlib>

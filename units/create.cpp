@@ -1,5 +1,6 @@
 // Creating a unit from its class: the record, its ports, the creation
 // defaults and the kind's init operation.
+// Front only.
 #include "core/callframe.h"
 #include "core/things.h"
 #include "host/host.h"

@@ -1,5 +1,6 @@
-// Port values: the lookup every port operation shares, timed sets that the
-// back applies at their tick, reads, and signal types.
+// Port values on the front: the lookup every port call shares, posting timed
+// sets (units/port_apply.cpp applies them on the back at their tick), reads,
+// and signal types. Front only, inside the host mutex.
 #include <cmath>
 
 #include "core/atomic.h"
@@ -69,20 +70,6 @@ int32_t ZVU_FindPort(int32_t unitToken, uint32_t portId, uint32_t mask, ZorvUnit
 
 int32_t ZVU_CheckPart(const ZorvPortDesc* port, int32_t part) {
     return (part >= 0 && part < port->zvp_NumParts) ? 0 : ZORV_ERR_INVALID_PARTNUM;
-}
-
-void ZVU_ApplyPortValue(ZorvUnit* unit, const ZorvPortDesc* port, int32_t part, float value) {
-    if (port->zvp_Kind == ZV_PORT_INPUT) {
-        ZorvInputPart* in = ZVU_InputPart(unit, port, part);
-        float converted = 0.0f;
-        if (ZVU_ConvertSignal(in->zvi_SignalType, value, &converted) != 0) return;
-        for (float& v : in->zvi_Values) v = converted;
-    } else if (port->zvp_Kind == ZV_PORT_VARIABLE) {
-        ZorvVariablePart* var = ZVU_VariablePart(unit, port, part);
-        float converted = 0.0f;
-        if (ZVU_ConvertSignal(var->zvv_SignalType, value, &converted) != 0) return;
-        var->zvv_Value = converted;
-    }
 }
 
 extern "C" int32_t Zorv_SetPortAt(int32_t time, int32_t unitToken, int32_t portId, int32_t part, double value) {

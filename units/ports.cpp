@@ -1,4 +1,5 @@
-// Port preparation at creation and the writing of port defaults.
+// Port preparation at creation (units/defaults.cpp writes the defaults).
+// Front only.
 #include "units/unit.h"
 
 float gZorvScratchBlock[ZORV_BLOCK];
@@ -33,22 +34,6 @@ void InitPart(ZorvUnit* unit, const ZorvPortDesc* port, int part) {
         default: break;  // a table port starts with no table
     }
 }
-
-void Fill(float* values, float value) {
-    for (int i = 0; i < ZORV_BLOCK; ++i) values[i] = value;
-}
-
-// Defaults are converted with the declared type, not a part's current one.
-void WriteDefault(ZorvUnit* unit, const ZorvPortDesc* port, int part) {
-    float value = 0.0f;
-    if (ZVU_ConvertSignal(port->zvp_SignalType, port->zvp_Default, &value) != 0) return;
-    switch (port->zvp_Kind) {
-        case ZV_PORT_INPUT: Fill(ZVU_InputPart(unit, port, part)->zvi_Values, value); break;
-        case ZV_PORT_OUTPUT: Fill(ZVU_OutputPart(unit, port, part)->zvo_Values, value); break;
-        case ZV_PORT_VARIABLE: ZVU_VariablePart(unit, port, part)->zvv_Value = value; break;
-        default: break;
-    }
-}
 }  // namespace
 
 void ZVU_InitPorts(ZorvUnit* unit) {
@@ -57,22 +42,4 @@ void ZVU_InitPorts(ZorvUnit* unit) {
         const ZorvPortDesc* port = &cls->zvc_Ports[p];
         for (int part = 0; part < port->zvp_NumParts; ++part) InitPart(unit, port, part);
     }
-}
-
-int32_t ZVU_ApplyDefaults(ZorvUnit* unit, uint8_t mask) {
-    if (unit->zvu_IsCircuit) {
-        ZorvNode* members = &reinterpret_cast<ZorvCircuit*>(unit)->zvu_Members;
-        for (ZorvNode* n = members->next; n != members; n = n->next) {
-            const int32_t result = ZVU_ApplyDefaults(ZVU_FromLink(n), mask);
-            if (result < 0) return result;
-        }
-        return 0;
-    }
-    const ZorvUnitClass* cls = unit->zvu_Class;
-    for (int p = 0; p < cls->zvc_NumPorts; ++p) {
-        const ZorvPortDesc* port = &cls->zvc_Ports[p];
-        if ((port->zvp_ApplyWhen & mask) == 0) continue;
-        for (int part = 0; part < port->zvp_NumParts; ++part) WriteDefault(unit, port, part);
-    }
-    return 0;
 }

@@ -1,5 +1,6 @@
 // The class registry: a chain through zvc_Next from zvf_Classes, rebuilt by
 // every fresh initialisation in the catalogue's fixed order.
+// Front only.
 #include <span>
 
 #include "core/front.h"

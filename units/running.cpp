@@ -1,21 +1,11 @@
 // Running units on the back: start, stop, holding outputs, and the compute
-// operation of circuits. These run only between blocks, never while a run
-// list is being run.
-#include <atomic>
-
+// operation of circuits. Back only; these run only between blocks, never
+// while a run list is being run.
 #include "back/back.h"
 #include "core/atomic.h"
 #include "units/batches.h"
 #include "units/unit.h"
 #include "zorv.h"
-
-bool ZVU_TakeClaim(ZorvUnit* unit, uint8_t claim) {
-    return ZorvA_CompareExchange(unit->zvu_Claim, ZVU_CLAIM_NONE, claim);
-}
-
-void ZVU_DropClaim(ZorvUnit* unit) {
-    ZorvA_Store(unit->zvu_Claim, ZVU_CLAIM_NONE);
-}
 
 int32_t ZVU_StartUnit(ZorvUnit* unit) {
     if (unit->zvu_Running == ZVU_RUNNING) return 0;

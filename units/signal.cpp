@@ -1,5 +1,7 @@
 // Signal types: the conversion of a value written into a port. Computed in
 // double precision from the frame rate current when it runs, stored as float.
+// Shared by both sides: the front converts defaults at creation, the back a
+// value it applies at its tick.
 #include <cmath>
 
 #include "core/front.h"

@@ -5,6 +5,9 @@
 // struct that begins with ZorvUnit and continues with its port part arrays
 // and private state; port offsets and the instance size are taken from that
 // struct with offsetof and sizeof, never written by hand.
+//
+// Shared: the records, and the unit support (ZVU_) that either side calls on
+// the records it holds at that moment.
 #pragma once
 
 #include <cstddef>
