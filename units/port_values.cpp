@@ -51,6 +51,17 @@ int32_t PostSetPort(int32_t time, ZorvUnit* unit, const ZorvPortDesc* port, int3
     node->zvn_Unit = unit;
     return ZorvF_PostCommand(node);
 }
+
+// The frames a data-queue port has stepped through, or the error.
+int32_t PortFrames(int32_t unitToken, int32_t portId, int32_t part) {
+    ZorvCallFrame frame;
+    if (!frame.entered()) return frame.status();
+    ZorvUnit* unit = nullptr;
+    const ZorvPortDesc* port = nullptr;
+    const int32_t found = FindPart(unitToken, portId, part, ZV_MASK_QUEUE, &unit, &port);
+    if (found != 0) return found;
+    return ZorvA_LoadRelaxed(ZVU_QueuePort(unit, port)->zvqp_FrameCount);  // the back may be counting
+}
 }  // namespace
 
 int32_t ZVU_FindPort(int32_t unitToken, uint32_t portId, uint32_t mask, ZorvUnit** unit, const ZorvPortDesc** port) {
@@ -104,19 +115,6 @@ extern "C" double Zorv_GetPort(int32_t unitToken, int32_t portId, int32_t part) 
         default: return ZVU_VariablePart(unit, port, part)->zvv_Value;
     }
 }
-
-namespace {
-// The frames a data-queue port has stepped through, or the error.
-int32_t PortFrames(int32_t unitToken, int32_t portId, int32_t part) {
-    ZorvCallFrame frame;
-    if (!frame.entered()) return frame.status();
-    ZorvUnit* unit = nullptr;
-    const ZorvPortDesc* port = nullptr;
-    const int32_t found = FindPart(unitToken, portId, part, ZV_MASK_QUEUE, &unit, &port);
-    if (found != 0) return found;
-    return ZorvA_LoadRelaxed(ZVU_QueuePort(unit, port)->zvqp_FrameCount);  // the back may be counting
-}
-}  // namespace
 
 // The Java side tells every failure by -1; C callers get the error code.
 int32_t ZorvF_GetPortFrames(int32_t unitToken, int32_t portId, int32_t part) {
