@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/ringlist.h"
+#include "ugens/sawmulti.h"
 
 struct ZorvCommand;
 struct ZorvUnit;
@@ -34,8 +35,18 @@ struct ZorvBack {
     float* inputLeftBlock;               // the current 8-frame block of the input
     float* inputRightBlock;
     ZorvScheduler scheduler;
+    // Built at a fresh initialisation by the front, read-only while units
+    // run, freed at the final termination (ugens/sawmulti.h).
+    ZorvSawMulti sawMulti;
+    ZorvSawMulti triangleMulti;
+    // The block every unconnected bus output adds into; nothing reads it.
+    float scratchBlock[ZORV_TICK_FRAMES / ZORV_BLOCKS_PER_TICK];
+    // Two ticks of 16-bit stereo computed by a non-real-time wait, whose
+    // contents nobody reads.
+    int16_t scratchOutput[2 * 2 * ZORV_TICK_FRAMES];
 };
 
+// Reset rules in core/process.h.
 extern ZorvBack gZorvBack;
 
 // Life of the back: at a fresh initialisation, and at the final termination.

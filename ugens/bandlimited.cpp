@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "back/back.h"
 #include "ugens/families.h"
 #include "ugens/kind.h"
 #include "ugens/phase.h"
@@ -45,7 +46,7 @@ struct BandFrame {
 
 // The band-limited sawtooth at a phase, for this frame's increment.
 double Sawtooth(const BandFrame& frame, float phase) {
-    return SawMulti_Lookup(&gZorvSawMulti, phase, frame.increment, frame.level);
+    return SawMulti_Lookup(&gZorvBack.sawMulti, phase, frame.increment, frame.level);
 }
 
 // A second phase, rounded to single precision and brought back below +1 by
@@ -170,7 +171,7 @@ void ComputeWaveBandTriangle(ZorvUnit* unit) {
     const float* amplitude = ZVU_Block(self->amplitude);
     RunBandBlock(self, [amplitude](int i, const BandFrame& frame) {
         const double triangle =
-            SawMulti_LookupTriangle(&gZorvTriangleMulti, frame.phase, frame.increment, frame.level);
+            SawMulti_LookupTriangle(&gZorvBack.triangleMulti, frame.phase, frame.increment, frame.level);
         return static_cast<float>(triangle * amplitude[i]);
     });
 }

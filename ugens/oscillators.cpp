@@ -8,6 +8,7 @@
 
 #include "core/atomic.h"
 #include "core/front.h"
+#include "core/process.h"
 #include "data/data.h"
 #include "ugens/families.h"
 #include "ugens/kind.h"
@@ -19,13 +20,10 @@
 
 // ---- The shared random generator ---------------------------------------------
 
-namespace {
-uint32_t gZorvRandomState = 0;  // process-wide; never reset
-}  // namespace
-
 int32_t ZVU_NextRandom() {
-    gZorvRandomState = gZorvRandomState * 196314165u + 907633515u;
-    return static_cast<int32_t>(gZorvRandomState);
+    uint32_t& state = gZorvProcess.randomState;  // never reset
+    state = state * 196314165u + 907633515u;
+    return static_cast<int32_t>(state);
 }
 
 namespace {

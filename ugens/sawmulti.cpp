@@ -14,9 +14,6 @@
 #include "ugens/kind.h"
 #include "zorv.h"
 
-ZorvSawMulti gZorvSawMulti;
-ZorvSawMulti gZorvTriangleMulti;
-
 namespace {
 
 // The engine asks for 8 tables of 1024 points. Far larger shapes are refused

@@ -1,7 +1,10 @@
 // Port preparation at creation and the writing of port defaults.
 #include "units/unit.h"
 
-float gZorvScratchBlock[ZORV_BLOCK];
+#include "back/back.h"
+
+static_assert(sizeof gZorvBack.scratchBlock == ZORV_BLOCK * sizeof(float));
+
 
 namespace {
 void InitPart(ZorvUnit* unit, const ZorvPortDesc* port, int part) {
@@ -27,7 +30,7 @@ void InitPart(ZorvUnit* unit, const ZorvPortDesc* port, int part) {
             ZorvBusOutputPart* out = ZVU_BusOutputPart(unit, port, part);
             ZorvL_Init(&out->zvw_Link);
             out->zvw_Bus = nullptr;
-            out->zvw_Target = gZorvScratchBlock;
+            out->zvw_Target = gZorvBack.scratchBlock;
             break;
         }
         default: break;  // a table port starts with no table

@@ -121,7 +121,7 @@ struct ZorvBusInputPart {
 struct ZorvBusOutputPart {
     ZorvNode zvw_Link;
     ZorvBusInputPart* zvw_Bus;
-    float* zvw_Target;              // the bus input's zvb_Sum, or gZorvScratchBlock
+    float* zvw_Target;              // the bus input's zvb_Sum, or gZorvBack.scratchBlock
 };
 
 // ---- The unit record --------------------------------------------------------
@@ -167,9 +167,6 @@ struct ZorvCircuit {
     ZorvUnit zvu_Unit;
     ZorvNode zvu_Members;           // linked through each member's zvt_Link
 };
-
-// The block every unconnected bus output adds into; nothing reads it.
-extern float gZorvScratchBlock[ZORV_BLOCK];
 
 inline ZorvUnit* ZVU_FromLink(ZorvNode* link) { return reinterpret_cast<ZorvUnit*>(link); }
 inline ZorvNode* ZVU_Link(ZorvUnit* unit) { return &unit->zvu_Thing.zvt_Link; }
