@@ -9,7 +9,9 @@
 #include <cstdint>
 
 #include "core/ringlist.h"
+#include "units/unit.h"
 #include "ugens/sawmulti.h"
+#include "ugens/simd.h"
 
 struct ZorvCommand;
 struct ZorvUnit;
@@ -44,6 +46,12 @@ struct ZorvBack {
     // Two ticks of 16-bit stereo computed by a non-real-time wait, whose
     // contents nobody reads.
     int16_t scratchOutput[2 * 2 * ZORV_TICK_FRAMES];
+    // The vector path of the hot computes, chosen by the front at every fresh
+    // initialisation (ugens/simd.h).
+    ZVU_SimdPath simdPath;
+    // The kinds with a lane compute on that path (units/batches.h), set with
+    // it; read by the back as it plans batches.
+    ZVU_LaneKind laneKinds[ZVU_LANE_KINDS];
 };
 
 // Reset rules in core/process.h.

@@ -18,7 +18,7 @@
 #include "zorv.h"
 
 ZorvFront gZorvFront;
-ZorvProcess gZorvProcess;
+constinit ZorvProcess gZorvProcess;
 
 namespace {
 constexpr uint32_t kUsageLimitBits = 0x3F666666;  // 0.9 in single precision

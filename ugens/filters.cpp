@@ -342,7 +342,7 @@ ZorvUnitClass gZorvClassFilterBiquad =
 
 // The biquad keeps its scalar compute for single units on every path.
 void ZVU_SelectFilterComputes(ZVU_SimdPath path) {
-    gZvuLaneKinds[2] = ZVU_FilterBiquadLanesFor(path, &ComputeFilterBiquad);
+    gZorvBack.laneKinds[ZVU_LANE_BIQUAD] = ZVU_FilterBiquadLanesFor(path, &ComputeFilterBiquad);
 }
 ZorvUnitClass gZorvClassFilterOnePole =
     ZVU_Class<FilterOnePoleUnit>(ZORV_UNIT_FILTER_ONE_POLE, kFilterOnePolePorts, &ComputeFilterOnePole);

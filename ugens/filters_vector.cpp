@@ -60,7 +60,7 @@ ZVU_ALWAYS_INLINE bool BiquadReadsEarlier(ZorvUnit* unit, ZorvUnit* const* units
     return ZVU_ReadsOutputOf<FilterBiquadUnit>(reinterpret_cast<FilterBiquadUnit*>(unit)->input, units, count);
 }
 
-ZorvComputeFunction gBiquadSingle = nullptr;
+ZorvComputeFunction BiquadSingle() { return gZorvBack.laneKinds[ZVU_LANE_BIQUAD].single; }
 
 constexpr int kAvx2Width = 4;
 constexpr int kAvx512Width = 8;
@@ -71,16 +71,15 @@ __attribute__((target("avx512f"))) void BiquadAvx512Lanes(ZorvUnit* const* units
     BiquadLanes<kAvx512Width>(units);
 }
 ZorvNode* BiquadAvx2Run(ZorvNode* n, ZorvNode* head) {
-    return ZVU_RunBatch<kAvx2Width>(n, head, gBiquadSingle, BiquadReadsEarlier, BiquadAvx2Lanes);
+    return ZVU_RunBatch<kAvx2Width>(n, head, BiquadSingle(), BiquadReadsEarlier, BiquadAvx2Lanes);
 }
 ZorvNode* BiquadAvx512Run(ZorvNode* n, ZorvNode* head) {
-    return ZVU_RunBatch<kAvx512Width>(n, head, gBiquadSingle, BiquadReadsEarlier, BiquadAvx512Lanes);
+    return ZVU_RunBatch<kAvx512Width>(n, head, BiquadSingle(), BiquadReadsEarlier, BiquadAvx512Lanes);
 }
 #endif
 }  // namespace
 
 ZVU_LaneKind ZVU_FilterBiquadLanesFor(ZVU_SimdPath path, ZorvComputeFunction single) {
-    gBiquadSingle = single;
     switch (path) {
 #if defined(__x86_64__)
     case ZVU_SIMD_AVX2: return ZVU_LaneKind{single, &BiquadAvx2Run};

@@ -22,6 +22,20 @@ using ZorvComputeFunction = void (*)(ZorvUnit* unit);
 
 constexpr int ZORV_BLOCK = 8;  // frames per block; a tick has 8 blocks
 
+// A kind with a lane compute, recognised by its units' compute function
+// (units/batches.h).
+struct ZVU_LaneKind {
+    ZorvComputeFunction single;
+    // Computes a batch from n (or the unit at n alone when no batch can be
+    // made) and returns the node to go on with; head ends the ring.
+    ZorvNode* (*run)(ZorvNode* n, ZorvNode* head);
+};
+
+constexpr int ZVU_LANE_KINDS = 3;
+constexpr int ZVU_LANE_SINE = 0;
+constexpr int ZVU_LANE_SAWTOOTH = 1;
+constexpr int ZVU_LANE_BIQUAD = 2;
+
 // Port kinds (one flag per port); lookups name the kinds they accept as a mask.
 enum : uint8_t {
     ZV_PORT_INPUT = 1,
