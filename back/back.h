@@ -9,12 +9,11 @@
 #include <cstdint>
 
 #include "core/ringlist.h"
-#include "units/unit.h"
 #include "ugens/sawmulti.h"
 #include "ugens/simd.h"
+#include "units/unit.h"
 
 struct ZorvCommand;
-struct ZorvUnit;
 
 constexpr int32_t ZORV_TICK_FRAMES = 64;
 constexpr int32_t ZORV_BLOCKS_PER_TICK = 8;
@@ -42,7 +41,7 @@ struct ZorvBack {
     ZorvSawMulti sawMulti;
     ZorvSawMulti triangleMulti;
     // The block every unconnected bus output adds into; nothing reads it.
-    float scratchBlock[ZORV_TICK_FRAMES / ZORV_BLOCKS_PER_TICK];
+    float scratchBlock[ZORV_BLOCK];
     // Two ticks of 16-bit stereo computed by a non-real-time wait, whose
     // contents nobody reads.
     int16_t scratchOutput[2 * 2 * ZORV_TICK_FRAMES];

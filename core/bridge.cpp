@@ -20,7 +20,9 @@ void* SlotAt(ZorvFifo* fifo, int32_t index) {
 
 void ActOnMessage(const ZorvFifoEntry& entry) {
     ZorvMessageHandler handler = nullptr;
-    if (entry.kind >= 0 && entry.kind < ZORV_MESSAGE_KINDS) handler = ZorvA_Load(gZorvFront.zvf_MessageHandlers[entry.kind]);
+    if (entry.kind >= 0 && entry.kind < ZORV_MESSAGE_KINDS) {
+        handler = ZorvA_Load(gZorvFront.zvf_MessageHandlers[entry.kind]);
+    }
     if (handler == nullptr) {
         ZorvS_SetBackError(ZORV_ERR_F2B_FIFO);
         return;
@@ -190,8 +192,10 @@ void ZorvS_DrainFifo() {
 
 int32_t ZorvF_ReleaseReturned(ZorvNode* record) {
     const int32_t kind = ZorvS_ReturnKindOf(record);
-    if (kind < 0 || kind >= ZORV_RETURN_KINDS || gZorvFront.zvf_ReturnHandlers[kind] == nullptr) return ZORV_ERR_B2F_FIFO;
-    return gZorvFront.zvf_ReturnHandlers[kind](record);
+    if (kind < 0 || kind >= ZORV_RETURN_KINDS) return ZORV_ERR_B2F_FIFO;
+    const ZorvReturnHandler handler = gZorvFront.zvf_ReturnHandlers[kind];
+    if (handler == nullptr) return ZORV_ERR_B2F_FIFO;
+    return handler(record);
 }
 
 int32_t ZorvF_DrainReturnList() {

@@ -20,11 +20,14 @@
 //     final Zorv_Terminate; none in between.
 //   gZorvProcess (here): what survives a fresh initialisation and lives as
 //     long as the library is loaded: the slots' generations, the trace
-//     line, the random state, the back's thread, the plan generation, the
-//     load source. Never cleared.
+//     line, the random state, the back's thread and its heap uses, the plan
+//     generation, the load source. Never cleared.
 //
-// Outside them the engine holds only constant tables (port tables, class
-// records, kind lists, texts).
+// Outside them the engine holds the pointer to the host record, a marker
+// per thread whose address names the thread (host/host.cpp), and tables
+// that are not state: port tables, kind lists, texts, and the class records
+// (a fresh initialisation links them into the registry again and sets the
+// sine's compute for the vector path).
 #pragma once
 
 #include <pthread.h>
@@ -51,7 +54,7 @@ struct ZorvProcess {
     // thread running the back.
     std::atomic<pthread_t> backThread{};
     int backDepth = 0;
-    // Heap calls made while running the back (a diagnostic: always 0).
+    // Heap calls made while running the back, counted for the tests.
     std::atomic<int32_t> backHeapUses{0};
     // The batch plans' generation: counts up on every change a plan depends
     // on (front and back). Starts at 1, so that no unit (created with

@@ -3,8 +3,6 @@
 
 #include "back/back.h"
 
-static_assert(sizeof gZorvBack.scratchBlock == ZORV_BLOCK * sizeof(float));
-
 
 namespace {
 void InitPart(ZorvUnit* unit, const ZorvPortDesc* port, int part) {
