@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "back/back.h"
 #include "ugens/kind.h"
 #include "ugens/lanes.h"
 #include "ugens/phase.h"
@@ -71,7 +72,7 @@ ZVU_ALWAYS_INLINE void BandSawtoothUnitBlock(ZorvUnit* unit) {
     }
     self->phase.zvv_Value = phase;
 
-    const ZorvSawMulti& set = gZorvSawMulti;
+    const ZorvSawMulti& set = gZorvBack.sawMulti;
     if (set.count < 1 || set.tables == nullptr) {
         // No tables: the exact sawtooth, the clipped phase.
         ZVU_Doubles8 p;

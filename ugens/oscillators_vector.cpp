@@ -185,7 +185,7 @@ ZVU_ALWAYS_INLINE bool PhaseReadsEarlier(ZorvUnit* unit, ZorvUnit* const* units,
 }
 
 // The sawtooth's single compute stays the scalar one on every path.
-ZorvComputeFunction gSawtoothSingle = nullptr;
+ZorvComputeFunction SawtoothSingle() { return gZorvBack.laneKinds[ZVU_LANE_SAWTOOTH].single; }
 
 // One set of entry points per path; the baseline's has no attribute.
 #define ZVU_SINE_UNIT(Name, Attribute)                                                                          \
@@ -204,7 +204,7 @@ ZorvComputeFunction gSawtoothSingle = nullptr;
     }                                                                                                         \
     Attribute void Name##SawLanes(ZorvUnit* const* units) { SawtoothLanes<Name##Width>(units); }            \
     ZorvNode* Name##SawRun(ZorvNode* n, ZorvNode* head) {                                                     \
-        return ZVU_RunBatch<Name##Width>(n, head, gSawtoothSingle, PhaseReadsEarlier<WaveSawtoothUnit>,       \
+        return ZVU_RunBatch<Name##Width>(n, head, SawtoothSingle(), PhaseReadsEarlier<WaveSawtoothUnit>,       \
                                          Name##SawLanes);                                                     \
     }
 
@@ -250,6 +250,5 @@ ZVU_LaneKind ZVU_WaveSineLanesFor(ZVU_SimdPath path, ZorvComputeFunction single)
 }
 
 ZVU_LaneKind ZVU_WaveSawtoothLanesFor(ZVU_SimdPath path, ZorvComputeFunction single) {
-    gSawtoothSingle = single;
     return ZVU_LaneKind{single, SinePathFor(path).sawRun};
 }

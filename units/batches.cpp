@@ -5,19 +5,11 @@
 #include "ugens/kind.h"
 #include "zorv.h"
 
-ZVU_LaneKind gZvuLaneKinds[ZVU_LANE_KINDS] = {};
+void ZVU_ChangePlans() { gZorvProcess.planGeneration.fetch_add(1, std::memory_order_acq_rel); }
 
-namespace {
-// Starts at 1, so that no unit (created with generation 0) has a plan; 64
-// bits never wrap.
-std::atomic<uint64_t> gPlanGeneration{1};
-}  // namespace
-
-uint64_t gZvuPassGeneration = 0;
-
-void ZVU_ChangePlans() { gPlanGeneration.fetch_add(1, std::memory_order_acq_rel); }
-
-void ZVU_BeginPass() { gZvuPassGeneration = gPlanGeneration.load(std::memory_order_acquire); }
+void ZVU_BeginPass() {
+    gZorvProcess.passGeneration = gZorvProcess.planGeneration.load(std::memory_order_acquire);
+}
 
 namespace {
 

@@ -6,6 +6,7 @@
 // is linked; the source or bus fields, which only the front reads, come last.
 #include <atomic>
 
+#include "back/back.h"
 #include "core/callframe.h"
 #include "data/queues.h"
 #include "units/batches.h"
@@ -85,7 +86,7 @@ int32_t ZVU_DisconnectBus(ZorvBusInputPart* bus) {
 
 int32_t ZVU_DisconnectWriter(ZorvBusOutputPart* writer) {
     if (writer->zvw_Bus == nullptr) return ZORV_ERR_NOT_CONNECTED;
-    PublishTarget(writer, gZorvScratchBlock);
+    PublishTarget(writer, gZorvBack.scratchBlock);
     writer->zvw_Bus = nullptr;
     ZorvL_Remove(&writer->zvw_Link);
     return 0;
