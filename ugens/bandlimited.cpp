@@ -79,7 +79,7 @@ void RunBandBlock(Record* self, Value value) {
         const float increment = static_cast<float>(ZVU_PhaseIncrement(twoOverRate, frequency[i]));
         out[i] = value(i, BandFrame{phase, increment, SawMulti_LevelOf(increment)});
     }
-    self->phase.zvv_Value = phase;
+    ZVU_WriteBack(self->phase.zvv_Value, phase);
     std::memcpy(self->output.zvo_Values, out, sizeof out);
 }
 

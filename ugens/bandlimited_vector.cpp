@@ -70,7 +70,7 @@ ZVU_ALWAYS_INLINE void BandSawtoothUnitBlock(ZorvUnit* unit) {
         }
         phases[i] = phase;
     }
-    self->phase.zvv_Value = phase;
+    ZVU_WriteBack(self->phase.zvv_Value, phase);
 
     const ZorvSawMulti& set = gZorvBack.sawMulti;
     if (set.count < 1 || set.tables == nullptr) {

@@ -65,8 +65,9 @@ void ComputeLagExponential(ZorvUnit* unit) {
         self->output.zvo_Values[i] = Store(y);
     }
     const float last = input[ZORV_BLOCK - 1];
-    self->currentValue.zvv_Value = std::fabs(last - y) < kNegligible ? last : Store(y);
-    ZVU_RestIfNotFinite(self->currentValue.zvv_Value);
+    float current = std::fabs(last - y) < kNegligible ? last : Store(y);
+    ZVU_RestIfNotFinite(current);
+    ZVU_WriteBack(self->currentValue.zvv_Value, current);
 }
 
 // ---- Peak follower -------------------------------------------------------------
@@ -85,8 +86,9 @@ void ComputeFollowerPeak(ZorvUnit* unit) {
         y = magnitude >= y ? magnitude : y * decay;
         self->output.zvo_Values[i] = Store(y);
     }
-    self->currentValue.zvv_Value = y < kNegligible ? 0.0f : Store(y);
-    ZVU_RestIfNotFinite(self->currentValue.zvv_Value);
+    float current = y < kNegligible ? 0.0f : Store(y);
+    ZVU_RestIfNotFinite(current);
+    ZVU_WriteBack(self->currentValue.zvv_Value, current);
 }
 
 // ---- Linear lag ----------------------------------------------------------------

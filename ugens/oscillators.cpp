@@ -54,7 +54,7 @@ void RunPhaseBlock(Record* self, Value value) {
         const bool wrapped = ZVU_StepPhase(phase, twoOverRate, frequency[i]);
         self->output.zvo_Values[i] = value(i, phase, wrapped);
     }
-    self->phase.zvv_Value = static_cast<float>(phase);
+    ZVU_WriteBack(self->phase.zvv_Value, static_cast<float>(phase));
 }
 
 
@@ -216,7 +216,7 @@ void ComputeWaveTable(ZorvUnit* unit) {
     float phase = self->phase.zvv_Value;
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         ZVU_StepPhaseSingle(phase, twoOverRate, frequency[i]);
-        self->phase.zvv_Value = phase;
+        ZVU_WriteBack(self->phase.zvv_Value, phase);
         const float t = static_cast<float>((static_cast<double>(phase) + 1.0) * table.scale);
         self->output.zvo_Values[i] = static_cast<float>(ReadTable(table, t) * amplitude[i]);
     }
@@ -313,7 +313,7 @@ void ComputeNoiseInterpolated(ZorvUnit* unit) {
         const double value = previous + (static_cast<double>(self->next) - previous) * position;
         self->output.zvo_Values[i] = static_cast<float>(value * amplitude[i]);
     }
-    self->phase.zvv_Value = static_cast<float>(position);
+    ZVU_WriteBack(self->phase.zvv_Value, static_cast<float>(position));
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ void SineScalar(float* phasePort, double twoOverRate, const float* frequency, co
         ZVU_StepPhase(phase, twoOverRate, frequency[i]);
         out[i] = static_cast<Out>(ZVU_SinePi(phase) * amplitude[i]);
     }
-    *phasePort = static_cast<float>(phase);
+    ZVU_WriteBack(*phasePort, static_cast<float>(phase));
 }
 
 // A constant in every lane (a macro: vectors passed by value would change
@@ -74,7 +74,7 @@ ZVU_ALWAYS_INLINE void SineBlock(float* phasePort, double twoOverRate, const flo
     double phase = *phasePort;
     ZVU_Doubles8 phases;
     StepPhases(phases, phase, inc);
-    *phasePort = static_cast<float>(phase);
+    ZVU_WriteBack(*phasePort, static_cast<float>(phase));
     ZVU_Doubles8 s;
     SinePi(s, phases);
     ZVU_Floats8 a;
@@ -136,7 +136,7 @@ ZVU_ALWAYS_INLINE void PhaseLanes(ZorvUnit* const* units, Value value) {
         out[i] = __builtin_convertvector(product, FloatLanes<W>);
     }
     StoreColumns<W>(output, out);
-    for (int j = 0; j < W; ++j) reinterpret_cast<Record*>(units[j])->phase.zvv_Value = static_cast<float>(phase[j]);
+    for (int j = 0; j < W; ++j) ZVU_WriteBack(reinterpret_cast<Record*>(units[j])->phase.zvv_Value, static_cast<float>(phase[j]));
 }
 
 // sin(pi * phase) * amplitude: the fold and the polynomial of ZVU_SinePi.

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/atomic.h"
 #include "core/ringlist.h"
 #include "core/things.h"
 
@@ -107,6 +108,11 @@ struct ZorvOutputPart {
     float zvo_Values[ZORV_BLOCK];   // the block the unit computes
     ZorvNode zvo_Inputs;            // the input parts reading it
 };
+
+// A variable the back writes while the front may read it at any time
+// (Zorv_GetPort of Phase or CurrentValue): a relaxed atomic store, which is a
+// plain store on the machine.
+inline void ZVU_WriteBack(float& value, float v) { ZorvA_StoreRelaxed(value, v); }
 
 struct ZorvVariablePart {
     float zvv_Value;
