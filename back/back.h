@@ -9,9 +9,11 @@
 #include <cstdint>
 
 #include "core/ringlist.h"
+#include "ugens/sawmulti.h"
+#include "ugens/simd.h"
+#include "units/unit.h"
 
 struct ZorvCommand;
-struct ZorvUnit;
 
 constexpr int32_t ZORV_TICK_FRAMES = 64;
 constexpr int32_t ZORV_BLOCKS_PER_TICK = 8;
@@ -34,8 +36,24 @@ struct ZorvBack {
     float* inputLeftBlock;               // the current 8-frame block of the input
     float* inputRightBlock;
     ZorvScheduler scheduler;
+    // Built at a fresh initialisation by the front, read-only while units
+    // run, freed at the final termination (ugens/sawmulti.h).
+    ZorvSawMulti sawMulti;
+    ZorvSawMulti triangleMulti;
+    // The block every unconnected bus output adds into; nothing reads it.
+    float scratchBlock[ZORV_BLOCK];
+    // Two ticks of 16-bit stereo computed by a non-real-time wait, whose
+    // contents nobody reads.
+    int16_t scratchOutput[2 * 2 * ZORV_TICK_FRAMES];
+    // The vector path of the hot computes, chosen by the front at every fresh
+    // initialisation (ugens/simd.h).
+    ZVU_SimdPath simdPath;
+    // The kinds with a lane compute on that path (units/batches.h), set with
+    // it; read by the back as it plans batches.
+    ZVU_LaneKind laneKinds[ZVU_LANE_KINDS];
 };
 
+// Reset rules in core/process.h.
 extern ZorvBack gZorvBack;
 
 // Life of the back: at a fresh initialisation, and at the final termination.

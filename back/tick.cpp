@@ -14,6 +14,7 @@
 #include "core/bridge.h"
 #include "core/front.h"
 #include "core/memory.h"
+#include "core/process.h"
 #include "ugens/sawmulti.h"
 #include "units/batches.h"
 #include "units/unit.h"
@@ -22,7 +23,6 @@
 ZorvBack gZorvBack;
 
 namespace {
-ZorvLoadSource gLoadSource = &Zorv_GetUsage;
 
 constexpr float kInputScale = 1.0f / 32767.0f;  // 3.0518509e-05 in single precision
 
@@ -47,19 +47,24 @@ void AdvanceBlockPointers() {
     gZorvBack.inputRightBlock += ZORV_BLOCK;
 }
 
+double ReadLoad() {
+    const ZorvLoadSource source = gZorvProcess.loadSource;
+    return source != nullptr ? source() : Zorv_GetUsage();
+}
+
 void RunBlock() {
     // While the audio library reports an overload the block is skipped:
     // silence instead of falling behind.
-    if (!(gZorvFront.zvf_UsageLimit > gLoadSource())) return;
+    if (!(gZorvFront.zvf_UsageLimit > ReadLoad())) return;
     for (int priority = ZORV_PRIORITIES - 1; priority >= 0; --priority) {
         ZorvS_RunUnitList(&gZorvBack.runLists[priority]);
     }
 }
 
 void TraceFrame(int frame) {
-    std::printf("%8d: ", zvf_TraceLine);
+    std::printf("%8d: ", gZorvProcess.zvf_TraceLine);
     std::fflush(stdout);
-    zvf_TraceLine += 1;
+    gZorvProcess.zvf_TraceLine += 1;
     ZorvS_TraceSample(gZorvBack.mixLeft[frame]);
     ZorvS_TraceSample(gZorvBack.mixRight[frame]);
     std::printf("\n");
@@ -148,14 +153,14 @@ ZorvS_DenormalScope::ZorvS_DenormalScope() : saved_(0) {}
 ZorvS_DenormalScope::~ZorvS_DenormalScope() {}
 #endif
 
-void ZorvS_SetLoadSource(ZorvLoadSource source) { gLoadSource = source != nullptr ? source : &Zorv_GetUsage; }
+void ZorvS_SetLoadSource(ZorvLoadSource source) { gZorvProcess.loadSource = source; }
 
 void ZorvS_InitBack() {
     ZorvS_RegisterDispatch();
     for (ZorvNode& list : gZorvBack.runLists) ZorvL_Init(&list);
     ResetBlockPointers();
-    SawMulti_Build(&gZorvSawMulti, 8, 1024);  // the band-limited kinds cope without it
-    SawMulti_BuildTriangles(&gZorvTriangleMulti, 8, 1024);
+    SawMulti_Build(&gZorvBack.sawMulti, 8, 1024);  // the band-limited kinds cope without it
+    SawMulti_BuildTriangles(&gZorvBack.triangleMulti, 8, 1024);
     ZorvS_InitScheduler(&gZorvBack.scheduler, gZorvFront.zvf_TickCount);
 }
 
@@ -165,8 +170,8 @@ void ZorvS_TermBack() {
         ZorvS_DrainFifo();
         ZorvS_FlushScheduler(&gZorvBack.scheduler);
     }
-    SawMulti_Free(&gZorvSawMulti);  // the front's own memory, freed outside the back
-    SawMulti_Free(&gZorvTriangleMulti);
+    SawMulti_Free(&gZorvBack.sawMulti);  // the front's own memory, freed outside the back
+    SawMulti_Free(&gZorvBack.triangleMulti);
 }
 
 int32_t ZorvS_RunTicks(const int16_t* input, int16_t* output) {

@@ -9,14 +9,6 @@
 #include "zorv.h"
 
 namespace {
-ZorvFifoEntry gFifoStorage[ZORV_FIFO_SIZE];
-// Written by the front at a fresh initialisation, before any back runs;
-// read by the back as it drains (acquire), and by the front.
-ZorvMessageHandler gMessageHandlers[ZORV_MESSAGE_KINDS] = {};
-// Front only.
-ZorvReturnHandler gReturnHandlers[ZORV_RETURN_KINDS] = {};
-// Front only: installed and removed by the host inside its creation and end.
-ZorvRoomWait gRoomWait = {nullptr, nullptr};
 // How long a post waits for a running stream to make room in a full FIFO.
 constexpr int32_t kMaxTicksToWait = 1024;
 
@@ -32,7 +24,9 @@ void* SlotAt(ZorvFifo* fifo, int32_t index) {
 
 void ActOnMessage(const ZorvFifoEntry& entry) {
     ZorvMessageHandler handler = nullptr;
-    if (entry.kind >= 0 && entry.kind < ZORV_MESSAGE_KINDS) handler = ZorvA_Load(gMessageHandlers[entry.kind]);
+    if (entry.kind >= 0 && entry.kind < ZORV_MESSAGE_KINDS) {
+        handler = ZorvA_Load(gZorvFront.zvf_MessageHandlers[entry.kind]);
+    }
     if (handler == nullptr) {
         ZorvS_SetBackError(ZORV_ERR_F2B_FIFO);
         return;
@@ -40,7 +34,7 @@ void ActOnMessage(const ZorvFifoEntry& entry) {
     handler(entry.record);
 }
 
-bool TicksRun() { return gRoomWait.ticksRun != nullptr && gRoomWait.ticksRun() != 0; }
+bool TicksRun() { return gZorvFront.zvf_RoomWait.ticksRun != nullptr && gZorvFront.zvf_RoomWait.ticksRun() != 0; }
 
 // The bridge's own returns: its first dummy, and the nodes of its two pools.
 int32_t FreeFirstDummy(ZorvNode* record) {
@@ -137,14 +131,14 @@ void ZorvS_SetBackError(int32_t code) { ZorvA_Store(gZorvFront.zvf_BackError, co
 // ---- Handlers --------------------------------------------------------------
 
 void ZorvF_SetMessageHandler(int32_t kind, ZorvMessageHandler handler) {
-    if (kind >= 0 && kind < ZORV_MESSAGE_KINDS) ZorvA_Store(gMessageHandlers[kind], handler);
+    if (kind >= 0 && kind < ZORV_MESSAGE_KINDS) ZorvA_Store(gZorvFront.zvf_MessageHandlers[kind], handler);
 }
 
 void ZorvF_SetReturnHandler(int32_t kind, ZorvReturnHandler handler) {
-    if (kind >= 0 && kind < ZORV_RETURN_KINDS) gReturnHandlers[kind] = handler;
+    if (kind >= 0 && kind < ZORV_RETURN_KINDS) gZorvFront.zvf_ReturnHandlers[kind] = handler;
 }
 
-void ZorvF_SetRoomWait(ZorvRoomWait wait) { gRoomWait = wait; }
+void ZorvF_SetRoomWait(ZorvRoomWait wait) { gZorvFront.zvf_RoomWait = wait; }
 
 // ---- Front side ------------------------------------------------------------
 
@@ -157,7 +151,7 @@ int32_t ZorvS_InitBridge() {
     dummy->next = dummy;
     dummy->prev = reinterpret_cast<ZorvNode*>(static_cast<intptr_t>(ZORV_RETURN_FIRST_DUMMY));
     ZorvS_QueueInit(&gZorvFront.zvf_Returns, dummy);
-    return ZorvS_FifoInit(&gZorvFront.zvf_Fifo, ZORV_FIFO_SIZE, sizeof(ZorvFifoEntry), gFifoStorage);
+    return ZorvS_FifoInit(&gZorvFront.zvf_Fifo, ZORV_FIFO_SIZE, sizeof(ZorvFifoEntry), gZorvFront.zvf_FifoStorage);
 }
 
 int32_t ZorvF_MakeRoomToPost() {
@@ -170,7 +164,7 @@ int32_t ZorvF_MakeRoomToPost() {
         // non-real-time mode the wait needs the host mutex this caller
         // holds, and fails at once with -80.
         for (int32_t waited = 0; ZorvS_FifoIsFull(fifo) && waited < kMaxTicksToWait; ++waited) {
-            const int32_t result = gRoomWait.waitOneTick();
+            const int32_t result = gZorvFront.zvf_RoomWait.waitOneTick();
             if (result < 0) return result;
         }
     } else {
@@ -202,8 +196,10 @@ void ZorvS_DrainFifo() {
 
 int32_t ZorvF_ReleaseReturned(ZorvNode* record) {
     const int32_t kind = ZorvS_ReturnKindOf(record);
-    if (kind < 0 || kind >= ZORV_RETURN_KINDS || gReturnHandlers[kind] == nullptr) return ZORV_ERR_B2F_FIFO;
-    return gReturnHandlers[kind](record);
+    if (kind < 0 || kind >= ZORV_RETURN_KINDS) return ZORV_ERR_B2F_FIFO;
+    const ZorvReturnHandler handler = gZorvFront.zvf_ReturnHandlers[kind];
+    if (handler == nullptr) return ZORV_ERR_B2F_FIFO;
+    return handler(record);
 }
 
 int32_t ZorvF_DrainReturnList() {

@@ -79,11 +79,6 @@ struct ZorvSegment {
     int32_t zvd_Count;          // number of frames
 };
 
-struct ZorvFifoEntry {
-    int32_t kind;
-    void* record;
-};
-
 // The generic power-of-two ring.
 int32_t ZorvS_FifoInit(ZorvFifo* fifo, int32_t size, int32_t entrySize, void* storage);
 bool ZorvS_FifoIsFull(ZorvFifo* fifo);
@@ -119,13 +114,7 @@ int32_t ZorvS_ReturnKindOf(ZorvNode* record);
 // returned records (the things) their return handlers. The bridge handles
 // the first dummy and the two free pools itself. A kind without a handler
 // is the unknown-kind error of its direction.
-constexpr int32_t ZORV_MESSAGE_KINDS = 8;
-constexpr int32_t ZORV_RETURN_KINDS = 8;
-// Runs on the back, for one message; record is the entry's record.
-using ZorvMessageHandler = void (*)(void* record);
-// Runs on the front, for one returned record: 0, or an error that ends the
-// drain (the rest of the list waits for the next one).
-using ZorvReturnHandler = int32_t (*)(ZorvNode* record);
+// The kinds and the handler types are declared with the front record.
 // Front, at a fresh initialisation (no back runs yet); a kind out of range
 // is ignored. The back reads the message table with acquire loads.
 void ZorvF_SetMessageHandler(int32_t kind, ZorvMessageHandler handler);
@@ -137,10 +126,6 @@ void ZorvF_SetReturnHandler(int32_t kind, ZorvReturnHandler handler);
 // by tick (waitOneTick: 0, or a negative error that ends the post). The host
 // installs both at its creation and removes them at its end; without them,
 // or while no tick runs, the poster drains the FIFO in its own thread.
-struct ZorvRoomWait {
-    int32_t (*ticksRun)();
-    int32_t (*waitOneTick)();
-};
 // Front, inside the host's creation and end.
 void ZorvF_SetRoomWait(ZorvRoomWait wait);
 

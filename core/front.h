@@ -39,6 +39,25 @@ struct ZorvReturnList {
     ZorvNode* tail;
 };
 
+struct ZorvFifoEntry {
+    int32_t kind;
+    void* record;
+};
+
+constexpr int32_t ZORV_MESSAGE_KINDS = 8;
+constexpr int32_t ZORV_RETURN_KINDS = 8;
+// Runs on the back, for one message; record is the entry's record.
+using ZorvMessageHandler = void (*)(void* record);
+// Runs on the front, for one returned record: 0, or an error that ends the
+// drain (the rest of the list waits for the next one).
+using ZorvReturnHandler = int32_t (*)(ZorvNode* record);
+
+// The host's "wait for room" step of a post to a full FIFO (core/bridge.h).
+struct ZorvRoomWait {
+    int32_t (*ticksRun)();
+    int32_t (*waitOneTick)();
+};
+
 struct ZorvThing;
 
 struct ZorvFront {
@@ -61,13 +80,24 @@ struct ZorvFront {
     ZorvFifo zvf_Fifo;
     ZorvReturnList zvf_Returns;
     int32_t zvf_BackError;
+    // The bridge's own state beside the FIFO control and the return list:
+    // the FIFO's entries (shared through the FIFO's indices); the back's
+    // handler of every message kind (written by the front at a fresh
+    // initialisation, before any back runs; read by the back with acquire
+    // loads); and, front only, the return handlers and the host's wait for
+    // room (installed and removed inside the host's creation and end).
+    ZorvFifoEntry zvf_FifoStorage[ZORV_FIFO_SIZE];
+    ZorvMessageHandler zvf_MessageHandlers[ZORV_MESSAGE_KINDS];
+    ZorvReturnHandler zvf_ReturnHandlers[ZORV_RETURN_KINDS];
+    ZorvRoomWait zvf_RoomWait;
+    // Front only. Set once the back is torn down at the final termination:
+    // freed things are then freed at once instead of retired.
+    bool zvf_BackGone;
 };
 
+// Cleared at the first Zorv_Initialize; core/process.h has the reset rules
+// of every record.
 extern ZorvFront gZorvFront;
-// Not reset by initialisation: the slots' generation counters (15 bits used)
-// and the line counter of the sample trace.
-extern uint16_t zvf_Generations[ZORV_MAX_THINGS];
-extern int32_t zvf_TraceLine;
 
 constexpr int32_t ZORV_START_TRACE_FLAG = 0x02;
 constexpr int32_t ZORV_START_NRT_FLAG = 0x04;

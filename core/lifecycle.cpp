@@ -12,14 +12,14 @@
 #include "core/callframe.h"
 #include "core/front.h"
 #include "core/memory.h"
+#include "core/process.h"
 #include "core/things.h"
 #include "host/host.h"
 #include "units/unit.h"
 #include "zorv.h"
 
 ZorvFront gZorvFront;
-uint16_t zvf_Generations[ZORV_MAX_THINGS];
-int32_t zvf_TraceLine;
+constinit ZorvProcess gZorvProcess;
 
 namespace {
 constexpr uint32_t kUsageLimitBits = 0x3F666666;  // 0.9 in single precision
@@ -35,7 +35,7 @@ void ClearFront() {
     std::memcpy(&gZorvFront.zvf_UsageLimit, &kUsageLimitBits, sizeof(float));
     ZorvL_Init(&gZorvFront.zvf_FreeSegments);
     ZorvL_Init(&gZorvFront.zvf_FreeCommands);
-    for (float& value : gZorvScratchBlock) value = 0.0f;
+    for (float& value : gZorvBack.scratchBlock) value = 0.0f;
 }
 
 void DeleteEveryThing() {

@@ -13,18 +13,11 @@
 
 #include "core/atomic.h"
 #include "core/front.h"
+#include "core/process.h"
 
 namespace {
-// The thread running the back, and how deeply it is nested; only one thread
-// runs the back at a time. Thread-local storage is avoided on purpose: in a
-// library loaded at run time its first use in a new thread (the audio
-// callback's) may allocate.
-std::atomic<pthread_t> gBackThread{};
-int gBackDepth = 0;  // written only by the thread running the back
-std::atomic<int32_t> gBackHeapUses{0};
-
 void NoteHeapUse() {
-    if (ZorvS_InBack()) gBackHeapUses.fetch_add(1, std::memory_order_relaxed);
+    if (ZorvS_InBack()) gZorvProcess.backHeapUses.fetch_add(1, std::memory_order_relaxed);
 }
 
 // The count is changed atomically: the data calls allocate their block
@@ -39,18 +32,18 @@ void FreePool(ZorvNode* pool) {
 }  // namespace
 
 ZorvS_BackScope::ZorvS_BackScope() {
-    if (gBackDepth++ == 0) gBackThread.store(pthread_self(), std::memory_order_release);
+    if (gZorvProcess.backDepth++ == 0) gZorvProcess.backThread.store(pthread_self(), std::memory_order_release);
 }
 
 ZorvS_BackScope::~ZorvS_BackScope() {
-    if (--gBackDepth == 0) gBackThread.store(pthread_t{}, std::memory_order_release);
+    if (--gZorvProcess.backDepth == 0) gZorvProcess.backThread.store(pthread_t{}, std::memory_order_release);
 }
 
 bool ZorvS_InBack() {
-    const pthread_t back = gBackThread.load(std::memory_order_acquire);
+    const pthread_t back = gZorvProcess.backThread.load(std::memory_order_acquire);
     return back != pthread_t{} && pthread_equal(back, pthread_self()) != 0;
 }
-int32_t ZorvS_BackHeapUses() { return gBackHeapUses.load(std::memory_order_relaxed); }
+int32_t ZorvS_BackHeapUses() { return gZorvProcess.backHeapUses.load(std::memory_order_relaxed); }
 
 void* ZorvF_AllocateMemory(int32_t size, const char* /*tag: names the use for readers*/) {
     NoteHeapUse();

@@ -8,13 +8,13 @@
 #include "core/callframe.h"
 #include "core/front.h"
 #include "core/memory.h"
+#include "core/process.h"
 #include "data/data.h"
 #include "units/unit.h"
 #include "zorv.h"
 
 namespace {
 constexpr int32_t kSlotMask = 0xFFFF;
-bool gBackGone = false;  // front only
 constexpr int32_t kGenerationMask = 0x7FFF;
 
 int32_t SlotOf(int32_t token) { return token & kSlotMask; }
@@ -39,11 +39,11 @@ int32_t ZorvF_CreateThing(int32_t size, uint8_t type) {
     thing->zvt_RefsOutstanding = 1;
     thing->zvt_Type = type;
 
-    int32_t generation = (zvf_Generations[slot] + 1) & kGenerationMask;
+    int32_t generation = (gZorvProcess.zvf_Generations[slot] + 1) & kGenerationMask;
     if (generation == 0) generation = 1;
     const int32_t token = slot | (generation << 16);
     thing->zvt_Token = token;
-    zvf_Generations[slot] = static_cast<uint16_t>(generation);
+    gZorvProcess.zvf_Generations[slot] = static_cast<uint16_t>(generation);
     gZorvFront.zvf_Things[slot] = thing;
     ZorvA_StoreRelaxed(gZorvFront.zvf_ThingCount, gZorvFront.zvf_ThingCount + 1);  // read without the mutex
     return token;
@@ -55,7 +55,7 @@ ZorvThing* ZorvF_FindThing(int32_t token) {
     if (slot >= ZORV_MAX_THINGS) return nullptr;
     ZorvThing* thing = gZorvFront.zvf_Things[slot];
     if (thing == nullptr) return nullptr;
-    if (((token >> 16) & kGenerationMask) != zvf_Generations[slot]) return nullptr;
+    if (((token >> 16) & kGenerationMask) != gZorvProcess.zvf_Generations[slot]) return nullptr;
     return thing;
 }
 
@@ -106,10 +106,10 @@ void ZorvF_RegisterThingReturns() {
     ZorvF_SetReturnHandler(ZORV_RETURN_RETIRED, &FreeReturnedRetired);
 }
 
-void ZorvF_SetBackGone(bool gone) { gBackGone = gone; }
+void ZorvF_SetBackGone(bool gone) { gZorvFront.zvf_BackGone = gone; }
 
 void ZorvF_RetireThing(ZorvThing* thing) {
-    if (gBackGone) {
+    if (gZorvFront.zvf_BackGone) {
         ZorvF_FreeRetired(thing);
         return;
     }

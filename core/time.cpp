@@ -22,9 +22,6 @@ int32_t TickDifference(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
-// Two ticks of 16-bit stereo whose contents nobody reads.
-int16_t gScratchOutput[2 * 2 * ZORV_TICK_FRAMES];
-
 int32_t ComputeTicksUntil(int32_t tick) {
     ZorvCallFrame frame(ZorvCallFrame::NoCollect{});
     if (!frame.entered()) return frame.status();
@@ -32,7 +29,7 @@ int32_t ComputeTicksUntil(int32_t tick) {
     int32_t now = 0;
     do {
         now = ZorvA_Load(gZorvFront.zvf_TickCount);
-        result = ZorvS_RunTicks(nullptr, gScratchOutput);
+        result = ZorvS_RunTicks(nullptr, gZorvBack.scratchOutput);
     } while (TickDifference(tick, now) > 0 && result == 0);
     return result;
 }

@@ -32,6 +32,7 @@ int32_t ZVHost_Initialize() {
         return ZORV_ERR_MEMORY;
     }
     new (&host->zvh_Mutex) std::mutex();
+    new (&host->zvh_UsageReaders) std::atomic<int32_t>(0);
     host->zvh_Held = 0;
     ZorvA_Store(gZorvHost, host);
     ZorvF_SetRoomWait({&TicksRun, &WaitOneTick});  // a post to a full FIFO waits for the ticks

@@ -4,6 +4,7 @@
 // Front, but the callback, which is marked.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -14,9 +15,13 @@ struct ZorvHost {
     int32_t zvh_Held;            // 1 while a thread is inside the mutex
     uintptr_t zvh_Owner;         // the thread inside the mutex, 0 when none
     int32_t zvh_LibraryOpen;     // 1 while the audio library is initialised for a stream
+    // Callers of Zorv_GetUsage inside the stream's load query: the stream is
+    // closed only once none is left, so a query never uses a released stream.
+    std::atomic<int32_t> zvh_UsageReaders;
 };
 
-// None before the first Zorv_Initialize and after the final Zorv_Terminate.
+// None before the first Zorv_Initialize and after the final Zorv_Terminate
+// (core/process.h has the reset rules of every record).
 extern ZorvHost* gZorvHost;
 
 constexpr int32_t ZVHOST_RUNNING = 1;

@@ -39,10 +39,6 @@ constexpr unsigned long kFramesPerBuffer = 512;
 constexpr int kMinimumBuffers = 2;
 constexpr double kSliceMilliseconds = 20.0;
 
-// Callers of Zorv_GetUsage inside the stream's load query: the stream is
-// closed only once none is left, so a query never uses a released stream.
-std::atomic<int32_t> gUsageReaders{0};
-
 void SetRunning(ZorvHost* host, bool running) {
     const int32_t flags = ZorvA_Load(host->zvh_Flags);
     ZorvA_Store(host->zvh_Flags, running ? (flags | ZVHOST_RUNNING) : (flags & ~ZVHOST_RUNNING));
@@ -224,7 +220,7 @@ int32_t ZVHost_Stop() {
     if (ZorvA_Load(host->zvh_Stream) != nullptr || host->zvh_LibraryOpen != 0) quiet.emplace();
     if (auto* stream = static_cast<PaStream*>(ZorvA_Load(host->zvh_Stream))) {
         ZorvA_Store(host->zvh_Stream, static_cast<void*>(nullptr));  // new load queries see no stream
-        while (gUsageReaders.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+        while (host->zvh_UsageReaders.load(std::memory_order_acquire) != 0) std::this_thread::yield();
         const PaError closed = Pa_CloseStream(stream);  // stops the stream first
         if (closed != paNoError) PrintError("Pa_CloseStream error: %s\n", closed);
     }
@@ -283,10 +279,10 @@ extern "C" double Zorv_GetUsage(void) {
     // free of locked operations. A stream seen here is read again below,
     // under the reader count, before it is used.
     if (ZorvA_Load(host->zvh_Stream) == nullptr) return 0.0;
-    gUsageReaders.fetch_add(1, std::memory_order_acq_rel);
+    host->zvh_UsageReaders.fetch_add(1, std::memory_order_acq_rel);
     double load = 0.0;
     if (auto* stream = static_cast<PaStream*>(ZorvA_Load(host->zvh_Stream))) load = Pa_GetStreamCpuLoad(stream);
-    gUsageReaders.fetch_sub(1, std::memory_order_acq_rel);
+    host->zvh_UsageReaders.fetch_sub(1, std::memory_order_acq_rel);
     return load;
 }
 

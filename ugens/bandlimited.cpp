@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "back/back.h"
 #include "ugens/families.h"
 #include "ugens/kind.h"
 #include "ugens/phase.h"
@@ -48,7 +49,7 @@ struct BandFrame {
 
 // The band-limited sawtooth at a phase, for this frame's increment.
 double Sawtooth(const BandFrame& frame, float phase) {
-    return SawMulti_Read(&gZorvSawMulti, phase, frame.increment, frame.level);
+    return SawMulti_Read(&gZorvBack.sawMulti, phase, frame.increment, frame.level);
 }
 
 // A second phase, rounded to single precision and brought back below +1 by
@@ -78,7 +79,7 @@ void RunBandBlock(Record* self, Value value) {
         const float increment = static_cast<float>(ZVU_PhaseIncrement(twoOverRate, frequency[i]));
         out[i] = value(i, BandFrame{phase, increment, SawMulti_LevelOf(increment)});
     }
-    self->phase.zvv_Value = phase;
+    ZVU_WriteBack(self->phase.zvv_Value, phase);
     std::memcpy(self->output.zvo_Values, out, sizeof out);
 }
 
@@ -188,7 +189,7 @@ void ComputeWaveBandTriangle(ZorvUnit* unit) {
     const BlockCopy amplitude(self->amplitude);
     RunBandBlock(self, [&amplitude](int i, const BandFrame& frame) {
         const double triangle =
-            SawMulti_ReadTriangle(&gZorvTriangleMulti, frame.phase, frame.increment, frame.level);
+            SawMulti_ReadTriangle(&gZorvBack.triangleMulti, frame.phase, frame.increment, frame.level);
         return static_cast<float>(triangle * amplitude[i]);
     });
 }

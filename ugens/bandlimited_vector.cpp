@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "back/back.h"
 #include "ugens/kind.h"
 #include "ugens/lanes.h"
 #include "ugens/phase.h"
@@ -69,9 +70,9 @@ ZVU_ALWAYS_INLINE void BandSawtoothUnitBlock(ZorvUnit* unit) {
         }
         phases[i] = phase;
     }
-    self->phase.zvv_Value = phase;
+    ZVU_WriteBack(self->phase.zvv_Value, phase);
 
-    const ZorvSawMulti& set = gZorvSawMulti;
+    const ZorvSawMulti& set = gZorvBack.sawMulti;
     if (set.count < 1 || set.tables == nullptr) {
         // No tables: the exact sawtooth, the clipped phase.
         ZVU_Doubles8 p;

@@ -64,7 +64,7 @@ ZVU_ALWAYS_INLINE bool BiquadReadsEarlier(ZorvUnit* unit, ZorvUnit* const* units
     return ZVU_ReadsOutputOf<FilterBiquadUnit>(reinterpret_cast<FilterBiquadUnit*>(unit)->input, units, count);
 }
 
-ZorvComputeFunction gBiquadSingle = nullptr;
+ZorvComputeFunction BiquadSingle() { return gZorvBack.laneKinds[ZVU_LANE_BIQUAD].single; }
 
 template <int W>
 ZVU_ALWAYS_INLINE void StateVariableLanes(ZorvUnit* const* units) {
@@ -148,7 +148,7 @@ ZVU_ALWAYS_INLINE bool StateVariableReadsEarlier(ZorvUnit* unit, ZorvUnit* const
            ReadsStateVariableOutput(self->damping, units, count);
 }
 
-ZorvComputeFunction gStateVariableSingle = nullptr;
+ZorvComputeFunction StateVariableSingle() { return gZorvBack.laneKinds[ZVU_LANE_STATE_VARIABLE].single; }
 
 constexpr int kAvx2Width = 4;
 constexpr int kAvx512Width = 8;
@@ -165,23 +165,22 @@ __attribute__((target("avx512f"))) void StateVariableAvx512Lanes(ZorvUnit* const
     StateVariableLanes<kAvx512Width>(units);
 }
 ZorvNode* StateVariableAvx2Run(ZorvNode* n, ZorvNode* head) {
-    return ZVU_RunBatch<kAvx2Width>(n, head, gStateVariableSingle, StateVariableReadsEarlier, StateVariableAvx2Lanes);
+    return ZVU_RunBatch<kAvx2Width>(n, head, StateVariableSingle(), StateVariableReadsEarlier, StateVariableAvx2Lanes);
 }
 ZorvNode* StateVariableAvx512Run(ZorvNode* n, ZorvNode* head) {
-    return ZVU_RunBatch<kAvx512Width>(n, head, gStateVariableSingle, StateVariableReadsEarlier,
+    return ZVU_RunBatch<kAvx512Width>(n, head, StateVariableSingle(), StateVariableReadsEarlier,
                                       StateVariableAvx512Lanes);
 }
 ZorvNode* BiquadAvx2Run(ZorvNode* n, ZorvNode* head) {
-    return ZVU_RunBatch<kAvx2Width>(n, head, gBiquadSingle, BiquadReadsEarlier, BiquadAvx2Lanes);
+    return ZVU_RunBatch<kAvx2Width>(n, head, BiquadSingle(), BiquadReadsEarlier, BiquadAvx2Lanes);
 }
 ZorvNode* BiquadAvx512Run(ZorvNode* n, ZorvNode* head) {
-    return ZVU_RunBatch<kAvx512Width>(n, head, gBiquadSingle, BiquadReadsEarlier, BiquadAvx512Lanes);
+    return ZVU_RunBatch<kAvx512Width>(n, head, BiquadSingle(), BiquadReadsEarlier, BiquadAvx512Lanes);
 }
 #endif
 }  // namespace
 
 ZVU_LaneKind ZVU_FilterBiquadLanesFor(ZVU_SimdPath path, ZorvComputeFunction single) {
-    gBiquadSingle = single;
     switch (path) {
 #if defined(__x86_64__)
     case ZVU_SIMD_AVX2: return ZVU_LaneKind{single, &BiquadAvx2Run};
@@ -192,7 +191,6 @@ ZVU_LaneKind ZVU_FilterBiquadLanesFor(ZVU_SimdPath path, ZorvComputeFunction sin
 }
 
 ZVU_LaneKind ZVU_FilterStateVariableLanesFor(ZVU_SimdPath path, ZorvComputeFunction single) {
-    gStateVariableSingle = single;
     switch (path) {
 #if defined(__x86_64__)
     case ZVU_SIMD_AVX2: return ZVU_LaneKind{single, &StateVariableAvx2Run};

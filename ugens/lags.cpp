@@ -17,7 +17,6 @@
 
 namespace {
 
-
 // Below this a remaining difference or a decayed level counts as none.
 constexpr double kNegligible = 1e-30;
 
@@ -63,8 +62,9 @@ void ComputeLagExponential(ZorvUnit* unit) {
         self->output.zvo_Values[i] = ZVU_Store(y);
     }
     const float last = input[ZORV_BLOCK - 1];
-    self->currentValue.zvv_Value = std::fabs(last - y) < kNegligible ? last : ZVU_Store(y);
-    ZVU_RestIfNotFinite(self->currentValue.zvv_Value);
+    float current = std::fabs(last - y) < kNegligible ? last : ZVU_Store(y);
+    ZVU_RestIfNotFinite(current);
+    ZVU_WriteBack(self->currentValue.zvv_Value, current);
 }
 
 // ---- Peak follower -------------------------------------------------------------
@@ -83,8 +83,9 @@ void ComputeFollowerPeak(ZorvUnit* unit) {
         y = magnitude >= y ? magnitude : y * decay;
         self->output.zvo_Values[i] = ZVU_Store(y);
     }
-    self->currentValue.zvv_Value = y < kNegligible ? 0.0f : ZVU_Store(y);
-    ZVU_RestIfNotFinite(self->currentValue.zvv_Value);
+    float current = y < kNegligible ? 0.0f : ZVU_Store(y);
+    ZVU_RestIfNotFinite(current);
+    ZVU_WriteBack(self->currentValue.zvv_Value, current);
 }
 
 // ---- Linear lag ----------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include "core/atomic.h"
 #include "core/front.h"
+#include "core/process.h"
 #include "data/data.h"
 #include "ugens/families.h"
 #include "ugens/kind.h"
@@ -19,13 +20,10 @@
 
 // ---- The shared random generator ---------------------------------------------
 
-namespace {
-uint32_t gZorvRandomState = 0;  // process-wide; never reset
-}  // namespace
-
 int32_t ZVU_NextRandom() {
-    gZorvRandomState = gZorvRandomState * 196314165u + 907633515u;
-    return static_cast<int32_t>(gZorvRandomState);
+    uint32_t& state = gZorvProcess.randomState;  // never reset
+    state = state * 196314165u + 907633515u;
+    return static_cast<int32_t>(state);
 }
 
 namespace {
@@ -56,7 +54,7 @@ void RunPhaseBlock(Record* self, Value value) {
         const bool wrapped = ZVU_StepPhase(phase, twoOverRate, frequency[i]);
         self->output.zvo_Values[i] = value(i, phase, wrapped);
     }
-    self->phase.zvv_Value = static_cast<float>(phase);
+    ZVU_WriteBack(self->phase.zvv_Value, static_cast<float>(phase));
 }
 
 
@@ -218,7 +216,7 @@ void ComputeWaveTable(ZorvUnit* unit) {
     float phase = self->phase.zvv_Value;
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         ZVU_StepPhaseSingle(phase, twoOverRate, frequency[i]);
-        self->phase.zvv_Value = phase;
+        ZVU_WriteBack(self->phase.zvv_Value, phase);
         const float t = static_cast<float>((static_cast<double>(phase) + 1.0) * table.scale);
         self->output.zvo_Values[i] = static_cast<float>(ReadTable(table, t) * amplitude[i]);
     }
@@ -315,7 +313,7 @@ void ComputeNoiseInterpolated(ZorvUnit* unit) {
         const double value = previous + (static_cast<double>(self->next) - previous) * position;
         self->output.zvo_Values[i] = static_cast<float>(value * amplitude[i]);
     }
-    self->phase.zvv_Value = static_cast<float>(position);
+    ZVU_WriteBack(self->phase.zvv_Value, static_cast<float>(position));
 }
 
 }  // namespace
@@ -325,8 +323,8 @@ ZorvUnitClass gZorvClassWaveSine = ZVU_Class<WaveSineUnit>(ZORV_UNIT_WAVE_SINE, 
 void ZVU_SelectOscillatorComputes(ZVU_SimdPath path) {
     const ZorvComputeFunction sine = ZVU_WaveSineComputeFor(path);
     gZorvClassWaveSine.zvc_Compute = sine != nullptr ? sine : &ComputeWaveSine;
-    gZvuLaneKinds[0] = ZVU_WaveSineLanesFor(path, gZorvClassWaveSine.zvc_Compute);
-    gZvuLaneKinds[1] = ZVU_WaveSawtoothLanesFor(path, &ComputeWaveSawtooth);
+    gZorvBack.laneKinds[ZVU_LANE_SINE] = ZVU_WaveSineLanesFor(path, gZorvClassWaveSine.zvc_Compute);
+    gZorvBack.laneKinds[ZVU_LANE_SAWTOOTH] = ZVU_WaveSawtoothLanesFor(path, &ComputeWaveSawtooth);
 }
 ZorvUnitClass gZorvClassWaveSawtooth =
     ZVU_Class<WaveSawtoothUnit>(ZORV_UNIT_WAVE_SAWTOOTH, kWaveSawtoothPorts, &ComputeWaveSawtooth);

@@ -25,7 +25,7 @@ void SineScalar(float* phasePort, double twoOverRate, const float* frequency, co
         ZVU_StepPhase(phase, twoOverRate, frequency[i]);
         out[i] = static_cast<Out>(ZVU_SinePi(phase) * amplitude[i]);
     }
-    *phasePort = static_cast<float>(phase);
+    ZVU_WriteBack(*phasePort, static_cast<float>(phase));
 }
 
 // A constant in every lane (a macro: vectors passed by value would change
@@ -66,7 +66,7 @@ ZVU_ALWAYS_INLINE void SineBlock(float* phasePort, double twoOverRate, const flo
     double phase = *phasePort;
     ZVU_Doubles8 phases;
     StepPhases(phases, phase, inc);
-    *phasePort = static_cast<float>(phase);
+    ZVU_WriteBack(*phasePort, static_cast<float>(phase));
     ZVU_Doubles8 s;
     SinePi(s, phases);
     ZVU_Floats8 a;
@@ -128,7 +128,7 @@ ZVU_ALWAYS_INLINE void PhaseLanes(ZorvUnit* const* units, Value value) {
         out[i] = __builtin_convertvector(product, FloatLanes<W>);
     }
     StoreColumns<W>(output, out);
-    for (int j = 0; j < W; ++j) reinterpret_cast<Record*>(units[j])->phase.zvv_Value = static_cast<float>(phase[j]);
+    for (int j = 0; j < W; ++j) ZVU_WriteBack(reinterpret_cast<Record*>(units[j])->phase.zvv_Value, static_cast<float>(phase[j]));
 }
 
 // sin(pi * phase) * amplitude: the fold and the polynomial of ZVU_SinePi.
@@ -170,7 +170,7 @@ ZVU_ALWAYS_INLINE bool PhaseReadsEarlier(ZorvUnit* unit, ZorvUnit* const* units,
 }
 
 // The sawtooth's single compute stays the scalar one on every path.
-ZorvComputeFunction gSawtoothSingle = nullptr;
+ZorvComputeFunction SawtoothSingle() { return gZorvBack.laneKinds[ZVU_LANE_SAWTOOTH].single; }
 
 // One set of entry points per path; the baseline's has no attribute.
 #define ZVU_SINE_UNIT(Name, Attribute)                                                                          \
@@ -189,7 +189,7 @@ ZorvComputeFunction gSawtoothSingle = nullptr;
     }                                                                                                         \
     Attribute void Name##SawLanes(ZorvUnit* const* units) { SawtoothLanes<Name##Width>(units); }            \
     ZorvNode* Name##SawRun(ZorvNode* n, ZorvNode* head) {                                                     \
-        return ZVU_RunBatch<Name##Width>(n, head, gSawtoothSingle, PhaseReadsEarlier<WaveSawtoothUnit>,       \
+        return ZVU_RunBatch<Name##Width>(n, head, SawtoothSingle(), PhaseReadsEarlier<WaveSawtoothUnit>,       \
                                          Name##SawLanes);                                                     \
     }
 
@@ -235,6 +235,5 @@ ZVU_LaneKind ZVU_WaveSineLanesFor(ZVU_SimdPath path, ZorvComputeFunction single)
 }
 
 ZVU_LaneKind ZVU_WaveSawtoothLanesFor(ZVU_SimdPath path, ZorvComputeFunction single) {
-    gSawtoothSingle = single;
     return ZVU_LaneKind{single, SinePathFor(path).sawRun};
 }

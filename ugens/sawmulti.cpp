@@ -17,9 +17,6 @@
 #include "ugens/sawmulti_read.h"
 #include "zorv.h"
 
-ZorvSawMulti gZorvSawMulti;
-ZorvSawMulti gZorvTriangleMulti;
-
 namespace {
 
 // The engine asks for 8 tables of 1024 points. Far larger shapes are refused

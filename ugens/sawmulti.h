@@ -12,12 +12,10 @@ struct ZorvSawMulti {
     float** tables;  // count tables of n + 1 values; point n repeats point 0
 };
 
-extern ZorvSawMulti gZorvSawMulti;
-
-// The band-limited triangles, in the same shape: table k holds the triangle
+// The engine's two sets are gZorvBack.sawMulti and gZorvBack.triangleMulti.
+// The band-limited triangles have the same shape: table k holds the triangle
 // 1 - 2|phase| built from its odd harmonics up to 2^k with the sawtooths'
 // taper, scaled to peak 1. Built and freed beside the SawMulti set.
-extern ZorvSawMulti gZorvTriangleMulti;
 
 // Front: at initialisation and termination. Build expects an empty set
 // (zero-initialised or freed); it returns 0, or -89 when memory for the set

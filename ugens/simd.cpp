@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "back/back.h"
 #include "ugens/vector_computes.h"
 #include "units/batches.h"
 
 namespace {
-ZVU_SimdPath gActivePath = ZVU_SIMD_SCALAR;
 const char* const kNames[ZVU_SIMD_PATHS] = {"scalar", "sse2", "avx2", "avx512"};
 }  // namespace
 
@@ -43,15 +43,15 @@ ZVU_SimdPath ZVU_ChooseSimdPath() {
 ZVU_SimdPath ZVU_UseSimdPath(ZVU_SimdPath path) {
     int p = path;
     while (p > 0 && !ZVU_SimdPathRuns(static_cast<ZVU_SimdPath>(p))) --p;
-    gActivePath = static_cast<ZVU_SimdPath>(p);
-    ZVU_SelectOscillatorComputes(gActivePath);
-    ZVU_SelectFilterComputes(gActivePath);
-    ZVU_SelectBandLimitedComputes(gActivePath);
+    gZorvBack.simdPath = static_cast<ZVU_SimdPath>(p);
+    ZVU_SelectOscillatorComputes(gZorvBack.simdPath);
+    ZVU_SelectFilterComputes(gZorvBack.simdPath);
+    ZVU_SelectBandLimitedComputes(gZorvBack.simdPath);
     ZVU_ChangePlans();  // the lane kinds are others now
-    return gActivePath;
+    return gZorvBack.simdPath;
 }
 
-ZVU_SimdPath ZVU_ActiveSimdPath() { return gActivePath; }
+ZVU_SimdPath ZVU_ActiveSimdPath() { return gZorvBack.simdPath; }
 
 const char* ZVU_SimdPathName(ZVU_SimdPath path) {
     return path >= 0 && path < ZVU_SIMD_PATHS ? kNames[path] : "unknown";

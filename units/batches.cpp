@@ -5,12 +5,13 @@
 #include "ugens/kind.h"
 #include "zorv.h"
 
-ZVU_LaneKind gZvuLaneKinds[ZVU_LANE_KINDS] = {};
+void ZVU_ChangePlans() { gZorvProcess.planGeneration.fetch_add(1, std::memory_order_acq_rel); }
+
+void ZVU_BeginPass() {
+    gZorvProcess.passGeneration = gZorvProcess.planGeneration.load(std::memory_order_acquire);
+}
 
 namespace {
-// Starts at 1, so that no unit (created with generation 0) has a plan; 64
-// bits never wrap.
-std::atomic<uint64_t> gPlanGeneration{1};
 
 // The pure kinds: their computes read their input blocks and their own
 // record, and write only their own record.
@@ -61,12 +62,6 @@ bool ForEachConnectedInput(ZorvUnit* unit, F f) {
 }
 
 }  // namespace
-
-uint64_t gZvuPassGeneration = 0;
-
-void ZVU_ChangePlans() { gPlanGeneration.fetch_add(1, std::memory_order_acq_rel); }
-
-void ZVU_BeginPass() { gZvuPassGeneration = gPlanGeneration.load(std::memory_order_acquire); }
 
 bool ZVU_MayMove(const ZorvUnit* unit) { return unit->zvu_IsCircuit == 0 && IsPure(unit->zvu_Class->zvc_TypeId); }
 

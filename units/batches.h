@@ -22,18 +22,12 @@
 // again the units whose role belongs to an older one.
 #pragma once
 
+#include "back/back.h"
+#include "core/process.h"
 #include "units/unit.h"
 
-// A kind with a lane compute, recognised by its units' compute function.
-struct ZVU_LaneKind {
-    ZorvComputeFunction single;
-    // Computes a batch from n (or the unit at n alone when no batch can be
-    // made) and returns the node to go on with; head ends the ring.
-    ZorvNode* (*run)(ZorvNode* n, ZorvNode* head);
-};
-
-constexpr int ZVU_LANE_KINDS = 4;  // sine, sawtooth, biquad, state-variable filter
-extern ZVU_LaneKind gZvuLaneKinds[ZVU_LANE_KINDS];
+// The kinds with a lane compute of the chosen path: gZorvBack.laneKinds
+// (ZVU_LaneKind in units/unit.h).
 
 // The roles of a unit in the plan: computed alone, leading a batch (whose
 // members follow through zvu_BatchNext), or a member (computed by its leader,
@@ -48,7 +42,6 @@ enum : uint8_t {
 void ZVU_ChangePlans();
 // Back: the generation the pass about to begin plans for.
 void ZVU_BeginPass();
-extern uint64_t gZvuPassGeneration;
 
 // The units a batch would move over: each one's record and the blocks its
 // inputs read from other units.
@@ -74,7 +67,7 @@ bool ZVU_TouchesJumped(const ZVU_Jumped& jumped, ZorvUnit* unit);
 
 inline void ZVU_SetRole(ZorvUnit* unit, uint8_t role) {
     unit->zvu_BatchRole = role;
-    unit->zvu_PlanGeneration = gZvuPassGeneration;
+    unit->zvu_PlanGeneration = gZorvProcess.passGeneration;
 }
 
 // Computes the unit at n, or the batch it leads; returns the node to go on
@@ -82,13 +75,13 @@ inline void ZVU_SetRole(ZorvUnit* unit, uint8_t role) {
 inline ZorvNode* ZVU_ComputeNext(ZorvNode* n, ZorvNode* head) {
     ZorvUnit* unit = ZVU_FromLink(n);
     ZorvNode* next = n->next;
-    const bool planned = unit->zvu_PlanGeneration == gZvuPassGeneration;
+    const bool planned = unit->zvu_PlanGeneration == gZorvProcess.passGeneration;
     if (planned && unit->zvu_BatchRole != ZVU_BATCH_LEADER) {
         if (unit->zvu_BatchRole == ZVU_BATCH_ALONE) unit->zvu_Compute(unit);
         return next;
     }
     if (next != head) {
-        for (const ZVU_LaneKind& kind : gZvuLaneKinds) {
+        for (const ZVU_LaneKind& kind : gZorvBack.laneKinds) {
             if (kind.run != nullptr && unit->zvu_Compute == kind.single) return kind.run(n, head);
         }
     }
@@ -110,7 +103,7 @@ inline int ZVU_PlanBatch(ZorvNode* n, ZorvNode* head, ZorvComputeFunction single
     const bool mayMove = ZVU_MayMove(ZVU_FromLink(n));
     for (ZorvNode* next = n; count < W && next != head; next = next->next) {
         ZorvUnit* unit = ZVU_FromLink(next);
-        if (unit->zvu_PlanGeneration == gZvuPassGeneration && unit->zvu_BatchRole == ZVU_BATCH_MEMBER) continue;
+        if (unit->zvu_PlanGeneration == gZorvProcess.passGeneration && unit->zvu_BatchRole == ZVU_BATCH_MEMBER) continue;
         if (unit->zvu_Compute == single) {
             if (readsEarlier(unit, units, count)) break;
             if (jumped.count > 0 && ZVU_TouchesJumped(jumped, unit)) break;
@@ -132,7 +125,7 @@ inline ZorvNode* ZVU_RunBatch(ZorvNode* n, ZorvNode* head, ZorvComputeFunction s
     ZorvUnit* units[W];
     ZorvUnit* leader = ZVU_FromLink(n);
     ZorvNode* after = n->next;
-    if (leader->zvu_PlanGeneration == gZvuPassGeneration) {  // a leader
+    if (leader->zvu_PlanGeneration == gZorvProcess.passGeneration) {  // a leader
         units[0] = leader;
         for (int k = 1; k < W; ++k) units[k] = units[k - 1]->zvu_BatchNext;
         lanes(units);

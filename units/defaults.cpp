@@ -16,7 +16,7 @@ void WriteDefault(ZorvUnit* unit, const ZorvPortDesc* port, int part) {
     switch (port->zvp_Kind) {
         case ZV_PORT_INPUT: Fill(ZVU_InputPart(unit, port, part)->zvi_Values, value); break;
         case ZV_PORT_OUTPUT: Fill(ZVU_OutputPart(unit, port, part)->zvo_Values, value); break;
-        case ZV_PORT_VARIABLE: ZVU_VariablePart(unit, port, part)->zvv_Value = value; break;
+        case ZV_PORT_VARIABLE: ZVU_WriteBack(ZVU_VariablePart(unit, port, part)->zvv_Value, value); break;
         default: break;
     }
 }

@@ -12,6 +12,6 @@ void ZVU_ApplyPortValue(ZorvUnit* unit, const ZorvPortDesc* port, int32_t part, 
         ZorvVariablePart* var = ZVU_VariablePart(unit, port, part);
         float converted = 0.0f;
         if (ZVU_ConvertSignal(var->zvv_SignalType, value, &converted) != 0) return;
-        var->zvv_Value = converted;
+        ZVU_WriteBack(var->zvv_Value, converted);
     }
 }

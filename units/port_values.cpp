@@ -112,7 +112,7 @@ extern "C" double Zorv_GetPort(int32_t unitToken, int32_t portId, int32_t part) 
     switch (port->zvp_Kind) {
         case ZV_PORT_OUTPUT: return ZVU_OutputPart(unit, port, part)->zvo_Values[0];
         case ZV_PORT_INPUT: return ZVU_InputPart(unit, port, part)->zvi_Block[0];
-        default: return ZVU_VariablePart(unit, port, part)->zvv_Value;
+        default: return ZorvA_LoadRelaxed(ZVU_VariablePart(unit, port, part)->zvv_Value);  // the back may write it
     }
 }
 

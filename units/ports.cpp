@@ -2,7 +2,8 @@
 // Front only.
 #include "units/unit.h"
 
-float gZorvScratchBlock[ZORV_BLOCK];
+#include "back/back.h"
+
 
 namespace {
 void InitPart(ZorvUnit* unit, const ZorvPortDesc* port, int part) {
@@ -28,7 +29,7 @@ void InitPart(ZorvUnit* unit, const ZorvPortDesc* port, int part) {
             ZorvBusOutputPart* out = ZVU_BusOutputPart(unit, port, part);
             ZorvL_Init(&out->zvw_Link);
             out->zvw_Bus = nullptr;
-            out->zvw_Target = gZorvScratchBlock;
+            out->zvw_Target = gZorvBack.scratchBlock;
             break;
         }
         default: break;  // a table port starts with no table

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/atomic.h"
 #include "core/ringlist.h"
 #include "core/things.h"
 
@@ -24,6 +25,21 @@ using ZorvTermFunction = int (*)(ZorvUnit* unit);
 using ZorvComputeFunction = void (*)(ZorvUnit* unit);
 
 constexpr int ZORV_BLOCK = 8;  // frames per block; a tick has 8 blocks
+
+// A kind with a lane compute, recognised by its units' compute function
+// (units/batches.h).
+struct ZVU_LaneKind {
+    ZorvComputeFunction single;
+    // Computes a batch from n (or the unit at n alone when no batch can be
+    // made) and returns the node to go on with; head ends the ring.
+    ZorvNode* (*run)(ZorvNode* n, ZorvNode* head);
+};
+
+constexpr int ZVU_LANE_KINDS = 4;
+constexpr int ZVU_LANE_SINE = 0;
+constexpr int ZVU_LANE_SAWTOOTH = 1;
+constexpr int ZVU_LANE_BIQUAD = 2;
+constexpr int ZVU_LANE_STATE_VARIABLE = 3;
 
 // Port kinds (one flag per port); lookups name the kinds they accept as a mask.
 enum : uint8_t {
@@ -93,6 +109,11 @@ struct ZorvOutputPart {
     ZorvNode zvo_Inputs;            // the input parts reading it
 };
 
+// A variable the back writes while the front may read it at any time
+// (Zorv_GetPort of Phase or CurrentValue): a relaxed atomic store, which is a
+// plain store on the machine.
+inline void ZVU_WriteBack(float& value, float v) { ZorvA_StoreRelaxed(value, v); }
+
 struct ZorvVariablePart {
     float zvv_Value;
     uint8_t zvv_SignalType;
@@ -124,7 +145,7 @@ struct ZorvBusInputPart {
 struct ZorvBusOutputPart {
     ZorvNode zvw_Link;
     ZorvBusInputPart* zvw_Bus;
-    float* zvw_Target;              // the bus input's zvb_Sum, or gZorvScratchBlock
+    float* zvw_Target;              // the bus input's zvb_Sum, or gZorvBack.scratchBlock
 };
 
 // ---- The unit record --------------------------------------------------------
@@ -170,9 +191,6 @@ struct ZorvCircuit {
     ZorvUnit zvu_Unit;
     ZorvNode zvu_Members;           // linked through each member's zvt_Link
 };
-
-// The block every unconnected bus output adds into; nothing reads it.
-extern float gZorvScratchBlock[ZORV_BLOCK];
 
 inline ZorvUnit* ZVU_FromLink(ZorvNode* link) { return reinterpret_cast<ZorvUnit*>(link); }
 inline ZorvNode* ZVU_Link(ZorvUnit* unit) { return &unit->zvu_Thing.zvt_Link; }

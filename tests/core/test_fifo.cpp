@@ -17,9 +17,11 @@
 #include "core/bridge.h"
 #include "core/front.h"
 #include "core/memory.h"
+#include "core/process.h"
 #include "zorv.h"
 
 ZorvFront gZorvFront;
+ZorvProcess gZorvProcess;
 
 namespace {
 // What the handlers saw, in order.

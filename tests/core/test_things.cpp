@@ -12,6 +12,7 @@
 #include "back/back.h"
 #include "core/bridge.h"
 #include "core/front.h"
+#include "core/process.h"
 #include "core/memory.h"
 #include "core/things.h"
 #include "tests/support/engine.h"
@@ -70,7 +71,7 @@ TEST_F(ThingsTest, FirstTokensAfterLoadAreExact) {
 
 TEST_F(ThingsTest, GenerationWrapsFrom32767ToOne) {
     // Slot 0 is the first free slot after a fresh initialisation.
-    zvf_Generations[0] = 32766;
+    gZorvProcess.zvf_Generations[0] = 32766;
     const int32_t last = ZorvF_CreateThing(kPlainSize, ZORV_THING_SAMPLE);
     EXPECT_EQ(last, 0x7FFF0000);  // generation 32767, still positive
     ASSERT_NE(ZorvF_FindThing(last), nullptr);
@@ -78,7 +79,7 @@ TEST_F(ThingsTest, GenerationWrapsFrom32767ToOne) {
 
     const int32_t wrapped = ZorvF_CreateThing(kPlainSize, ZORV_THING_SAMPLE);
     EXPECT_EQ(wrapped, 0x00010000);  // 32767 + 1 is 0 in 15 bits, which becomes 1
-    EXPECT_EQ(zvf_Generations[0], 1);
+    EXPECT_EQ(gZorvProcess.zvf_Generations[0], 1);
     EXPECT_NE(ZorvF_FindThing(wrapped), nullptr);
     EXPECT_EQ(ZorvF_FindThing(last), nullptr);
 }
@@ -182,11 +183,11 @@ TEST_F(ThingsTest, TableHoldsExactly1024ThingsAndAFreedSlotIsReusableAtOnce) {
 }
 
 TEST_F(ThingsTest, FailedAllocationChangesNothing) {
-    const uint16_t generation = zvf_Generations[0];
+    const uint16_t generation = gZorvProcess.zvf_Generations[0];
     const int32_t allocs = gZorvFront.zvf_AllocCount;
     // A negative size cannot be obtained from the heap.
     EXPECT_EQ(ZorvF_CreateThing(-1, ZORV_THING_SAMPLE), ZORV_ERR_MEMORY);
-    EXPECT_EQ(zvf_Generations[0], generation);
+    EXPECT_EQ(gZorvProcess.zvf_Generations[0], generation);
     EXPECT_EQ(gZorvFront.zvf_Things[0], nullptr);
     EXPECT_EQ(ZorvF_GetObjectCount(), 0);
     EXPECT_EQ(gZorvFront.zvf_AllocCount, allocs);

@@ -89,7 +89,7 @@ void ReferenceBandSawtooth(ZorvUnit* unit) {
         ZVU_StepPhaseSingle(phase, twoOverRate, frequency[i]);
         self->phase.zvv_Value = phase;
         const float increment = static_cast<float>(ZVU_PhaseIncrement(twoOverRate, frequency[i]));
-        const double saw = ReferenceLookup(&gZorvSawMulti, phase, increment, ReferenceLevel(increment));
+        const double saw = ReferenceLookup(&gZorvBack.sawMulti, phase, increment, ReferenceLevel(increment));
         self->output.zvo_Values[i] = static_cast<float>(saw * amplitude[i]);
     }
 }
@@ -158,8 +158,8 @@ std::vector<uint32_t> RenderVoices(const Render& r) {
     EXPECT_EQ(Zorv_Initialize(), 0);
     EXPECT_EQ(ZVU_UseSimdPath(r.path), r.path);
     EXPECT_EQ(Zorv_Start(ZORV_START_NON_REAL_TIME, r.rate), 0);
-    const ZorvSawMulti saved = gZorvSawMulti;
-    if (r.emptyTables) gZorvSawMulti = ZorvSawMulti{};
+    const ZorvSawMulti saved = gZorvBack.sawMulti;
+    if (r.emptyTables) gZorvBack.sawMulti = ZorvSawMulti{};
     std::mt19937 random(2026);
     std::uniform_real_distribution<float> anyFrequency(-25000.0f, 25000.0f);
     std::vector<int32_t> saws, filters;
@@ -224,7 +224,7 @@ std::vector<uint32_t> RenderVoices(const Render& r) {
             trace.push_back(Bits(self->band));
         }
     }
-    gZorvSawMulti = saved;
+    gZorvBack.sawMulti = saved;
     EXPECT_EQ(Zorv_Terminate(), 0);
     return trace;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "back/back.h"
 #include "tests/units/test_kinds.h"
 
 using namespace zorv_test;
@@ -110,7 +111,7 @@ TEST_F(StartedUnitsTest, CreationPreparesEveryPortKind) {
     EXPECT_TRUE(ZorvL_IsEmpty(&unit->busIn[0].zvb_Writers));
     for (float v : unit->busIn[0].zvb_Sum) EXPECT_EQ(v, 0.0f);
     EXPECT_EQ(unit->busOut[0].zvw_Bus, nullptr);
-    EXPECT_EQ(unit->busOut[0].zvw_Target, gZorvScratchBlock);
+    EXPECT_EQ(unit->busOut[0].zvw_Target, gZorvBack.scratchBlock);
     EXPECT_EQ(unit->busOut[0].zvw_Link.next, &unit->busOut[0].zvw_Link);
 
     // Only defaults applied at creation are in place; the others read 0.
