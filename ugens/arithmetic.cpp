@@ -301,7 +301,10 @@ void ComputeBusWriter(ZorvUnit* unit) {
     ZVU_Floats8 add;
     std::memcpy(&sum, acc, sizeof sum);
     std::memcpy(&add, in, sizeof add);
-    sum = add + sum;  // the input first, as the frame loop wrote it
+    // Addition commutes; only which payload survives when both operands are
+    // NaN depends on the operand order, which the compiler chooses here as it
+    // did in the frame loop.
+    sum = add + sum;
     std::memcpy(acc, &sum, sizeof sum);
 }
 
