@@ -154,26 +154,46 @@ PaError Open(ZorvHost* host, Devices devices, int inputChannels, int outputChann
     return error;
 }
 
+// The device pairs a start tries, in order: those of the host API that
+// ZORV_HOST_API names; or, while a JACK server answers, JACK's and then the
+// default host API's (a server that refuses the stream, with another frame
+// rate or no capture ports, leaves the default to try); or the default's.
+// None, with the error, for a name the library does not offer.
+struct Candidates {
+    Devices devices[2];
+    int count = 0;
+    PaError error = paNoError;
+};
+
+Candidates StartCandidates() {
+    Candidates c;
+    const PaHostApiIndex named = NamedHostApi();
+    if (named < -1) {
+        c.error = named;
+        return c;
+    }
+    if (named >= 0) {
+        c.devices[c.count++] = DefaultsOf(named);
+        return c;
+    }
+    const PaHostApiIndex jack = RunningJack();
+    if (jack >= 0) c.devices[c.count++] = DefaultsOf(jack);
+    c.devices[c.count++] = Devices{Pa_GetDefaultInputDevice(), Pa_GetDefaultOutputDevice()};
+    return c;
+}
+
 int32_t OpenAndStart(ZorvHost* host, int inputChannels, int outputChannels, double rate) {
     const bool trace = static_cast<uint32_t>(ZorvA_LoadRelaxed(gZorvFront.zvf_Trace)) != 0;
-    const Latency print = trace ? Latency::kBefore : Latency::kNone;
-    const Devices standard{Pa_GetDefaultInputDevice(), Pa_GetDefaultOutputDevice()};
+    const Candidates candidates = StartCandidates();
     PaStream* stream = nullptr;
-    PaError error = paNoError;
-    const PaHostApiIndex named = NamedHostApi();
-    const PaHostApiIndex jack = named == -1 ? RunningJack() : -1;
-    if (named < -1) {
-        error = named;
-    } else if (named >= 0) {
-        error = Open(host, DefaultsOf(named), inputChannels, outputChannels, rate, print, &stream);
-    } else if (jack >= 0) {
-        // A server that refuses the stream (another frame rate, no capture
-        // ports) leaves the default host API to try.
-        const Latency first = trace ? Latency::kOnSuccess : Latency::kNone;
-        error = Open(host, DefaultsOf(jack), inputChannels, outputChannels, rate, first, &stream);
-        if (error != paNoError) error = Open(host, standard, inputChannels, outputChannels, rate, print, &stream);
-    } else {
-        error = Open(host, standard, inputChannels, outputChannels, rate, print, &stream);
+    PaError error = candidates.error;
+    for (int i = 0; i < candidates.count; ++i) {
+        // An attempt that may give way to another prints the latency only
+        // once it succeeded.
+        const bool last = i == candidates.count - 1;
+        const Latency print = !trace ? Latency::kNone : last ? Latency::kBefore : Latency::kOnSuccess;
+        error = Open(host, candidates.devices[i], inputChannels, outputChannels, rate, print, &stream);
+        if (error == paNoError) break;
     }
     if (error != paNoError) {
         PrintError("Pa_OpenStream error: %s\n", error);
@@ -242,15 +262,9 @@ int32_t ZVHost_HasDevices(int32_t flags) {
     const auto usable = [&](Devices devices) {
         return (!input || devices.input != paNoDevice) && (!output || devices.output != paNoDevice);
     };
-    const PaHostApiIndex named = NamedHostApi();
+    const Candidates candidates = StartCandidates();
     bool found = false;
-    if (named >= 0) {
-        found = usable(DefaultsOf(named));
-    } else if (named == -1) {
-        const PaHostApiIndex jack = RunningJack();
-        found = (jack >= 0 && usable(DefaultsOf(jack))) ||
-                usable(Devices{Pa_GetDefaultInputDevice(), Pa_GetDefaultOutputDevice()});
-    }
+    for (int i = 0; i < candidates.count; ++i) found = found || usable(candidates.devices[i]);
     Pa_Terminate();
     return found ? 1 : 0;
 }
