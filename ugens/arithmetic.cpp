@@ -8,8 +8,10 @@
 #include <cstring>
 
 #include "back/back.h"
+#include "ugens/bus_writer.h"
 #include "ugens/families.h"
 #include "ugens/kind.h"
+#include "ugens/vector_computes.h"
 #include "zorv.h"
 
 namespace {
@@ -283,28 +285,13 @@ const ZorvPortDesc kBusReaderPorts[] = {
     ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(BusReaderUnit, output)),
 };
 
-struct BusWriterUnit {
-    ZorvUnit unit;
-    ZorvInputPart input;
-    ZorvBusOutputPart busOut;
-};
-
 // Unconnected, the target is the scratch block that nothing reads.
 void ComputeBusWriter(ZorvUnit* unit) {
     auto* self = reinterpret_cast<BusWriterUnit*>(unit);
-    const float* in = ZVU_Block(self->input);
     float* acc = ZVU_Target(self->busOut);
-    // One vector add of the 8 frames. The sum of two floats rounded from
-    // double precision is their single-precision sum (double has more than
-    // twice the digits), which is what the compiler made of the frame loop.
     ZVU_Floats8 sum;
-    ZVU_Floats8 add;
     std::memcpy(&sum, acc, sizeof sum);
-    std::memcpy(&add, in, sizeof add);
-    // Addition commutes; only which payload survives when both operands are
-    // NaN depends on the operand order, which the compiler chooses here as it
-    // did in the frame loop.
-    sum = add + sum;
+    ZVU_AddBlock(sum, ZVU_Block(self->input));
     std::memcpy(acc, &sum, sizeof sum);
 }
 
@@ -382,5 +369,9 @@ ZorvUnitClass gZorvClassMixPanGains =
     ZVU_Class<PanGainsUnit>(ZORV_UNIT_MIX_PAN_GAINS, kMixPanGainsPorts, &ComputePanGains);
 ZorvUnitClass gZorvClassBusReader = ZVU_Class<BusReaderUnit>(ZORV_UNIT_BUS_READER, kBusReaderPorts, &ComputeBusReader);
 ZorvUnitClass gZorvClassBusWriter = ZVU_Class<BusWriterUnit>(ZORV_UNIT_BUS_WRITER, kBusWriterPorts, &ComputeBusWriter);
+
+void ZVU_SelectBusComputes(ZVU_SimdPath path) {
+    gZorvBack.laneKinds[ZVU_LANE_BUS_WRITER] = ZVU_BusWriterBatchesFor(path, &ComputeBusWriter);
+}
 ZorvUnitClass gZorvClassLineIn = ZVU_Class<LineInUnit>(ZORV_UNIT_LINE_IN, kLineInPorts, &ComputeLineIn);
 ZorvUnitClass gZorvClassLineOut = ZVU_Class<LineOutUnit>(ZORV_UNIT_LINE_OUT, kLineOutPorts, &ComputeLineOut);

@@ -80,6 +80,43 @@ ZVU_ALWAYS_INLINE void StoreColumns(float* const* rows, FloatLanes<W>* columns) 
     }
 }
 
+// The 8 columns of W inputs (frame i in column i). When every block
+// repeats one value (an unconnected input always does), one column of the
+// first frames serves every frame: no transpose, and what a frame computes
+// from it alone the compiler computes once.
+template <int W, bool Fixed>
+struct Columns {
+    FloatLanes<W> column[Fixed ? 1 : ZORV_BLOCK];
+
+    ZVU_ALWAYS_INLINE void Load(const float* const* rows) {
+        if constexpr (Fixed) {
+            for (int j = 0; j < W; ++j) column[0][j] = rows[j][0];
+        } else {
+            LoadColumns<W>(column, rows);
+        }
+    }
+    ZVU_ALWAYS_INLINE const FloatLanes<W>& operator[](int i) const { return column[Fixed ? 0 : i]; }
+};
+
+// Collects whether blocks repeat their first value, bit for bit (so that -0
+// is not taken for +0, nor one not-a-number for another): each adds the
+// bits that differ from the next frame's; all repeat when none differ.
+struct ZVU_Repeats {
+    typedef uint32_t Bits8 __attribute__((vector_size(32)));
+    Bits8 differ{};
+
+    ZVU_ALWAYS_INLINE void Add(const float* block) {
+        Bits8 v;
+        std::memcpy(&v, block, sizeof v);
+        differ |= v ^ __builtin_shufflevector(v, v, 1, 2, 3, 4, 5, 6, 7, 0);
+    }
+    ZVU_ALWAYS_INLINE bool All() const {
+        uint32_t any = 0;
+        for (int i = 0; i < ZORV_BLOCK; ++i) any |= differ[i];
+        return any == 0;
+    }
+};
+
 // Whether a block is (in) the output of one of the first `count` units; an
 // input that reads its own values reads no output.
 template <typename Record, typename Part>

@@ -95,24 +95,14 @@ ZVU_ALWAYS_INLINE void SineUnit(ZorvUnit* unit) {
 // gives the frame's products from the stepped phases and the amplitudes.
 // All of a block's inputs are read before any output is written, so a unit
 // that reads a later member (or itself) sees that output's last block, as it
-// would alone.
-template <int W, typename Record, typename Value>
-ZVU_ALWAYS_INLINE void PhaseLanes(ZorvUnit* const* units, Value value) {
-    const float* frequency[W];
-    const float* amplitude[W];
-    float* output[W];
-    Lanes<W> phase;
-    for (int j = 0; j < W; ++j) {
-        auto* self = reinterpret_cast<Record*>(units[j]);
-        frequency[j] = ZVU_Block(self->frequency);
-        amplitude[j] = ZVU_Block(self->amplitude);
-        output[j] = self->output.zvo_Values;
-        phase[j] = self->phase.zvv_Value;
-    }
-    FloatLanes<W> f[ZORV_BLOCK];
-    FloatLanes<W> a[ZORV_BLOCK];
-    LoadColumns<W>(f, frequency);
-    LoadColumns<W>(a, amplitude);
+// would alone. Fixed: every frequency and amplitude block repeats one value.
+template <int W, bool Fixed, typename Value>
+ZVU_ALWAYS_INLINE void PhaseColumns(const float* const* frequency, const float* const* amplitude,
+                                    float* const* output, Lanes<W>& phase, Value value) {
+    Columns<W, Fixed> f;
+    Columns<W, Fixed> a;
+    f.Load(frequency);
+    a.Load(amplitude);
     const double twoOverRate = ZVU_TwoOverRate();
     const Lanes<W> one = ZVU_LANE_SPLAT(W, 1.0);
     const Lanes<W> minusOne = ZVU_LANE_SPLAT(W, -1.0);
@@ -128,6 +118,29 @@ ZVU_ALWAYS_INLINE void PhaseLanes(ZorvUnit* const* units, Value value) {
         out[i] = __builtin_convertvector(product, FloatLanes<W>);
     }
     StoreColumns<W>(output, out);
+}
+
+template <int W, typename Record, typename Value>
+ZVU_ALWAYS_INLINE void PhaseLanes(ZorvUnit* const* units, Value value) {
+    const float* frequency[W];
+    const float* amplitude[W];
+    float* output[W];
+    Lanes<W> phase;
+    ZVU_Repeats repeats;
+    for (int j = 0; j < W; ++j) {
+        auto* self = reinterpret_cast<Record*>(units[j]);
+        frequency[j] = ZVU_Block(self->frequency);
+        amplitude[j] = ZVU_Block(self->amplitude);
+        repeats.Add(frequency[j]);
+        repeats.Add(amplitude[j]);
+        output[j] = self->output.zvo_Values;
+        phase[j] = self->phase.zvv_Value;
+    }
+    if (repeats.All()) {
+        PhaseColumns<W, true>(frequency, amplitude, output, phase, value);
+    } else {
+        PhaseColumns<W, false>(frequency, amplitude, output, phase, value);
+    }
     for (int j = 0; j < W; ++j) ZVU_WriteBack(reinterpret_cast<Record*>(units[j])->phase.zvv_Value, static_cast<float>(phase[j]));
 }
 

@@ -37,7 +37,12 @@ ZorvComputeFunction ZVU_WaveBandSawtoothComputeFor(ZVU_SimdPath path);
 // every path).
 ZVU_LaneKind ZVU_FilterStateVariableLanesFor(ZVU_SimdPath path, ZorvComputeFunction single);
 
+// Bus writers computed together (only their sums' trip through memory
+// changes, on the vector paths).
+ZVU_LaneKind ZVU_BusWriterBatchesFor(ZVU_SimdPath path, ZorvComputeFunction single);
+
 // Put the path's computes into the oscillator and filter classes.
 void ZVU_SelectOscillatorComputes(ZVU_SimdPath path);
 void ZVU_SelectFilterComputes(ZVU_SimdPath path);
 void ZVU_SelectBandLimitedComputes(ZVU_SimdPath path);
+void ZVU_SelectBusComputes(ZVU_SimdPath path);

@@ -63,6 +63,44 @@ bool ForEachConnectedInput(ZorvUnit* unit, F f) {
 
 }  // namespace
 
+namespace {
+
+bool IsMemberInPass(ZorvNode* n) {
+    const ZorvUnit* unit = ZVU_FromLink(n);
+    return unit->zvu_PlanGeneration == gZorvProcess.passGeneration && unit->zvu_BatchRole == ZVU_BATCH_MEMBER;
+}
+
+// The first node from `next` that is no member of a batch of this pass's
+// plan (such members follow their leader and are computed by it).
+ZorvNode* PassMembers(ZorvNode* next, ZorvNode* head) {
+    while (next != head && IsMemberInPass(next)) next = next->next;
+    return next;
+}
+
+}  // namespace
+
+ZorvNode* ZVU_PlanAndCompute(ZorvNode* n, ZorvNode* head) {
+    ZorvUnit* unit = ZVU_FromLink(n);
+    ZorvNode* next = n->next;
+    const ZVU_LaneKind* lanes = nullptr;
+    if (next != head) {
+        for (const ZVU_LaneKind& kind : gZorvBack.laneKinds) {
+            if (kind.run != nullptr && unit->zvu_Compute == kind.single) lanes = &kind;
+        }
+    }
+    if (lanes != nullptr) {
+        lanes->run(n, head);
+        unit->zvu_BatchRun = lanes->run;  // read only when it leads
+    } else {
+        ZVU_SetRole(unit, ZVU_BATCH_ALONE);
+        unit->zvu_Compute(unit);
+    }
+    // After the compute: a batch plans its members then, and a circuit may
+    // have begun a newer plan, under which nothing after it is a member yet.
+    unit->zvu_PlanSkip = PassMembers(next, head);
+    return unit->zvu_PlanSkip;
+}
+
 bool ZVU_MayMove(const ZorvUnit* unit) { return unit->zvu_IsCircuit == 0 && IsPure(unit->zvu_Class->zvc_TypeId); }
 
 bool ZVU_Jump(ZVU_Jumped& jumped, ZorvUnit* unit) {

@@ -30,7 +30,7 @@
 // (ZVU_LaneKind in units/unit.h).
 
 // The roles of a unit in the plan: computed alone, leading a batch (whose
-// members follow through zvu_BatchNext), or a member (computed by its leader,
+// units it lists in zvu_Batch), or a member (computed by its leader,
 // earlier in the pass).
 enum : uint8_t {
     ZVU_BATCH_ALONE = 0,
@@ -70,24 +70,22 @@ inline void ZVU_SetRole(ZorvUnit* unit, uint8_t role) {
     unit->zvu_PlanGeneration = gZorvProcess.passGeneration;
 }
 
+// Plans the unit at n (alone, or leading a batch of its kind), computes it
+// and returns the node to go on with, which it keeps for the passes that
+// follow under the same plan.
+ZorvNode* ZVU_PlanAndCompute(ZorvNode* n, ZorvNode* head);
+
 // Computes the unit at n, or the batch it leads; returns the node to go on
-// with (read before anything computes: a unit may leave the list then).
+// with, passing by the members of batches computed already (a run list
+// changes only between passes, and every change plans anew).
 inline ZorvNode* ZVU_ComputeNext(ZorvNode* n, ZorvNode* head) {
     ZorvUnit* unit = ZVU_FromLink(n);
-    ZorvNode* next = n->next;
-    const bool planned = unit->zvu_PlanGeneration == gZorvProcess.passGeneration;
-    if (planned && unit->zvu_BatchRole != ZVU_BATCH_LEADER) {
-        if (unit->zvu_BatchRole == ZVU_BATCH_ALONE) unit->zvu_Compute(unit);
-        return next;
+    if (unit->zvu_PlanGeneration != gZorvProcess.passGeneration) return ZVU_PlanAndCompute(n, head);
+    switch (unit->zvu_BatchRole) {
+    case ZVU_BATCH_ALONE: unit->zvu_Compute(unit); return unit->zvu_PlanSkip;
+    case ZVU_BATCH_LEADER: unit->zvu_BatchRun(n, head); return unit->zvu_PlanSkip;
+    default: return n->next;  // a member: its leader computed it
     }
-    if (next != head) {
-        for (const ZVU_LaneKind& kind : gZorvBack.laneKinds) {
-            if (kind.run != nullptr && unit->zvu_Compute == kind.single) return kind.run(n, head);
-        }
-    }
-    ZVU_SetRole(unit, ZVU_BATCH_ALONE);
-    unit->zvu_Compute(unit);
-    return next;
 }
 
 // Plans the batch of a kind from n: up to W units computed by `single`, each
@@ -122,25 +120,24 @@ inline int ZVU_PlanBatch(ZorvNode* n, ZorvNode* head, ZorvComputeFunction single
 template <int W, typename ReadsEarlier, typename LanesCompute>
 inline ZorvNode* ZVU_RunBatch(ZorvNode* n, ZorvNode* head, ZorvComputeFunction single, ReadsEarlier readsEarlier,
                               LanesCompute lanes) {
-    ZorvUnit* units[W];
+    static_assert(W <= ZVU_MAX_LANES);
     ZorvUnit* leader = ZVU_FromLink(n);
     ZorvNode* after = n->next;
     if (leader->zvu_PlanGeneration == gZorvProcess.passGeneration) {  // a leader
-        units[0] = leader;
-        for (int k = 1; k < W; ++k) units[k] = units[k - 1]->zvu_BatchNext;
-        lanes(units);
+        lanes(leader->zvu_Batch);
         return after;
     }
+    ZorvUnit* units[W];
     if (ZVU_PlanBatch<W>(n, head, single, readsEarlier, units) < W) {
         ZVU_SetRole(leader, ZVU_BATCH_ALONE);
         single(leader);
         return after;
     }
     ZVU_SetRole(leader, ZVU_BATCH_LEADER);
-    for (int k = 1; k < W; ++k) {
-        units[k - 1]->zvu_BatchNext = units[k];
-        ZVU_SetRole(units[k], ZVU_BATCH_MEMBER);
+    for (int k = 0; k < W; ++k) {
+        leader->zvu_Batch[k] = units[k];
+        if (k > 0) ZVU_SetRole(units[k], ZVU_BATCH_MEMBER);
     }
-    lanes(units);
+    lanes(leader->zvu_Batch);
     return after;
 }

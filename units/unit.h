@@ -35,11 +35,13 @@ struct ZVU_LaneKind {
     ZorvNode* (*run)(ZorvNode* n, ZorvNode* head);
 };
 
-constexpr int ZVU_LANE_KINDS = 4;
+constexpr int ZVU_LANE_KINDS = 5;
+constexpr int ZVU_MAX_LANES = 8;  // units in a batch at most
 constexpr int ZVU_LANE_SINE = 0;
 constexpr int ZVU_LANE_SAWTOOTH = 1;
 constexpr int ZVU_LANE_BIQUAD = 2;
 constexpr int ZVU_LANE_STATE_VARIABLE = 3;
+constexpr int ZVU_LANE_BUS_WRITER = 4;
 
 // Port kinds (one flag per port); lookups name the kinds they accept as a mask.
 enum : uint8_t {
@@ -178,8 +180,15 @@ struct ZorvUnit {
     uint8_t zvu_Flags;              // ZVU_FLAG_STOP_REQUESTED
     uint8_t zvu_Claim;              // ZVU_CLAIM_...; changed atomically by both sides
     uint8_t zvu_BatchRole;          // back: ZVU_BATCH_... in the plan of zvu_PlanGeneration
-    ZorvUnit* zvu_BatchNext;        // back: the next member of the batch it leads or is in
     uint64_t zvu_PlanGeneration;    // back: the batch plan its role belongs to (0: none)
+    // back, in that plan: the node to go on with after it (its successor, or
+    // the first that is no member of a batch computed already), and for a
+    // leader its kind's batch compute
+    ZorvNode* zvu_PlanSkip;
+    ZorvNode* (*zvu_BatchRun)(ZorvNode* n, ZorvNode* head);
+    // back: the units of the batch it leads, itself first (read at once
+    // rather than one member after another)
+    ZorvUnit* zvu_Batch[ZVU_MAX_LANES];
 };
 
 // Takes the claim on a free unit; false when the other side holds it.

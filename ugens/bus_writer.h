@@ -1,0 +1,26 @@
+// The bus writer's record and its add, shared by its one-unit compute
+// (ugens/arithmetic.cpp) and its batches (ugens/bus_writers.cpp).
+#pragma once
+
+#include <cstring>
+
+#include "ugens/kind.h"
+#include "units/unit.h"
+
+struct BusWriterUnit {
+    ZorvUnit unit;
+    ZorvInputPart input;
+    ZorvBusOutputPart busOut;
+};
+
+// One vector add of a block into a sum. The sum of two floats rounded from
+// double precision is their single-precision sum (double has more than twice
+// the digits), which is what the compiler made of the frame loop. Addition
+// commutes; only which payload survives when both operands are NaN depends
+// on the operand order, which the compiler chooses here as it did in the
+// frame loop.
+inline __attribute__((always_inline)) void ZVU_AddBlock(ZVU_Floats8& sum, const float* block) {
+    ZVU_Floats8 add;
+    std::memcpy(&add, block, sizeof add);
+    sum = add + sum;
+}
