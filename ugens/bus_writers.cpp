@@ -12,10 +12,9 @@
 
 namespace {
 
-constexpr int kWriters = 8;
-
 // Built for AVX2 (which every processor of the vector paths runs), where a
 // block is one register; on the baseline it would pass through the stack.
+template <int W>
 #if defined(__x86_64__)
 __attribute__((target("avx2")))
 #endif
@@ -23,7 +22,7 @@ void WriterBatch(ZorvUnit* const* units) {
     float* target = ZVU_Target(reinterpret_cast<BusWriterUnit*>(units[0])->busOut);
     ZVU_Floats8 sum;
     std::memcpy(&sum, target, sizeof sum);
-    for (int k = 0; k < kWriters; ++k) {
+    for (int k = 0; k < W; ++k) {
         auto* self = reinterpret_cast<BusWriterUnit*>(units[k]);
         float* acc = ZVU_Target(self->busOut);
         if (acc != target) {
@@ -38,15 +37,21 @@ void WriterBatch(ZorvUnit* const* units) {
 
 bool ReadsNoWriter(ZorvUnit*, ZorvUnit* const*, int) { return false; }
 
+// As many writers as the path's oscillators and filters have lanes, so that
+// the writers of voices listed one after another, passing by the units their
+// batches computed, make whole batches too.
+template <int W>
 ZorvNode* WriterRun(ZorvNode* n, ZorvNode* head) {
-    return ZVU_RunBatch<kWriters>(n, head, gZorvBack.laneKinds[ZVU_LANE_BUS_WRITER].single, ReadsNoWriter,
-                                  WriterBatch);
+    return ZVU_RunBatch<W>(n, head, gZorvBack.laneKinds[ZVU_LANE_BUS_WRITER].single, ReadsNoWriter, WriterBatch<W>);
 }
 
 }  // namespace
 
 ZVU_LaneKind ZVU_BusWriterBatchesFor(ZVU_SimdPath path, ZorvComputeFunction single) {
     // The scalar and baseline paths keep every compute one unit at a time.
-    const bool batches = path == ZVU_SIMD_AVX2 || path == ZVU_SIMD_AVX512;
-    return ZVU_LaneKind{single, batches ? &WriterRun : nullptr};
+    switch (path) {
+    case ZVU_SIMD_AVX2: return ZVU_LaneKind{single, &WriterRun<4>};
+    case ZVU_SIMD_AVX512: return ZVU_LaneKind{single, &WriterRun<8>};
+    default: return ZVU_LaneKind{single, nullptr};
+    }
 }

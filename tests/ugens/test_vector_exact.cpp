@@ -304,6 +304,76 @@ TEST_P(VectorPaths, SawsAndBiquadsInLanesMatchTheScalarPath) {
     }
 }
 
+// Oscillators whose inputs repeat one value through the block (as every
+// unconnected input does), each through its own bus writer: frequencies at
+// and beyond half the rate, zero of both signs, not a number and infinite;
+// amplitudes of every kind, tiny ones included. The writers add into two
+// buses in turns, some into none; later one oscillator's amplitude is
+// connected to another's output (its batch reads inputs that vary again) and
+// one writer moves to the other bus. Every oscillator's output and phase and
+// both buses after every block.
+std::vector<uint32_t> RenderRepeatedInputs(ZVU_SimdPath path) {
+    using zorv_test::InputOf;
+    std::vector<uint32_t> trace;
+    EXPECT_EQ(Zorv_Initialize(), 0);
+    EXPECT_EQ(ZVU_UseSimdPath(path), path);
+    EXPECT_EQ(Zorv_Start(ZORV_START_NON_REAL_TIME, 44100.0), 0);
+    const float frequencies[] = {22050, -22050, 30000, kNaN, kInf, -kInf, 0.0f, -0.0f, 1e-3f, 440, 22049.99f, 1e30f};
+    const float amplitudes[] = {kNaN, kInf, -kInf, -0.0f, 0.0f, 1, -1, 1e30f, kTiny};
+    const int32_t buses[2] = {Zorv_CreateUnit(ZORV_UNIT_BUS_READER, 0, 0), Zorv_CreateUnit(ZORV_UNIT_BUS_READER, 0, 0)};
+    std::vector<int32_t> oscillators, writers;
+    for (int k = 0; k < 40; ++k) {
+        const int32_t osc = Zorv_CreateUnit(k < 24 ? ZORV_UNIT_WAVE_SINE : ZORV_UNIT_WAVE_SAWTOOTH, 0, 0);
+        oscillators.push_back(osc);
+        for (float& v : InputOf(osc, ZORV_PORT_FREQUENCY)->zvi_Values) v = frequencies[k % 12];
+        for (float& v : InputOf(osc, ZORV_PORT_AMPLITUDE)->zvi_Values) v = amplitudes[(5 * k) % 9];
+        zorv_test::ApplyNow(osc, ZORV_PORT_PHASE, 0, (k % 4 == 0) ? kBelowOne : -1.0f + 0.047f * k);
+        const int32_t writer = Zorv_CreateUnit(ZORV_UNIT_BUS_WRITER, 0, 0);
+        writers.push_back(writer);
+        EXPECT_EQ(Zorv_ConnectUnits(osc, ZORV_PORT_OUTPUT, 0, writer, ZORV_PORT_INPUT, 0), 0);
+        if (k % 7 != 6) {
+            EXPECT_EQ(Zorv_ConnectUnits(writer, ZORV_PORT_BUS_OUT, 0, buses[(k / 3) % 2], ZORV_PORT_BUS_IN, 0), 0);
+        }
+        EXPECT_EQ(Zorv_StartUnit(osc), 0);
+        EXPECT_EQ(Zorv_StartUnit(writer), 0);
+    }
+    for (int32_t bus : buses) EXPECT_EQ(Zorv_StartUnit(bus), 0);
+    ZorvS_Tick(nullptr, nullptr);
+    for (int block = 0; block < 300; ++block) {
+        if (block == 150) {
+            EXPECT_EQ(Zorv_ConnectUnits(oscillators[3], ZORV_PORT_OUTPUT, 0, oscillators[9], ZORV_PORT_AMPLITUDE, 0), 0);
+            EXPECT_EQ(Zorv_ConnectUnits(writers[10], ZORV_PORT_BUS_OUT, 0, buses[1], ZORV_PORT_BUS_IN, 0), 100);  // replaced
+        }
+        {
+            ZorvS_DenormalScope flush;
+            ZorvS_RunUnitList(&gZorvBack.runLists[1]);
+        }
+        for (int32_t osc : oscillators) {
+            for (float v : zorv_test::OutputBlock(osc, ZORV_PORT_OUTPUT)) trace.push_back(static_cast<uint32_t>(Bits(v)));
+            trace.push_back(static_cast<uint32_t>(Bits(zorv_test::VariableValue(osc, ZORV_PORT_PHASE))));
+        }
+        for (int32_t bus : buses) {
+            for (float v : zorv_test::OutputBlock(bus, ZORV_PORT_OUTPUT)) trace.push_back(static_cast<uint32_t>(Bits(v)));
+        }
+    }
+    EXPECT_EQ(Zorv_Terminate(), 0);
+    return trace;
+}
+
+TEST_P(VectorPaths, RepeatedInputsAndBusWritersMatchTheScalarPath) {
+    const std::vector<uint32_t> want = RenderRepeatedInputs(ZVU_SIMD_SCALAR);
+    const std::vector<uint32_t> got = RenderRepeatedInputs(GetParam());
+    ASSERT_EQ(want.size(), got.size());
+    constexpr size_t kPerBlock = 40 * (ZORV_BLOCK + 1) + 2 * ZORV_BLOCK;
+    for (size_t i = 0; i < want.size(); ++i) {
+        const size_t at = i % kPerBlock;
+        ASSERT_EQ(want[i], got[i]) << "block " << i / kPerBlock << ", "
+                                   << (at < 40 * 9 ? "oscillator " + std::to_string(at / 9) + " value " +
+                                                         std::to_string(at % 9) + " (8: the phase)"
+                                                   : "bus " + std::to_string((at - 40 * 9) / ZORV_BLOCK));
+    }
+}
+
 // ZORV_SIMD forces a path; one the processor cannot run, or a name that is
 // no path, leaves the choice to the processor's features.
 TEST(SimdChoice, TheEnvironmentForcesARunnablePath) {
