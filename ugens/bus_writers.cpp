@@ -37,12 +37,14 @@ void WriterBatch(ZorvUnit* const* units) {
 
 bool ReadsNoWriter(ZorvUnit*, ZorvUnit* const*, int) { return false; }
 
-// As many writers as the path's oscillators and filters have lanes, so that
+// As many writers as the path's oscillators and filters have lanes (or twice
+// as many, as they compute pairs of vectors), so that
 // the writers of voices listed one after another, passing by the units their
 // batches computed, make whole batches too.
 template <int W>
 ZorvNode* WriterRun(ZorvNode* n, ZorvNode* head) {
-    return ZVU_RunBatch<W>(n, head, gZorvBack.laneKinds[ZVU_LANE_BUS_WRITER].single, ReadsNoWriter, WriterBatch<W>);
+    return ZVU_RunBatchOrPair<W>(n, head, gZorvBack.laneKinds[ZVU_LANE_BUS_WRITER].single, ReadsNoWriter,
+                                 WriterBatch<W>, WriterBatch<2 * W>);
 }
 
 }  // namespace

@@ -16,46 +16,55 @@
 
 namespace {
 
-template <int W>
+// G vectors of W biquads; their chains of output history are independent,
+// so they overlap.
+template <int W, int G>
 ZVU_ALWAYS_INLINE void BiquadLanes(ZorvUnit* const* units) {
-    const float* input[W];
-    float* output[W];
-    Lanes<W> a0, a1, a2, b1, b2, y1, y2;
-    FloatLanes<W> x1, x2;
-    for (int j = 0; j < W; ++j) {
+    const float* input[G * W];
+    float* output[G * W];
+    Lanes<W> a0[G], a1[G], a2[G], b1[G], b2[G], y1[G], y2[G];
+    FloatLanes<W> x1[G], x2[G];
+    for (int j = 0; j < G * W; ++j) {
         auto* self = reinterpret_cast<FilterBiquadUnit*>(units[j]);
+        const int g = j / W;
+        const int l = j % W;
         input[j] = ZVU_Block(self->input);
         output[j] = self->output.zvo_Values;
-        a0[j] = self->a0.zvv_Value;
-        a1[j] = self->a1.zvv_Value;
-        a2[j] = self->a2.zvv_Value;
-        b1[j] = self->b1.zvv_Value;
-        b2[j] = self->b2.zvv_Value;
-        x1[j] = self->x1;
-        x2[j] = self->x2;
-        y1[j] = self->y1;
-        y2[j] = self->y2;
+        a0[g][l] = self->a0.zvv_Value;
+        a1[g][l] = self->a1.zvv_Value;
+        a2[g][l] = self->a2.zvv_Value;
+        b1[g][l] = self->b1.zvv_Value;
+        b2[g][l] = self->b2.zvv_Value;
+        x1[g][l] = self->x1;
+        x2[g][l] = self->x2;
+        y1[g][l] = self->y1;
+        y2[g][l] = self->y2;
     }
-    FloatLanes<W> in[ZORV_BLOCK];
-    LoadColumns<W>(in, input);
-    FloatLanes<W> out[ZORV_BLOCK];
+    FloatLanes<W> in[G][ZORV_BLOCK];
+    for (int g = 0; g < G; ++g) LoadColumns<W>(in[g], input + g * W);
+    FloatLanes<W> out[G][ZORV_BLOCK];
     for (int i = 0; i < ZORV_BLOCK; ++i) {
-        const FloatLanes<W> x = in[i];
-        const Lanes<W> y = 2.0 * (a0 * __builtin_convertvector(x, Lanes<W>) + a1 * __builtin_convertvector(x1, Lanes<W>) +
-                                  a2 * __builtin_convertvector(x2, Lanes<W>) - b1 * y1 - b2 * y2);
-        out[i] = __builtin_convertvector(y, FloatLanes<W>);
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
+        for (int g = 0; g < G; ++g) {
+            const FloatLanes<W> x = in[g][i];
+            const Lanes<W> y =
+                2.0 * (a0[g] * __builtin_convertvector(x, Lanes<W>) + a1[g] * __builtin_convertvector(x1[g], Lanes<W>) +
+                       a2[g] * __builtin_convertvector(x2[g], Lanes<W>) - b1[g] * y1[g] - b2[g] * y2[g]);
+            out[g][i] = __builtin_convertvector(y, FloatLanes<W>);
+            x2[g] = x1[g];
+            x1[g] = x;
+            y2[g] = y1[g];
+            y1[g] = y;
+        }
     }
-    StoreColumns<W>(output, out);
-    for (int j = 0; j < W; ++j) {
+    for (int g = 0; g < G; ++g) StoreColumns<W>(output + g * W, out[g]);
+    for (int j = 0; j < G * W; ++j) {
         auto* self = reinterpret_cast<FilterBiquadUnit*>(units[j]);
-        self->x1 = x1[j];
-        self->x2 = x2[j];
-        self->y1 = static_cast<float>(y1[j]);
-        self->y2 = static_cast<float>(y2[j]);
+        const int g = j / W;
+        const int l = j % W;
+        self->x1 = x1[g][l];
+        self->x2 = x2[g][l];
+        self->y1 = static_cast<float>(y1[g][l]);
+        self->y2 = static_cast<float>(y2[g][l]);
         ZVU_RestIfNotFinite(self->x1, self->x2, self->y1, self->y2);
     }
 }
@@ -154,9 +163,13 @@ constexpr int kAvx2Width = 4;
 constexpr int kAvx512Width = 8;
 
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) void BiquadAvx2Lanes(ZorvUnit* const* units) { BiquadLanes<kAvx2Width>(units); }
+__attribute__((target("avx2"))) void BiquadAvx2Lanes(ZorvUnit* const* units) { BiquadLanes<kAvx2Width, 1>(units); }
+__attribute__((target("avx2"))) void BiquadAvx2Pairs(ZorvUnit* const* units) { BiquadLanes<kAvx2Width, 2>(units); }
 __attribute__((target("avx512f"))) void BiquadAvx512Lanes(ZorvUnit* const* units) {
-    BiquadLanes<kAvx512Width>(units);
+    BiquadLanes<kAvx512Width, 1>(units);
+}
+__attribute__((target("avx512f"))) void BiquadAvx512Pairs(ZorvUnit* const* units) {
+    BiquadLanes<kAvx512Width, 2>(units);
 }
 __attribute__((target("avx2"))) void StateVariableAvx2Lanes(ZorvUnit* const* units) {
     StateVariableLanes<kAvx2Width>(units);
@@ -172,10 +185,12 @@ ZorvNode* StateVariableAvx512Run(ZorvNode* n, ZorvNode* head) {
                                       StateVariableAvx512Lanes);
 }
 ZorvNode* BiquadAvx2Run(ZorvNode* n, ZorvNode* head) {
-    return ZVU_RunBatch<kAvx2Width>(n, head, BiquadSingle(), BiquadReadsEarlier, BiquadAvx2Lanes);
+    return ZVU_RunBatchOrPair<kAvx2Width>(n, head, BiquadSingle(), BiquadReadsEarlier, BiquadAvx2Lanes,
+                                          BiquadAvx2Pairs);
 }
 ZorvNode* BiquadAvx512Run(ZorvNode* n, ZorvNode* head) {
-    return ZVU_RunBatch<kAvx512Width>(n, head, BiquadSingle(), BiquadReadsEarlier, BiquadAvx512Lanes);
+    return ZVU_RunBatchOrPair<kAvx512Width>(n, head, BiquadSingle(), BiquadReadsEarlier, BiquadAvx512Lanes,
+                                            BiquadAvx512Pairs);
 }
 #endif
 }  // namespace

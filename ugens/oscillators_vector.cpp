@@ -90,58 +90,67 @@ ZVU_ALWAYS_INLINE void SineUnit(ZorvUnit* unit) {
 
 // ---- Units in lanes ----------------------------------------------------------
 
-// W phase oscillators of one kind, one per lane, frame by frame: each lane
-// makes its unit's operations in its unit's order; value(out, phase, a)
-// gives the frame's products from the stepped phases and the amplitudes.
-// All of a block's inputs are read before any output is written, so a unit
-// that reads a later member (or itself) sees that output's last block, as it
-// would alone. Fixed: every frequency and amplitude block repeats one value.
-template <int W, bool Fixed, typename Value>
+// G vectors of W phase oscillators of one kind, one per lane, frame by
+// frame: each lane makes its unit's operations in its unit's order;
+// value(out, phase, a) gives the frame's products from the stepped phases and
+// the amplitudes. The G vectors' phase chains are independent, so they
+// overlap. All of a block's inputs are read before any output is written, so
+// a unit that reads a later member (or itself) sees that output's last block,
+// as it would alone. Fixed: every frequency and amplitude block repeats one
+// value.
+template <int W, int G, bool Fixed, typename Value>
 ZVU_ALWAYS_INLINE void PhaseColumns(const float* const* frequency, const float* const* amplitude,
-                                    float* const* output, Lanes<W>& phase, Value value) {
-    Columns<W, Fixed> f;
-    Columns<W, Fixed> a;
-    f.Load(frequency);
-    a.Load(amplitude);
+                                    float* const* output, Lanes<W>* phase, Value value) {
+    Columns<W, Fixed> f[G];
+    Columns<W, Fixed> a[G];
+    for (int g = 0; g < G; ++g) {
+        f[g].Load(frequency + g * W);
+        a[g].Load(amplitude + g * W);
+    }
     const double twoOverRate = ZVU_TwoOverRate();
     const Lanes<W> one = ZVU_LANE_SPLAT(W, 1.0);
     const Lanes<W> minusOne = ZVU_LANE_SPLAT(W, -1.0);
-    FloatLanes<W> out[ZORV_BLOCK];
+    FloatLanes<W> out[G][ZORV_BLOCK];
     for (int i = 0; i < ZORV_BLOCK; ++i) {
-        const Lanes<W> x = twoOverRate * __builtin_convertvector(f[i], Lanes<W>);
-        const Lanes<W> high = x > one ? one : x;
-        const Lanes<W> inc = x >= minusOne ? high : minusOne;
-        phase += inc;
-        phase = phase >= one ? phase - 2.0 : (phase < minusOne ? phase + 2.0 : phase);
-        Lanes<W> product;
-        value(product, phase, __builtin_convertvector(a[i], Lanes<W>));
-        out[i] = __builtin_convertvector(product, FloatLanes<W>);
+        for (int g = 0; g < G; ++g) {
+            const Lanes<W> x = twoOverRate * __builtin_convertvector(f[g][i], Lanes<W>);
+            const Lanes<W> high = x > one ? one : x;
+            const Lanes<W> inc = x >= minusOne ? high : minusOne;
+            Lanes<W> p = phase[g] + inc;
+            p = p >= one ? p - 2.0 : (p < minusOne ? p + 2.0 : p);
+            phase[g] = p;
+            Lanes<W> product;
+            value(product, p, __builtin_convertvector(a[g][i], Lanes<W>));
+            out[g][i] = __builtin_convertvector(product, FloatLanes<W>);
+        }
     }
-    StoreColumns<W>(output, out);
+    for (int g = 0; g < G; ++g) StoreColumns<W>(output + g * W, out[g]);
 }
 
-template <int W, typename Record, typename Value>
+template <int W, int G, typename Record, typename Value>
 ZVU_ALWAYS_INLINE void PhaseLanes(ZorvUnit* const* units, Value value) {
-    const float* frequency[W];
-    const float* amplitude[W];
-    float* output[W];
-    Lanes<W> phase;
+    const float* frequency[G * W];
+    const float* amplitude[G * W];
+    float* output[G * W];
+    Lanes<W> phase[G];
     ZVU_Repeats repeats;
-    for (int j = 0; j < W; ++j) {
+    for (int j = 0; j < G * W; ++j) {
         auto* self = reinterpret_cast<Record*>(units[j]);
         frequency[j] = ZVU_Block(self->frequency);
         amplitude[j] = ZVU_Block(self->amplitude);
         repeats.Add(frequency[j]);
         repeats.Add(amplitude[j]);
         output[j] = self->output.zvo_Values;
-        phase[j] = self->phase.zvv_Value;
+        phase[j / W][j % W] = self->phase.zvv_Value;
     }
     if (repeats.All()) {
-        PhaseColumns<W, true>(frequency, amplitude, output, phase, value);
+        PhaseColumns<W, G, true>(frequency, amplitude, output, phase, value);
     } else {
-        PhaseColumns<W, false>(frequency, amplitude, output, phase, value);
+        PhaseColumns<W, G, false>(frequency, amplitude, output, phase, value);
     }
-    for (int j = 0; j < W; ++j) ZVU_WriteBack(reinterpret_cast<Record*>(units[j])->phase.zvv_Value, static_cast<float>(phase[j]));
+    for (int j = 0; j < G * W; ++j) {
+        ZVU_WriteBack(reinterpret_cast<Record*>(units[j])->phase.zvv_Value, static_cast<float>(phase[j / W][j % W]));
+    }
 }
 
 // sin(pi * phase) * amplitude: the fold and the polynomial of ZVU_SinePi.
@@ -157,9 +166,9 @@ ZVU_ALWAYS_INLINE void SineValue(Lanes<W>& product, const Lanes<W>& phase, const
     product = s * amplitude;
 }
 
-template <int W>
+template <int W, int G>
 ZVU_ALWAYS_INLINE void SineLanes(ZorvUnit* const* units) {
-    PhaseLanes<W, WaveSineUnit>(units, [](Lanes<W>& p, const Lanes<W>& phase, const Lanes<W>& a) {
+    PhaseLanes<W, G, WaveSineUnit>(units, [](Lanes<W>& p, const Lanes<W>& phase, const Lanes<W>& a) {
         SineValue<W>(p, phase, a);
     });
 }
@@ -167,9 +176,9 @@ ZVU_ALWAYS_INLINE void SineLanes(ZorvUnit* const* units) {
 using WaveSawtoothUnit = ZVU_WaveUnit<ZORV_UNIT_WAVE_SAWTOOTH>;
 
 // The sawtooth's value is its phase times the amplitude.
-template <int W>
+template <int W, int G>
 ZVU_ALWAYS_INLINE void SawtoothLanes(ZorvUnit* const* units) {
-    PhaseLanes<W, WaveSawtoothUnit>(
+    PhaseLanes<W, G, WaveSawtoothUnit>(
         units, [](Lanes<W>& p, const Lanes<W>& phase, const Lanes<W>& a) { p = phase * a; });
 }
 
@@ -196,14 +205,17 @@ ZorvComputeFunction SawtoothSingle() { return gZorvBack.laneKinds[ZVU_LANE_SAWTO
     Attribute void Name##Unit(ZorvUnit* unit) { SineUnit(unit); }
 #define ZVU_SINE_PATH(Name, Attribute)                                                                          \
     ZVU_SINE_UNIT(Name, Attribute)                                                                            \
-    Attribute void Name##Lanes(ZorvUnit* const* units) { SineLanes<Name##Width>(units); }                \
+    Attribute void Name##Lanes(ZorvUnit* const* units) { SineLanes<Name##Width, 1>(units); }             \
+    Attribute void Name##Pairs(ZorvUnit* const* units) { SineLanes<Name##Width, 2>(units); }             \
     ZorvNode* Name##Run(ZorvNode* n, ZorvNode* head) {                                                        \
-        return ZVU_RunBatch<Name##Width>(n, head, &Name##Unit, PhaseReadsEarlier<WaveSineUnit>, Name##Lanes);   \
+        return ZVU_RunBatchOrPair<Name##Width>(n, head, &Name##Unit, PhaseReadsEarlier<WaveSineUnit>,          \
+                                               Name##Lanes, Name##Pairs);                                     \
     }                                                                                                         \
-    Attribute void Name##SawLanes(ZorvUnit* const* units) { SawtoothLanes<Name##Width>(units); }            \
+    Attribute void Name##SawLanes(ZorvUnit* const* units) { SawtoothLanes<Name##Width, 1>(units); }      \
+    Attribute void Name##SawPairs(ZorvUnit* const* units) { SawtoothLanes<Name##Width, 2>(units); }      \
     ZorvNode* Name##SawRun(ZorvNode* n, ZorvNode* head) {                                                     \
-        return ZVU_RunBatch<Name##Width>(n, head, SawtoothSingle(), PhaseReadsEarlier<WaveSawtoothUnit>,       \
-                                         Name##SawLanes);                                                     \
+        return ZVU_RunBatchOrPair<Name##Width>(n, head, SawtoothSingle(), PhaseReadsEarlier<WaveSawtoothUnit>, \
+                                               Name##SawLanes, Name##SawPairs);                               \
     }
 
 // Lanes per batch: one vector register of doubles (wider generic vectors

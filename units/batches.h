@@ -22,6 +22,9 @@
 // again the units whose role belongs to an older one.
 #pragma once
 
+#include <cstddef>
+#include <type_traits>
+
 #include "back/back.h"
 #include "core/process.h"
 #include "units/unit.h"
@@ -45,8 +48,8 @@ void ZVU_BeginPass();
 
 // The units a batch would move over: each one's record and the blocks its
 // inputs read from other units.
-constexpr int ZVU_MAX_JUMPED = 24;
-constexpr int ZVU_MAX_JUMPED_READS = 48;
+constexpr int ZVU_MAX_JUMPED = 48;
+constexpr int ZVU_MAX_JUMPED_READS = 96;
 struct ZVU_Jumped {
     int count = 0;
     int reads = 0;
@@ -113,31 +116,58 @@ inline int ZVU_PlanBatch(ZorvNode* n, ZorvNode* head, ZorvComputeFunction single
     return count;
 }
 
-// The batch n leads, planned now if its plan is older than the pass: with W
-// units, `lanes` computes them; with fewer, the unit at n computes alone (the
-// next one plans anew). Returns the node after n: the members that follow
-// are passed by.
-template <int W, typename ReadsEarlier, typename LanesCompute>
-inline ZorvNode* ZVU_RunBatch(ZorvNode* n, ZorvNode* head, ZorvComputeFunction single, ReadsEarlier readsEarlier,
-                              LanesCompute lanes) {
-    static_assert(W <= ZVU_MAX_LANES);
+// The batch n leads, planned now if its plan is older than the pass: with
+// 2W units (when `pair` computes two vectors of lanes at once, so that their
+// serial chains of state overlap), `pair` computes them; with W, `lanes`;
+// with fewer, the unit at n computes alone (the next one plans anew).
+// Returns the node after n: the members that follow are passed by.
+template <int W, typename ReadsEarlier, typename LanesCompute, typename PairCompute>
+inline ZorvNode* ZVU_RunBatchOrPair(ZorvNode* n, ZorvNode* head, ZorvComputeFunction single,
+                                    ReadsEarlier readsEarlier, LanesCompute lanes, PairCompute pair) {
+    constexpr bool kPairs = !std::is_same_v<PairCompute, std::nullptr_t>;
+    constexpr int kMost = kPairs ? 2 * W : W;
+    static_assert(kMost <= ZVU_MAX_LANES);
     ZorvUnit* leader = ZVU_FromLink(n);
     ZorvNode* after = n->next;
     if (leader->zvu_PlanGeneration == gZorvProcess.passGeneration) {  // a leader
+        if constexpr (kPairs) {
+            if (leader->zvu_BatchSize == 2 * W) {
+                pair(leader->zvu_Batch);
+                return after;
+            }
+        }
         lanes(leader->zvu_Batch);
         return after;
     }
-    ZorvUnit* units[W];
-    if (ZVU_PlanBatch<W>(n, head, single, readsEarlier, units) < W) {
+    ZorvUnit* units[kMost];
+    const int found = ZVU_PlanBatch<kMost>(n, head, single, readsEarlier, units);
+    if (found < W) {
         ZVU_SetRole(leader, ZVU_BATCH_ALONE);
         single(leader);
         return after;
     }
+    // The units after the first W were checked against those before them
+    // only, so the first W make a batch by themselves.
+    const int size = found == kMost ? kMost : W;
     ZVU_SetRole(leader, ZVU_BATCH_LEADER);
-    for (int k = 0; k < W; ++k) {
+    leader->zvu_BatchSize = static_cast<uint8_t>(size);
+    for (int k = 0; k < size; ++k) {
         leader->zvu_Batch[k] = units[k];
         if (k > 0) ZVU_SetRole(units[k], ZVU_BATCH_MEMBER);
     }
+    if constexpr (kPairs) {
+        if (size == 2 * W) {
+            pair(leader->zvu_Batch);
+            return after;
+        }
+    }
     lanes(leader->zvu_Batch);
     return after;
+}
+
+// Batches of W units only.
+template <int W, typename ReadsEarlier, typename LanesCompute>
+inline ZorvNode* ZVU_RunBatch(ZorvNode* n, ZorvNode* head, ZorvComputeFunction single, ReadsEarlier readsEarlier,
+                              LanesCompute lanes) {
+    return ZVU_RunBatchOrPair<W>(n, head, single, readsEarlier, lanes, nullptr);
 }

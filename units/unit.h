@@ -36,7 +36,7 @@ struct ZVU_LaneKind {
 };
 
 constexpr int ZVU_LANE_KINDS = 5;
-constexpr int ZVU_MAX_LANES = 8;  // units in a batch at most
+constexpr int ZVU_MAX_LANES = 16;  // units in a batch at most
 constexpr int ZVU_LANE_SINE = 0;
 constexpr int ZVU_LANE_SAWTOOTH = 1;
 constexpr int ZVU_LANE_BIQUAD = 2;
@@ -180,6 +180,7 @@ struct ZorvUnit {
     uint8_t zvu_Flags;              // ZVU_FLAG_STOP_REQUESTED
     uint8_t zvu_Claim;              // ZVU_CLAIM_...; changed atomically by both sides
     uint8_t zvu_BatchRole;          // back: ZVU_BATCH_... in the plan of zvu_PlanGeneration
+    uint8_t zvu_BatchSize;          // back: the units of the batch it leads
     uint64_t zvu_PlanGeneration;    // back: the batch plan its role belongs to (0: none)
     // back, in that plan: the node to go on with after it (its successor, or
     // the first that is no member of a batch computed already), and for a
