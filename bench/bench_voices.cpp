@@ -8,12 +8,17 @@
 // of one voice for one frame.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "ugens/biquad_lanes.h"
+#include "ugens/bus_writer.h"
 #include "ugens/phase.h"
+#include "ugens/phase_lanes.h"
 #include "ugens/simd.h"
 #include "ugens/vector_computes.h"
 #include "zorv.h"
@@ -231,13 +236,21 @@ void BM_P1LimitPath(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n * kFramesPerSleep);
 }
 
+// The filter's coefficients as it holds them: halved, in single precision.
+const double* FilterCoefficients() {
+    static const std::array<double, 5> c = [] {
+        const Lowpass lp = Butterworth2k();
+        return std::array<double, 5>{static_cast<float>(lp.b0 / 2), static_cast<float>(lp.b1 / 2),
+                                     static_cast<float>(lp.b2 / 2), static_cast<float>(lp.a1 / 2),
+                                     static_cast<float>(lp.a2 / 2)};
+    }();
+    return c.data();
+}
+
 void BM_P2Limit(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     LimitVoices v(n, 0.3);
-    const Lowpass lp = Butterworth2k();
-    // As the filter holds them: single precision, then doubled.
-    const double c[5] = {static_cast<float>(lp.b0 / 2), static_cast<float>(lp.b1 / 2), static_cast<float>(lp.b2 / 2),
-                         static_cast<float>(lp.a1 / 2), static_cast<float>(lp.a2 / 2)};
+    const double* c = FilterCoefficients();
     for (auto _ : state) {
         for (int block = 0; block < kBlocksPerSleep; ++block) {
             for (int k = 0; k < n; ++k) SawVoiceBlock(v, k, c);
@@ -246,6 +259,169 @@ void BM_P2Limit(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations() * n * kFramesPerSleep);
+}
+
+// ---- Limit kernels in lanes -----------------------------------------------------
+// The voices' arithmetic as the vector paths compute it, alone: 2W voices at
+// a time (the path's pairs of lane vectors) through the engine's own lane
+// arithmetic on plain blocks, each block's rows added into the sum in voice
+// order; the voices left over one at a time. No records, no run list, no
+// check of the inputs (the kernel knows that they repeat). Phases and filter
+// histories are kept in single precision between blocks, as units keep them.
+
+struct LaneVoices : LimitVoices {
+    std::vector<std::array<float, 8>> frequencyRows, levelRows, oscRows, outRows;
+    std::vector<const float*> frequency, level, oscIn;
+    std::vector<float*> osc, out;
+    LaneVoices(int n, double scale)
+        : LimitVoices(n, scale), frequencyRows(n), levelRows(n), oscRows(n), outRows(n), frequency(n), level(n),
+          oscIn(n), osc(n), out(n) {
+        for (int k = 0; k < n; ++k) {
+            frequencyRows[k].fill(this->LimitVoices::frequency[k]);
+            levelRows[k].fill(this->LimitVoices::level[k]);
+            frequency[k] = frequencyRows[k].data();
+            level[k] = levelRows[k].data();
+            osc[k] = oscRows[k].data();
+            oscIn[k] = osc[k];
+            out[k] = outRows[k].data();
+        }
+    }
+};
+
+// Lane l of a vector from value(l), through an array (element by element
+// into a vector would read the others before they are written).
+template <int W, typename Element, typename Vector, typename Value>
+ZVU_ALWAYS_INLINE void FillLanes(Vector& lanes, Value value) {
+    Element t[W];
+    for (int l = 0; l < W; ++l) t[l] = value(l);
+    std::memcpy(&lanes, t, sizeof t);
+}
+
+template <int W, int G, typename Value>
+ZVU_ALWAYS_INLINE void OscillatorRows(LaneVoices& v, int k, float* const* rows, Value value) {
+    Lanes<W> phase[G];
+    for (int g = 0; g < G; ++g) FillLanes<W, double>(phase[g], [&](int l) { return v.phase[k + g * W + l]; });
+    ZVU_PhaseColumns<W, G, true>(&v.frequency[k], &v.level[k], rows, phase, v.twoOverRate, value);
+    for (int j = 0; j < G * W; ++j) v.phase[k + j] = static_cast<float>(phase[j / W][j % W]);
+}
+
+// One block of every sine voice: pairs, then one vector of lanes, then the
+// rest one unit at a time with the path's block kernel.
+template <int W>
+ZVU_ALWAYS_INLINE void SineLanesBlock(LaneVoices& v, ZVU_SineKernel single) {
+    const int n = static_cast<int>(v.phase.size());
+    ZVU_Floats8 sum;
+    std::memcpy(&sum, v.sum, sizeof sum);
+    int k = 0;
+    for (; k + 2 * W <= n; k += 2 * W) {
+        OscillatorRows<W, 2>(v, k, &v.out[k], ZVU_SineValue<W>);
+        for (int j = 0; j < 2 * W; ++j) ZVU_AddBlock(sum, v.out[k + j]);
+    }
+    for (; k + W <= n; k += W) {
+        OscillatorRows<W, 1>(v, k, &v.out[k], ZVU_SineValue<W>);
+        for (int j = 0; j < W; ++j) ZVU_AddBlock(sum, v.out[k + j]);
+    }
+    for (; k < n; ++k) {
+        single(&v.phase[k], v.twoOverRate, v.frequency[k], v.level[k], v.out[k]);
+        ZVU_AddBlock(sum, v.out[k]);
+    }
+    std::memcpy(v.sum, &sum, sizeof sum);
+}
+
+// One block of G * W filtered saw voices: the sawtooths' rows, the biquads
+// reading them, the sums.
+template <int W, int G>
+ZVU_ALWAYS_INLINE void SawLanesRows(LaneVoices& v, int k, const double c[5], ZVU_Floats8& sum) {
+    OscillatorRows<W, G>(v, k, &v.osc[k], ZVU_SawtoothValue<W>);
+    ZVU_BiquadLanes<W, G> f;
+    for (int g = 0; g < G; ++g) {
+        FillLanes<W, double>(f.a0[g], [&](int) { return c[0]; });
+        FillLanes<W, double>(f.a1[g], [&](int) { return c[1]; });
+        FillLanes<W, double>(f.a2[g], [&](int) { return c[2]; });
+        FillLanes<W, double>(f.b1[g], [&](int) { return c[3]; });
+        FillLanes<W, double>(f.b2[g], [&](int) { return c[4]; });
+        const int at = k + g * W;
+        FillLanes<W, float>(f.x1[g], [&](int l) { return v.x1[at + l]; });
+        FillLanes<W, float>(f.x2[g], [&](int l) { return v.x2[at + l]; });
+        FillLanes<W, double>(f.y1[g], [&](int l) { return v.y1[at + l]; });
+        FillLanes<W, double>(f.y2[g], [&](int l) { return v.y2[at + l]; });
+    }
+    f.Run(&v.oscIn[k], &v.out[k]);
+    for (int j = 0; j < G * W; ++j) {
+        const int g = j / W;
+        const int l = j % W;
+        v.x1[k + j] = f.x1[g][l];
+        v.x2[k + j] = f.x2[g][l];
+        v.y1[k + j] = static_cast<float>(f.y1[g][l]);
+        v.y2[k + j] = static_cast<float>(f.y2[g][l]);
+        ZVU_AddBlock(sum, v.out[k + j]);
+    }
+}
+
+template <int W>
+ZVU_ALWAYS_INLINE void SawLanesBlock(LaneVoices& v, const double c[5]) {
+    const int n = static_cast<int>(v.phase.size());
+    ZVU_Floats8 sum;
+    std::memcpy(&sum, v.sum, sizeof sum);
+    int k = 0;
+    for (; k + 2 * W <= n; k += 2 * W) SawLanesRows<W, 2>(v, k, c, sum);
+    for (; k + W <= n; k += W) SawLanesRows<W, 1>(v, k, c, sum);
+    std::memcpy(v.sum, &sum, sizeof sum);
+    for (; k < n; ++k) SawVoiceBlock(v, k, c);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void SineLanesAvx2(LaneVoices& v, ZVU_SineKernel s) { SineLanesBlock<4>(v, s); }
+__attribute__((target("avx512f"))) void SineLanesAvx512(LaneVoices& v, ZVU_SineKernel s) { SineLanesBlock<8>(v, s); }
+__attribute__((target("avx2"))) void SawLanesAvx2(LaneVoices& v, const double c[5]) { SawLanesBlock<4>(v, c); }
+__attribute__((target("avx512f"))) void SawLanesAvx512(LaneVoices& v, const double c[5]) { SawLanesBlock<8>(v, c); }
+#endif
+
+// Runs the lane limit of the path the engine would take; the paths without
+// lanes have none (their limits are BM_P1Limit, BM_P1LimitPath, BM_P2Limit).
+template <typename Block>
+void RunLaneLimit(benchmark::State& state, double scale, Block block) {
+    const ZVU_SimdPath path = ZVU_ChooseSimdPath();
+    if (path != ZVU_SIMD_AVX2 && path != ZVU_SIMD_AVX512) {
+        state.SkipWithError("no lanes on this path");
+        return;
+    }
+    const int n = static_cast<int>(state.range(0));
+    LaneVoices v(n, scale);
+    for (auto _ : state) {
+        for (int b = 0; b < kBlocksPerSleep; ++b) {
+            block(path, v);
+            benchmark::DoNotOptimize(v.sum);
+            for (float& s : v.sum) s = 0.0f;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * n * kFramesPerSleep);
+}
+
+void BM_P1LimitLanes(benchmark::State& state) {
+    const ZVU_SineKernel single = ZVU_SineKernelFor(ZVU_ChooseSimdPath());
+    RunLaneLimit(state, 0.9, [single](ZVU_SimdPath path, LaneVoices& v) {
+#if defined(__x86_64__)
+        if (path == ZVU_SIMD_AVX512) {
+            SineLanesAvx512(v, single);
+        } else {
+            SineLanesAvx2(v, single);
+        }
+#endif
+    });
+}
+
+void BM_P2LimitLanes(benchmark::State& state) {
+    const double* c = FilterCoefficients();
+    RunLaneLimit(state, 0.3, [c](ZVU_SimdPath path, LaneVoices& v) {
+#if defined(__x86_64__)
+        if (path == ZVU_SIMD_AVX512) {
+            SawLanesAvx512(v, c);
+        } else {
+            SawLanesAvx2(v, c);
+        }
+#endif
+    });
 }
 
 // The fixed cost of a tick with nothing running (two ticks per sleep).
@@ -265,5 +441,7 @@ BENCHMARK(BM_P2Engine)->Arg(1)->Arg(100)->Arg(500);
 BENCHMARK(BM_P1EngineGrouped)->Arg(1)->Arg(100)->Arg(500);
 BENCHMARK(BM_P2EngineGrouped)->Arg(1)->Arg(100)->Arg(500);
 BENCHMARK(BM_P2Limit)->Arg(1)->Arg(100)->Arg(500);
+BENCHMARK(BM_P1LimitLanes)->Arg(1)->Arg(100)->Arg(500);
+BENCHMARK(BM_P2LimitLanes)->Arg(1)->Arg(100)->Arg(500);
 BENCHMARK(BM_EmptyTicks);
 }  // namespace

@@ -8,6 +8,7 @@
 // in double precision and the bandpass state rounded every frame. Both
 // restart from rest a state that is not finite after the block.
 #include "ugens/biquad.h"
+#include "ugens/biquad_lanes.h"
 #include "ugens/kind.h"
 #include "ugens/lanes.h"
 #include "ugens/state_variable.h"
@@ -16,55 +17,36 @@
 
 namespace {
 
-// G vectors of W biquads; their chains of output history are independent,
-// so they overlap.
 template <int W, int G>
 ZVU_ALWAYS_INLINE void BiquadLanes(ZorvUnit* const* units) {
     const float* input[G * W];
     float* output[G * W];
-    Lanes<W> a0[G], a1[G], a2[G], b1[G], b2[G], y1[G], y2[G];
-    FloatLanes<W> x1[G], x2[G];
+    ZVU_BiquadLanes<W, G> f;
     for (int j = 0; j < G * W; ++j) {
         auto* self = reinterpret_cast<FilterBiquadUnit*>(units[j]);
         const int g = j / W;
         const int l = j % W;
         input[j] = ZVU_Block(self->input);
         output[j] = self->output.zvo_Values;
-        a0[g][l] = self->a0.zvv_Value;
-        a1[g][l] = self->a1.zvv_Value;
-        a2[g][l] = self->a2.zvv_Value;
-        b1[g][l] = self->b1.zvv_Value;
-        b2[g][l] = self->b2.zvv_Value;
-        x1[g][l] = self->x1;
-        x2[g][l] = self->x2;
-        y1[g][l] = self->y1;
-        y2[g][l] = self->y2;
+        f.a0[g][l] = self->a0.zvv_Value;
+        f.a1[g][l] = self->a1.zvv_Value;
+        f.a2[g][l] = self->a2.zvv_Value;
+        f.b1[g][l] = self->b1.zvv_Value;
+        f.b2[g][l] = self->b2.zvv_Value;
+        f.x1[g][l] = self->x1;
+        f.x2[g][l] = self->x2;
+        f.y1[g][l] = self->y1;
+        f.y2[g][l] = self->y2;
     }
-    FloatLanes<W> in[G][ZORV_BLOCK];
-    for (int g = 0; g < G; ++g) LoadColumns<W>(in[g], input + g * W);
-    FloatLanes<W> out[G][ZORV_BLOCK];
-    for (int i = 0; i < ZORV_BLOCK; ++i) {
-        for (int g = 0; g < G; ++g) {
-            const FloatLanes<W> x = in[g][i];
-            const Lanes<W> y =
-                2.0 * (a0[g] * __builtin_convertvector(x, Lanes<W>) + a1[g] * __builtin_convertvector(x1[g], Lanes<W>) +
-                       a2[g] * __builtin_convertvector(x2[g], Lanes<W>) - b1[g] * y1[g] - b2[g] * y2[g]);
-            out[g][i] = __builtin_convertvector(y, FloatLanes<W>);
-            x2[g] = x1[g];
-            x1[g] = x;
-            y2[g] = y1[g];
-            y1[g] = y;
-        }
-    }
-    for (int g = 0; g < G; ++g) StoreColumns<W>(output + g * W, out[g]);
+    f.Run(input, output);
     for (int j = 0; j < G * W; ++j) {
         auto* self = reinterpret_cast<FilterBiquadUnit*>(units[j]);
         const int g = j / W;
         const int l = j % W;
-        self->x1 = x1[g][l];
-        self->x2 = x2[g][l];
-        self->y1 = static_cast<float>(y1[g][l]);
-        self->y2 = static_cast<float>(y2[g][l]);
+        self->x1 = f.x1[g][l];
+        self->x2 = f.x2[g][l];
+        self->y1 = static_cast<float>(f.y1[g][l]);
+        self->y2 = static_cast<float>(f.y2[g][l]);
         ZVU_RestIfNotFinite(self->x1, self->x2, self->y1, self->y2);
     }
 }

@@ -90,7 +90,9 @@ struct Columns {
 
     ZVU_ALWAYS_INLINE void Load(const float* const* rows) {
         if constexpr (Fixed) {
-            for (int j = 0; j < W; ++j) column[0][j] = rows[j][0];
+            float first[W];
+            for (int j = 0; j < W; ++j) first[j] = rows[j][0];
+            std::memcpy(&column[0], first, sizeof first);
         } else {
             LoadColumns<W>(column, rows);
         }

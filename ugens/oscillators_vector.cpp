@@ -12,6 +12,7 @@
 #include "ugens/kind.h"
 #include "ugens/lanes.h"
 #include "ugens/phase.h"
+#include "ugens/phase_lanes.h"
 #include "ugens/vector_computes.h"
 #include "units/batches.h"
 
@@ -90,43 +91,6 @@ ZVU_ALWAYS_INLINE void SineUnit(ZorvUnit* unit) {
 
 // ---- Units in lanes ----------------------------------------------------------
 
-// G vectors of W phase oscillators of one kind, one per lane, frame by
-// frame: each lane makes its unit's operations in its unit's order;
-// value(out, phase, a) gives the frame's products from the stepped phases and
-// the amplitudes. The G vectors' phase chains are independent, so they
-// overlap. All of a block's inputs are read before any output is written, so
-// a unit that reads a later member (or itself) sees that output's last block,
-// as it would alone. Fixed: every frequency and amplitude block repeats one
-// value.
-template <int W, int G, bool Fixed, typename Value>
-ZVU_ALWAYS_INLINE void PhaseColumns(const float* const* frequency, const float* const* amplitude,
-                                    float* const* output, Lanes<W>* phase, Value value) {
-    Columns<W, Fixed> f[G];
-    Columns<W, Fixed> a[G];
-    for (int g = 0; g < G; ++g) {
-        f[g].Load(frequency + g * W);
-        a[g].Load(amplitude + g * W);
-    }
-    const double twoOverRate = ZVU_TwoOverRate();
-    const Lanes<W> one = ZVU_LANE_SPLAT(W, 1.0);
-    const Lanes<W> minusOne = ZVU_LANE_SPLAT(W, -1.0);
-    FloatLanes<W> out[G][ZORV_BLOCK];
-    for (int i = 0; i < ZORV_BLOCK; ++i) {
-        for (int g = 0; g < G; ++g) {
-            const Lanes<W> x = twoOverRate * __builtin_convertvector(f[g][i], Lanes<W>);
-            const Lanes<W> high = x > one ? one : x;
-            const Lanes<W> inc = x >= minusOne ? high : minusOne;
-            Lanes<W> p = phase[g] + inc;
-            p = p >= one ? p - 2.0 : (p < minusOne ? p + 2.0 : p);
-            phase[g] = p;
-            Lanes<W> product;
-            value(product, p, __builtin_convertvector(a[g][i], Lanes<W>));
-            out[g][i] = __builtin_convertvector(product, FloatLanes<W>);
-        }
-    }
-    for (int g = 0; g < G; ++g) StoreColumns<W>(output + g * W, out[g]);
-}
-
 template <int W, int G, typename Record, typename Value>
 ZVU_ALWAYS_INLINE void PhaseLanes(ZorvUnit* const* units, Value value) {
     const float* frequency[G * W];
@@ -144,42 +108,25 @@ ZVU_ALWAYS_INLINE void PhaseLanes(ZorvUnit* const* units, Value value) {
         phase[j / W][j % W] = self->phase.zvv_Value;
     }
     if (repeats.All()) {
-        PhaseColumns<W, G, true>(frequency, amplitude, output, phase, value);
+        ZVU_PhaseColumns<W, G, true>(frequency, amplitude, output, phase, ZVU_TwoOverRate(), value);
     } else {
-        PhaseColumns<W, G, false>(frequency, amplitude, output, phase, value);
+        ZVU_PhaseColumns<W, G, false>(frequency, amplitude, output, phase, ZVU_TwoOverRate(), value);
     }
     for (int j = 0; j < G * W; ++j) {
         ZVU_WriteBack(reinterpret_cast<Record*>(units[j])->phase.zvv_Value, static_cast<float>(phase[j / W][j % W]));
     }
 }
 
-// sin(pi * phase) * amplitude: the fold and the polynomial of ZVU_SinePi.
-template <int W>
-ZVU_ALWAYS_INLINE void SineValue(Lanes<W>& product, const Lanes<W>& phase, const Lanes<W>& amplitude) {
-    const Lanes<W> one = ZVU_LANE_SPLAT(W, 1.0);
-    const Lanes<W> minusOne = ZVU_LANE_SPLAT(W, -1.0);
-    const Lanes<W> folded = phase > ZVU_LANE_SPLAT(W, 0.5)
-                                ? one - phase
-                                : (phase < ZVU_LANE_SPLAT(W, -0.5) ? minusOne - phase : phase);
-    Lanes<W> s;
-    ZVU_SineTaylor(s, ZVU_PI * folded);
-    product = s * amplitude;
-}
-
 template <int W, int G>
 ZVU_ALWAYS_INLINE void SineLanes(ZorvUnit* const* units) {
-    PhaseLanes<W, G, WaveSineUnit>(units, [](Lanes<W>& p, const Lanes<W>& phase, const Lanes<W>& a) {
-        SineValue<W>(p, phase, a);
-    });
+    PhaseLanes<W, G, WaveSineUnit>(units, ZVU_SineValue<W>);
 }
 
 using WaveSawtoothUnit = ZVU_WaveUnit<ZORV_UNIT_WAVE_SAWTOOTH>;
 
-// The sawtooth's value is its phase times the amplitude.
 template <int W, int G>
 ZVU_ALWAYS_INLINE void SawtoothLanes(ZorvUnit* const* units) {
-    PhaseLanes<W, G, WaveSawtoothUnit>(
-        units, [](Lanes<W>& p, const Lanes<W>& phase, const Lanes<W>& a) { p = phase * a; });
+    PhaseLanes<W, G, WaveSawtoothUnit>(units, ZVU_SawtoothValue<W>);
 }
 
 // Whether an oscillator reads (as frequency or amplitude) an output of one
