@@ -50,16 +50,16 @@ for path in $paths; do
   for voice in P1 P2; do
     env_path=()
     [[ "$path" != default ]] && env_path=(env "ZORV_SIMD=$path")
-    "${env_path[@]}" taskset -c "$core" "$root/build-bench/bench/zorv_bench" --benchmark_filter="BM_$voice(Engine|EngineGrouped|Limit|LimitPath)/" \
+    "${env_path[@]}" taskset -c "$core" "$root/build-bench/bench/zorv_bench" --benchmark_filter="BM_$voice(Engine|EngineGrouped|Limit|LimitPath|LimitLanes)/" \
       --benchmark_repetitions="$repeats" --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
       python3 -c "
 import csv, sys
 for row in csv.DictReader(l for l in sys.stdin if l.startswith(('name', '\"BM'))):
     name = row['name']
-    if not name.endswith('_median'): continue
+    if not name.endswith('_median') or not row.get('items_per_second'): continue
     bench, n = name[:-len('_median')].split('/')
     what = bench[3:5].lower() + {'Engine': '', 'EngineGrouped': '-grouped', 'Limit': '-limit',
-                                 'LimitPath': '-limit-path'}[bench[5:]]
+                                 'LimitPath': '-limit-path', 'LimitLanes': '-limit-lanes'}[bench[5:]]
     print('zorv-$path,%s,%s,%s' % (what, n, 1e9 / float(row['items_per_second'])))
 " >> "$results"
   done
@@ -83,9 +83,11 @@ for (engine, voice), d in sorted(rows.items()):
     if engine == "scsynth": continue
     ref = rows[("scsynth", voice[:2])]
     print("%-22s %-14s %6.2f %6.2f" % (engine, voice, d[500] / ref[500], marginal(d) / marginal(ref)))
-print("\nengine / scalar limit kernel of its voice at N = 500")
+print("\nengine / limit kernels of its voice at N = 500: the scalar arithmetic, and the arithmetic as")
+print("its path computes it (the lanes on avx2 and avx512, the block kernel on sse2)")
 for (engine, voice), d in sorted(rows.items()):
     if engine == "scsynth" or "limit" in voice: continue
     lim = rows[(engine, voice[:2] + "-limit")]
-    print("%-22s %-12s %6.2f" % (engine, voice, d[500] / lim[500]))
+    own = rows.get((engine, voice[:2] + "-limit-lanes")) or rows.get((engine, voice[:2] + "-limit-path")) or lim
+    print("%-22s %-12s %6.2f %6.2f" % (engine, voice, d[500] / lim[500], d[500] / own[500]))
 PY

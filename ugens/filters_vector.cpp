@@ -21,33 +21,34 @@ template <int W, int G>
 ZVU_ALWAYS_INLINE void BiquadLanes(ZorvUnit* const* units) {
     const float* input[G * W];
     float* output[G * W];
-    ZVU_BiquadLanes<W, G> f;
     for (int j = 0; j < G * W; ++j) {
         auto* self = reinterpret_cast<FilterBiquadUnit*>(units[j]);
-        const int g = j / W;
-        const int l = j % W;
         input[j] = ZVU_Block(self->input);
         output[j] = self->output.zvo_Values;
-        f.a0[g][l] = self->a0.zvv_Value;
-        f.a1[g][l] = self->a1.zvv_Value;
-        f.a2[g][l] = self->a2.zvv_Value;
-        f.b1[g][l] = self->b1.zvv_Value;
-        f.b2[g][l] = self->b2.zvv_Value;
-        f.x1[g][l] = self->x1;
-        f.x2[g][l] = self->x2;
-        f.y1[g][l] = self->y1;
-        f.y2[g][l] = self->y2;
+    }
+    auto unit = [units](int g, int l) { return reinterpret_cast<FilterBiquadUnit*>(units[g * W + l]); };
+    ZVU_BiquadLanes<W, G> f;
+    for (int g = 0; g < G; ++g) {
+        ZVU_SetLanes<W>(f.a0[g], [&](int l) { return static_cast<double>(unit(g, l)->a0.zvv_Value); });
+        ZVU_SetLanes<W>(f.a1[g], [&](int l) { return static_cast<double>(unit(g, l)->a1.zvv_Value); });
+        ZVU_SetLanes<W>(f.a2[g], [&](int l) { return static_cast<double>(unit(g, l)->a2.zvv_Value); });
+        ZVU_SetLanes<W>(f.b1[g], [&](int l) { return static_cast<double>(unit(g, l)->b1.zvv_Value); });
+        ZVU_SetLanes<W>(f.b2[g], [&](int l) { return static_cast<double>(unit(g, l)->b2.zvv_Value); });
+        ZVU_SetLanes<W>(f.x1[g], [&](int l) { return unit(g, l)->x1; });
+        ZVU_SetLanes<W>(f.x2[g], [&](int l) { return unit(g, l)->x2; });
+        ZVU_SetLanes<W>(f.y1[g], [&](int l) { return static_cast<double>(unit(g, l)->y1); });
+        ZVU_SetLanes<W>(f.y2[g], [&](int l) { return static_cast<double>(unit(g, l)->y2); });
     }
     f.Run(input, output);
-    for (int j = 0; j < G * W; ++j) {
-        auto* self = reinterpret_cast<FilterBiquadUnit*>(units[j]);
-        const int g = j / W;
-        const int l = j % W;
-        self->x1 = f.x1[g][l];
-        self->x2 = f.x2[g][l];
-        self->y1 = static_cast<float>(f.y1[g][l]);
-        self->y2 = static_cast<float>(f.y2[g][l]);
-        ZVU_RestIfNotFinite(self->x1, self->x2, self->y1, self->y2);
+    for (int g = 0; g < G; ++g) {
+        ZVU_ForLanes<W>([&](int l) {
+            FilterBiquadUnit* self = unit(g, l);
+            self->x1 = f.x1[g][l];
+            self->x2 = f.x2[g][l];
+            self->y1 = static_cast<float>(f.y1[g][l]);
+            self->y2 = static_cast<float>(f.y2[g][l]);
+            ZVU_RestIfNotFinite(self->x1, self->x2, self->y1, self->y2);
+        });
     }
 }
 

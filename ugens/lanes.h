@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "ugens/kind.h"
 #include "units/unit.h"
@@ -25,6 +27,30 @@ template <int W>
 using FloatLanes = typename LaneVector<W>::floats;
 
 #define ZVU_LANE_SPLAT(W, x) (Lanes<W>{} + (x))
+
+namespace zvu_lanes {
+template <typename F, int... L>
+ZVU_ALWAYS_INLINE void ForLanes(F f, std::integer_sequence<int, L...>) {
+    (f(L), ...);
+}
+template <typename Vector, typename Value, int... L>
+ZVU_ALWAYS_INLINE void SetLanes(Vector& lanes, Value value, std::integer_sequence<int, L...>) {
+    lanes = Vector{value(L)...};
+}
+}  // namespace zvu_lanes
+
+// f(l) for the lanes l = 0 .. W-1, each index known to the compiler, so that
+// a lane is taken out of its register directly; and a vector made from W
+// values in registers. (Written one by one into a vector in memory, then read
+// as a whole, the lanes would stall on the stores.)
+template <int W, typename F>
+ZVU_ALWAYS_INLINE void ZVU_ForLanes(F f) {
+    zvu_lanes::ForLanes(f, std::make_integer_sequence<int, W>{});
+}
+template <int W, typename Vector, typename Value>
+ZVU_ALWAYS_INLINE void ZVU_SetLanes(Vector& lanes, Value value) {
+    zvu_lanes::SetLanes(lanes, value, std::make_integer_sequence<int, W>{});
+}
 
 // Interleaves the first (second) halves of a and b: a0 b0 a1 b1 ... with
 // __builtin_shufflevector, which both GCC (12 and later) and clang know. Out

@@ -44,19 +44,27 @@ using WavePulseUnit = ZVU_PulseUnit<ZORV_UNIT_WAVE_PULSE>;
 
 // Runs one block of phase: the phase is read from its port, carried in double
 // precision through the 8 frames and stored back in single precision at the
-// end. value(i, phase, wrapped) gives output frame i after the phase step.
+// end. value(i, phase, wrapped) gives output frame i after the phase step. A
+// repeated frequency gives every frame the same increment, computed once.
 template <typename Record, typename Value>
 void RunPhaseBlock(Record* self, Value value) {
     const float* frequency = ZVU_Block(self->frequency);
     const double twoOverRate = ZVU_TwoOverRate();
     double phase = self->phase.zvv_Value;
-    for (int i = 0; i < ZORV_BLOCK; ++i) {
-        const bool wrapped = ZVU_StepPhase(phase, twoOverRate, frequency[i]);
-        self->output.zvo_Values[i] = value(i, phase, wrapped);
+    if (ZVU_BlockRepeats(frequency)) {
+        const double increment = ZVU_PhaseIncrement(twoOverRate, frequency[0]);
+        for (int i = 0; i < ZORV_BLOCK; ++i) {
+            const bool wrapped = ZVU_AdvancePhase(phase, increment);
+            self->output.zvo_Values[i] = value(i, phase, wrapped);
+        }
+    } else {
+        for (int i = 0; i < ZORV_BLOCK; ++i) {
+            const bool wrapped = ZVU_StepPhase(phase, twoOverRate, frequency[i]);
+            self->output.zvo_Values[i] = value(i, phase, wrapped);
+        }
     }
     ZVU_WriteBack(self->phase.zvv_Value, static_cast<float>(phase));
 }
-
 
 const ZorvPortDesc kWaveSinePorts[] = {
     ZVU_FrequencyPort<WaveSineUnit>(ZV_SIGNAL_FREQUENCY),

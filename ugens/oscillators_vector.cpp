@@ -96,7 +96,6 @@ ZVU_ALWAYS_INLINE void PhaseLanes(ZorvUnit* const* units, Value value) {
     const float* frequency[G * W];
     const float* amplitude[G * W];
     float* output[G * W];
-    Lanes<W> phase[G];
     ZVU_Repeats repeats;
     for (int j = 0; j < G * W; ++j) {
         auto* self = reinterpret_cast<Record*>(units[j]);
@@ -105,15 +104,19 @@ ZVU_ALWAYS_INLINE void PhaseLanes(ZorvUnit* const* units, Value value) {
         repeats.Add(frequency[j]);
         repeats.Add(amplitude[j]);
         output[j] = self->output.zvo_Values;
-        phase[j / W][j % W] = self->phase.zvv_Value;
+    }
+    auto unit = [units](int g, int l) { return reinterpret_cast<Record*>(units[g * W + l]); };
+    Lanes<W> phase[G];
+    for (int g = 0; g < G; ++g) {
+        ZVU_SetLanes<W>(phase[g], [&](int l) { return static_cast<double>(unit(g, l)->phase.zvv_Value); });
     }
     if (repeats.All()) {
         ZVU_PhaseColumns<W, G, true>(frequency, amplitude, output, phase, ZVU_TwoOverRate(), value);
     } else {
         ZVU_PhaseColumns<W, G, false>(frequency, amplitude, output, phase, ZVU_TwoOverRate(), value);
     }
-    for (int j = 0; j < G * W; ++j) {
-        ZVU_WriteBack(reinterpret_cast<Record*>(units[j])->phase.zvv_Value, static_cast<float>(phase[j / W][j % W]));
+    for (int g = 0; g < G; ++g) {
+        ZVU_ForLanes<W>([&](int l) { ZVU_WriteBack(unit(g, l)->phase.zvv_Value, static_cast<float>(phase[g][l])); });
     }
 }
 

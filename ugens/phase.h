@@ -3,6 +3,9 @@
 // increment of a frame is 2/r times the frequency, at most one half period.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+
 #include "core/front.h"
 #include "ugens/kind.h"
 #include "zorv.h"
@@ -41,8 +44,8 @@ inline double ZVU_PhaseIncrement(double twoOverRate, float frequency) {
 // One frame of phase in double precision: add the increment, then bring the
 // phase back into -1..+1 with at most one correction. True when a correction
 // was made, in either direction.
-inline bool ZVU_StepPhase(double& phase, double twoOverRate, float frequency) {
-    phase += ZVU_PhaseIncrement(twoOverRate, frequency);
+inline bool ZVU_AdvancePhase(double& phase, double increment) {
+    phase += increment;
     if (phase >= 1.0) {
         phase -= 2.0;
         return true;
@@ -52,6 +55,19 @@ inline bool ZVU_StepPhase(double& phase, double twoOverRate, float frequency) {
         return true;
     }
     return false;
+}
+inline bool ZVU_StepPhase(double& phase, double twoOverRate, float frequency) {
+    return ZVU_AdvancePhase(phase, ZVU_PhaseIncrement(twoOverRate, frequency));
+}
+
+// Whether a block repeats its first value bit for bit, as an unconnected
+// input always does: then one frame's increment is every frame's.
+inline bool ZVU_BlockRepeats(const float* block) {
+    uint32_t bits[ZORV_BLOCK];
+    std::memcpy(bits, block, sizeof bits);
+    uint32_t differ = 0;
+    for (int i = 1; i < ZORV_BLOCK; ++i) differ |= bits[i] ^ bits[0];
+    return differ == 0;
 }
 
 // The same step for a phase kept in single precision: rounded after the
