@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "ugens/biquad_lanes.h"
-#include "ugens/bus_writer.h"
+#include "ugens/sum_units.h"
 #include "ugens/phase.h"
 #include "ugens/phase_lanes.h"
 #include "ugens/simd.h"

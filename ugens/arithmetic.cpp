@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "back/back.h"
-#include "ugens/bus_writer.h"
+#include "ugens/sum_units.h"
 #include "ugens/families.h"
 #include "ugens/kind.h"
 #include "ugens/vector_computes.h"
@@ -321,21 +321,16 @@ const ZorvPortDesc kLineInPorts[] = {
     ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_SIGNED, 2, offsetof(LineInUnit, output)),
 };
 
-struct LineOutUnit {
-    ZorvUnit unit;
-    ZorvInputPart input[2];
-};
-
 void ComputeLineOut(ZorvUnit* unit) {
     auto* self = reinterpret_cast<LineOutUnit*>(unit);
-    const float* inLeft = ZVU_Block(self->input[0]);
-    const float* inRight = ZVU_Block(self->input[1]);
-    float* mixLeft = gZorvBack.mixLeftBlock;
-    float* mixRight = gZorvBack.mixRightBlock;
-    for (int i = 0; i < ZORV_BLOCK; ++i) {
-        mixLeft[i] = ZVU_Store(static_cast<double>(mixLeft[i]) + inLeft[i]);
-        mixRight[i] = ZVU_Store(static_cast<double>(mixRight[i]) + inRight[i]);
-    }
+    ZVU_Floats8 left;
+    ZVU_Floats8 right;
+    std::memcpy(&left, gZorvBack.mixLeftBlock, sizeof left);
+    std::memcpy(&right, gZorvBack.mixRightBlock, sizeof right);
+    ZVU_MixBlock(left, ZVU_Block(self->input[0]));
+    ZVU_MixBlock(right, ZVU_Block(self->input[1]));
+    std::memcpy(gZorvBack.mixLeftBlock, &left, sizeof left);
+    std::memcpy(gZorvBack.mixRightBlock, &right, sizeof right);
 }
 
 const ZorvPortDesc kLineOutPorts[] = {
@@ -370,8 +365,10 @@ ZorvUnitClass gZorvClassMixPanGains =
 ZorvUnitClass gZorvClassBusReader = ZVU_Class<BusReaderUnit>(ZORV_UNIT_BUS_READER, kBusReaderPorts, &ComputeBusReader);
 ZorvUnitClass gZorvClassBusWriter = ZVU_Class<BusWriterUnit>(ZORV_UNIT_BUS_WRITER, kBusWriterPorts, &ComputeBusWriter);
 
-void ZVU_SelectBusComputes(ZVU_SimdPath path) {
-    gZorvBack.laneKinds[ZVU_LANE_BUS_WRITER] = ZVU_BusWriterBatchesFor(path, &ComputeBusWriter);
-}
 ZorvUnitClass gZorvClassLineIn = ZVU_Class<LineInUnit>(ZORV_UNIT_LINE_IN, kLineInPorts, &ComputeLineIn);
 ZorvUnitClass gZorvClassLineOut = ZVU_Class<LineOutUnit>(ZORV_UNIT_LINE_OUT, kLineOutPorts, &ComputeLineOut);
+
+void ZVU_SelectSumComputes(ZVU_SimdPath path) {
+    gZorvBack.laneKinds[ZVU_LANE_BUS_WRITER] = ZVU_BusWriterBatchesFor(path, &ComputeBusWriter);
+    gZorvBack.laneKinds[ZVU_LANE_LINE_OUT] = ZVU_LineOutBatchesFor(path, &ComputeLineOut);
+}

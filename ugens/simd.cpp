@@ -47,7 +47,7 @@ ZVU_SimdPath ZVU_UseSimdPath(ZVU_SimdPath path) {
     ZVU_SelectOscillatorComputes(gZorvBack.simdPath);
     ZVU_SelectFilterComputes(gZorvBack.simdPath);
     ZVU_SelectBandLimitedComputes(gZorvBack.simdPath);
-    ZVU_SelectBusComputes(gZorvBack.simdPath);
+    ZVU_SelectSumComputes(gZorvBack.simdPath);
     ZVU_ChangePlans();  // the lane kinds are others now
     return gZorvBack.simdPath;
 }

@@ -37,12 +37,13 @@ ZorvComputeFunction ZVU_WaveBandSawtoothComputeFor(ZVU_SimdPath path);
 // every path).
 ZVU_LaneKind ZVU_FilterStateVariableLanesFor(ZVU_SimdPath path, ZorvComputeFunction single);
 
-// Bus writers computed together (only their sums' trip through memory
-// changes, on the vector paths).
+// Bus writers and line outputs computed together (only their sums' trip
+// through memory changes, on the vector paths).
 ZVU_LaneKind ZVU_BusWriterBatchesFor(ZVU_SimdPath path, ZorvComputeFunction single);
+ZVU_LaneKind ZVU_LineOutBatchesFor(ZVU_SimdPath path, ZorvComputeFunction single);
 
 // Put the path's computes into the oscillator and filter classes.
 void ZVU_SelectOscillatorComputes(ZVU_SimdPath path);
 void ZVU_SelectFilterComputes(ZVU_SimdPath path);
 void ZVU_SelectBandLimitedComputes(ZVU_SimdPath path);
-void ZVU_SelectBusComputes(ZVU_SimdPath path);
+void ZVU_SelectSumComputes(ZVU_SimdPath path);

@@ -374,6 +374,53 @@ TEST_P(VectorPaths, RepeatedInputsAndBusWritersMatchTheScalarPath) {
     }
 }
 
+// Sines each into a line output, voice after voice, so that the sines and
+// the line outputs both make batches: amplitudes of many sizes and both
+// signs, zero of both signs and a tiny one (none infinite or not a number:
+// the mix sums every voice, so one of those would leave nothing else to
+// compare), right channels from the voice before or from none; midway one
+// line output moves its left input to another sine. The mix of every frame
+// as the ticks render it (before any 16-bit conversion).
+std::vector<uint32_t> RenderLineOuts(ZVU_SimdPath path) {
+    using zorv_test::InputOf;
+    EXPECT_EQ(Zorv_Initialize(), 0);
+    EXPECT_EQ(ZVU_UseSimdPath(path), path);
+    EXPECT_EQ(Zorv_Start(ZORV_START_NON_REAL_TIME, 44100.0), 0);
+    const float amplitudes[] = {0.01f, -0.02f, 0.0f, -0.0f, 0.003f, kTiny, 0.5f, 1e-3f, -0.7f, 2.0f, 1e-6f};
+    std::vector<int32_t> sines, outs;
+    for (int k = 0; k < 45; ++k) {
+        const int32_t sine = Zorv_CreateUnit(ZORV_UNIT_WAVE_SINE, 0, 0);
+        sines.push_back(sine);
+        for (float& v : InputOf(sine, ZORV_PORT_FREQUENCY)->zvi_Values) v = 100.0f + 37.0f * k;
+        for (float& v : InputOf(sine, ZORV_PORT_AMPLITUDE)->zvi_Values) v = amplitudes[(3 * k) % 11];
+        const int32_t out = Zorv_CreateUnit(ZORV_UNIT_LINE_OUT, 0, 0);
+        outs.push_back(out);
+        EXPECT_EQ(Zorv_ConnectUnits(sine, ZORV_PORT_OUTPUT, 0, out, ZORV_PORT_INPUT, 0), 0);
+        if (k % 4 != 3 && k > 0) {
+            EXPECT_EQ(Zorv_ConnectUnits(sines[k - 1], ZORV_PORT_OUTPUT, 0, out, ZORV_PORT_INPUT, 1), 0);
+        }
+        EXPECT_EQ(Zorv_StartUnit(sine), 0);
+        EXPECT_EQ(Zorv_StartUnit(out), 0);
+    }
+    std::vector<float> mix(2 * 64 * 40);
+    EXPECT_EQ(Zorv_RenderTicksFloat(20, nullptr, mix.data()), 20);
+    EXPECT_EQ(Zorv_ConnectUnits(sines[30], ZORV_PORT_OUTPUT, 0, outs[7], ZORV_PORT_INPUT, 0), 100);  // replaced
+    EXPECT_EQ(Zorv_RenderTicksFloat(20, nullptr, mix.data() + 2 * 64 * 20), 20);
+    EXPECT_EQ(Zorv_Terminate(), 0);
+    std::vector<uint32_t> trace;
+    for (float v : mix) trace.push_back(static_cast<uint32_t>(Bits(v)));
+    return trace;
+}
+
+TEST_P(VectorPaths, LineOutBatchesMatchTheScalarPath) {
+    const std::vector<uint32_t> want = RenderLineOuts(ZVU_SIMD_SCALAR);
+    const std::vector<uint32_t> got = RenderLineOuts(GetParam());
+    ASSERT_EQ(want.size(), got.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        ASSERT_EQ(want[i], got[i]) << "frame " << i / 2 << (i % 2 == 0 ? " left" : " right");
+    }
+}
+
 // ZORV_SIMD forces a path; one the processor cannot run, or a name that is
 // no path, leaves the choice to the processor's features.
 TEST(SimdChoice, TheEnvironmentForcesARunnablePath) {

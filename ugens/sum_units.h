@@ -1,5 +1,6 @@
-// The bus writer's record and its add, shared by its one-unit compute
-// (ugens/arithmetic.cpp) and its batches (ugens/bus_writers.cpp).
+// The units that add into a sum, the bus writer and the line output: their
+// records and adds, shared by their one-unit computes (ugens/arithmetic.cpp)
+// and their batches (ugens/sum_batches.cpp).
 #pragma once
 
 #include <cstring>
@@ -13,6 +14,11 @@ struct BusWriterUnit {
     ZorvBusOutputPart busOut;
 };
 
+struct LineOutUnit {
+    ZorvUnit unit;
+    ZorvInputPart input[2];
+};
+
 // One vector add of a block into a sum. The sum of two floats rounded from
 // double precision is their single-precision sum (double has more than twice
 // the digits), which is what the compiler made of the frame loop. Addition
@@ -23,4 +29,12 @@ inline __attribute__((always_inline)) void ZVU_AddBlock(ZVU_Floats8& sum, const 
     ZVU_Floats8 add;
     std::memcpy(&add, block, sizeof add);
     sum = add + sum;
+}
+
+// The same for a channel of the mix, whose sum the compiler puts first, as
+// it did in the line output's frame loop.
+inline __attribute__((always_inline)) void ZVU_MixBlock(ZVU_Floats8& sum, const float* block) {
+    ZVU_Floats8 add;
+    std::memcpy(&add, block, sizeof add);
+    sum = sum + add;
 }
