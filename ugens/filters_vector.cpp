@@ -66,36 +66,19 @@ ZVU_ALWAYS_INLINE bool BiquadReadsEarlier(ZorvUnit* unit, ZorvUnit* const* units
 
 ZorvComputeFunction BiquadSingle() { return gZorvBack.laneKinds[ZVU_LANE_BIQUAD].single; }
 
-template <int W>
-ZVU_ALWAYS_INLINE void StateVariableLanes(ZorvUnit* const* units) {
-    const float* input[W];
-    const float* frequency[W];
-    const float* amplitude[W];
-    const float* damping[W];
-    float* lowpass[W];
-    float* bandpass[W];
-    float* highpass[W];
-    float* output[W];
-    Lanes<W> low;
-    FloatLanes<W> band;
-    for (int j = 0; j < W; ++j) {
-        auto* self = reinterpret_cast<FilterStateVariableUnit*>(units[j]);
-        input[j] = ZVU_Block(self->input);
-        frequency[j] = ZVU_Block(self->frequency);
-        amplitude[j] = ZVU_Block(self->amplitude);
-        damping[j] = ZVU_Block(self->damping);
-        lowpass[j] = self->lowpass.zvo_Values;
-        bandpass[j] = self->bandpass.zvo_Values;
-        highpass[j] = self->highpass.zvo_Values;
-        output[j] = self->output.zvo_Values;
-        low[j] = self->low;
-        band[j] = self->band;
-    }
-    FloatLanes<W> x[ZORV_BLOCK], f[ZORV_BLOCK], a[ZORV_BLOCK], d[ZORV_BLOCK];
+// The frames of W filters: x the input columns, f, a and d the frequency,
+// amplitude and damping ones. Fixed: those three repeat in every lane, so
+// their conversions to double precision happen once.
+template <int W, bool Fixed>
+ZVU_ALWAYS_INLINE void StateVariableFrames(const float* const* input, const float* const* frequency,
+                                           const float* const* amplitude, const float* const* damping,
+                                           float* const* const* outputs, Lanes<W>& low, FloatLanes<W>& band) {
+    FloatLanes<W> x[ZORV_BLOCK];
     LoadColumns<W>(x, input);
-    LoadColumns<W>(f, frequency);
-    LoadColumns<W>(a, amplitude);
-    LoadColumns<W>(d, damping);
+    Columns<W, Fixed> f, a, d;
+    f.Load(frequency);
+    a.Load(amplitude);
+    d.Load(damping);
     const Lanes<W> one = ZVU_LANE_SPLAT(W, 1.0);
     const Lanes<W> minusOne = ZVU_LANE_SPLAT(W, -1.0);
     FloatLanes<W> lo[ZORV_BLOCK], bp[ZORV_BLOCK], hp[ZORV_BLOCK], out[ZORV_BLOCK];
@@ -114,10 +97,47 @@ ZVU_ALWAYS_INLINE void StateVariableLanes(ZorvUnit* const* units) {
         band = __builtin_convertvector(b + fi * high, FloatLanes<W>);
         bp[i] = band;
     }
-    StoreColumns<W>(lowpass, lo);
-    StoreColumns<W>(bandpass, bp);
-    StoreColumns<W>(highpass, hp);
-    StoreColumns<W>(output, out);
+    StoreColumns<W>(outputs[0], lo);
+    StoreColumns<W>(outputs[1], bp);
+    StoreColumns<W>(outputs[2], hp);
+    StoreColumns<W>(outputs[3], out);
+}
+
+template <int W>
+ZVU_ALWAYS_INLINE void StateVariableLanes(ZorvUnit* const* units) {
+    const float* input[W];
+    const float* frequency[W];
+    const float* amplitude[W];
+    const float* damping[W];
+    float* lowpass[W];
+    float* bandpass[W];
+    float* highpass[W];
+    float* output[W];
+    Lanes<W> low;
+    FloatLanes<W> band;
+    ZVU_Repeats repeats;
+    for (int j = 0; j < W; ++j) {
+        auto* self = reinterpret_cast<FilterStateVariableUnit*>(units[j]);
+        input[j] = ZVU_Block(self->input);
+        frequency[j] = ZVU_Block(self->frequency);
+        amplitude[j] = ZVU_Block(self->amplitude);
+        damping[j] = ZVU_Block(self->damping);
+        repeats.Add(frequency[j]);
+        repeats.Add(amplitude[j]);
+        repeats.Add(damping[j]);
+        lowpass[j] = self->lowpass.zvo_Values;
+        bandpass[j] = self->bandpass.zvo_Values;
+        highpass[j] = self->highpass.zvo_Values;
+        output[j] = self->output.zvo_Values;
+        low[j] = self->low;
+        band[j] = self->band;
+    }
+    float* const* const outputs[4] = {lowpass, bandpass, highpass, output};
+    if (repeats.All()) {
+        StateVariableFrames<W, true>(input, frequency, amplitude, damping, outputs, low, band);
+    } else {
+        StateVariableFrames<W, false>(input, frequency, amplitude, damping, outputs, low, band);
+    }
     for (int j = 0; j < W; ++j) {
         auto* self = reinterpret_cast<FilterStateVariableUnit*>(units[j]);
         self->low = static_cast<float>(low[j]);
