@@ -35,13 +35,14 @@ struct ZVU_LaneKind {
     ZorvNode* (*run)(ZorvNode* n, ZorvNode* head);
 };
 
-constexpr int ZVU_LANE_KINDS = 5;
+constexpr int ZVU_LANE_KINDS = 6;
 constexpr int ZVU_MAX_LANES = 8;  // units in a batch at most
 constexpr int ZVU_LANE_SINE = 0;
 constexpr int ZVU_LANE_SAWTOOTH = 1;
 constexpr int ZVU_LANE_BIQUAD = 2;
 constexpr int ZVU_LANE_STATE_VARIABLE = 3;
 constexpr int ZVU_LANE_BUS_WRITER = 4;
+constexpr int ZVU_LANE_BAND_SAWTOOTH = 5;
 
 // Port kinds (one flag per port); lookups name the kinds they accept as a mask.
 enum : uint8_t {
