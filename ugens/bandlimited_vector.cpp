@@ -25,6 +25,7 @@ template <int W>
 struct WideLanes {
     typedef int32_t ints __attribute__((vector_size(4 * W)));
     typedef int64_t longs __attribute__((vector_size(8 * W)));
+    typedef float pairs __attribute__((vector_size(8 * W)));  // 2W floats
 };
 template <int W>
 using IntLanes = typename WideLanes<W>::ints;
@@ -75,22 +76,37 @@ ZVU_ALWAYS_INLINE void LevelLanes(FloatLanes<W>& out, const FloatLanes<W>& inc) 
     out = ZVU_ROUNDED(W, 126.0 - sum);
 }
 
-// out[j] = the float at address[j]. The tables are built before any compute
-// and stay unchanged while units compute, so the reads need not be ordered
-// with the compute's stores.
+// out[j] = the 8 bytes at address[j]: two neighbouring points of a table,
+// in one gather. The tables are built before any compute and stay unchanged
+// while units compute, so the reads need not be ordered with the compute's
+// stores.
 template <int W>
-ZVU_ALWAYS_INLINE void GatherFloats(FloatLanes<W>& out, const LongLanes<W>& address) {
+ZVU_ALWAYS_INLINE void GatherPairs(LongLanes<W>& out, const LongLanes<W>& address) {
     if constexpr (W == 8) {
         uint16_t mask;
-        asm("kxnorw %[k], %[k], %[k]\n\tvgatherqps (,%[a],1), %[o]%{%[k]%}"
+        asm("kxnorw %[k], %[k], %[k]\n\tvpgatherqq (,%[a],1), %[o]%{%[k]%}"
             : [o] "=&v"(out), [k] "=&Yk"(mask)
             : [a] "v"(address));
     } else {
         static_assert(W == 4);
-        FloatLanes<W> mask;
-        asm("vpcmpeqd %[m], %[m], %[m]\n\tvgatherqps %[m], (,%[a],1), %[o]"
+        LongLanes<W> mask;
+        asm("vpcmpeqd %[m], %[m], %[m]\n\tvpgatherqq %[m], (,%[a],1), %[o]"
             : [o] "=&x"(out), [m] "=&x"(mask)
             : [a] "x"(address));
+    }
+}
+
+// The first and the second float of each lane's pair.
+template <int W>
+ZVU_ALWAYS_INLINE void SplitPairs(FloatLanes<W>& first, FloatLanes<W>& second, const LongLanes<W>& pairs) {
+    typename WideLanes<W>::pairs both;
+    std::memcpy(&both, &pairs, sizeof both);
+    if constexpr (W == 8) {
+        first = __builtin_shufflevector(both, both, 0, 2, 4, 6, 8, 10, 12, 14);
+        second = __builtin_shufflevector(both, both, 1, 3, 5, 7, 9, 11, 13, 15);
+    } else {
+        first = __builtin_shufflevector(both, both, 0, 2, 4, 6);
+        second = __builtin_shufflevector(both, both, 1, 3, 5, 7);
     }
 }
 
@@ -144,9 +160,10 @@ ZVU_ALWAYS_INLINE void LevelOf(BandLevel<W>& out, const FloatLanes<W>& inc, cons
 template <int W>
 ZVU_ALWAYS_INLINE void ReadLanes(Lanes<W>& out, const LongLanes<W>& table, const LongLanes<W>& offset,
                                  const Lanes<W>& f) {
+    LongLanes<W> pairs;
+    GatherPairs<W>(pairs, table + offset);
     FloatLanes<W> first, second;
-    GatherFloats<W>(first, table + offset);
-    GatherFloats<W>(second, table + offset + static_cast<int64_t>(sizeof(float)));
+    SplitPairs<W>(first, second, pairs);
     const Lanes<W> low = ZVU_WIDE(W, first);
     out = low + (ZVU_WIDE(W, second) - low) * f;
 }
