@@ -89,13 +89,9 @@ ZVU_ALWAYS_INLINE void StateVariableFrames(const float* const* input, const floa
         const Lanes<W> b = __builtin_convertvector(band, Lanes<W>);
         const Lanes<W> sum = low + fi * b;
         const Lanes<W> below = sum > one ? one : sum;
-        const auto inRange = sum >= minusOne;  // ZVU_Clip: not a number gives -1
-        low = inRange ? below : minusOne;
+        low = sum >= minusOne ? below : minusOne;  // ZVU_Clip: not a number gives -1
         lo[i] = __builtin_convertvector(low, FloatLanes<W>);
-        // Where the lowpass state clips to -1 the one-unit compute, as the
-        // compiler builds it, negates the amplitude in place of a product;
-        // the two differ only in the sign of a not-a-number.
-        out[i] = __builtin_convertvector(inRange ? ai * low : -ai, FloatLanes<W>);
+        out[i] = __builtin_convertvector(ai * low, FloatLanes<W>);
         const Lanes<W> high = __builtin_convertvector(x[i], Lanes<W>) - di * b - low;
         hp[i] = __builtin_convertvector(high, FloatLanes<W>);
         band = __builtin_convertvector(b + fi * high, FloatLanes<W>);

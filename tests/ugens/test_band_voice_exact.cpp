@@ -110,7 +110,7 @@ void ReferenceStateVariable(ZorvUnit* unit) {
         const double a = amplitude[i];
         low = ZVU_Clip(low + f * band, -1.0, 1.0);
         self->lowpass.zvo_Values[i] = static_cast<float>(low);
-        self->output.zvo_Values[i] = static_cast<float>(a * low);
+        self->output.zvo_Values[i] = static_cast<float>(ZVU_StateVariableOutput(a, low));
         const double high = x - d * band - low;
         self->highpass.zvo_Values[i] = static_cast<float>(high);
         band = static_cast<float>(band + f * high);
