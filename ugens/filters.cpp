@@ -261,7 +261,7 @@ void ComputeFilterStateVariable(ZorvUnit* unit) {
         const double a = amplitude[i];
         low = ZVU_Clip(low + f * band, -1.0, 1.0);
         self->lowpass.zvo_Values[i] = ZVU_Store(low);
-        self->output.zvo_Values[i] = ZVU_Store(ZVU_StateVariableOutput(a, low));
+        self->output.zvo_Values[i] = ZVU_Store(a * low);
         const double high = x - d * band - low;
         self->highpass.zvo_Values[i] = ZVU_Store(high);
         band = ZVU_Store(band + f * high);

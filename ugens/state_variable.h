@@ -18,14 +18,3 @@ struct FilterStateVariableUnit {
     float low;   // carried, kept within -1..+1
     float band;  // rounded every frame
 };
-
-// The output's product a * low as the multiply makes it. Where the lowpass
-// state clips to -1 the compiler may otherwise turn the product into the
-// negated amplitude, in some builds and not in others; the two differ in the
-// sign of a not-a-number. The empty asm hides the clipped constant.
-inline double ZVU_StateVariableOutput(double a, double low) {
-#if defined(__x86_64__)
-    asm("" : "+x"(low));
-#endif
-    return a * low;
-}

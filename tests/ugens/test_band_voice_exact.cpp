@@ -110,7 +110,7 @@ void ReferenceStateVariable(ZorvUnit* unit) {
         const double a = amplitude[i];
         low = ZVU_Clip(low + f * band, -1.0, 1.0);
         self->lowpass.zvo_Values[i] = static_cast<float>(low);
-        self->output.zvo_Values[i] = static_cast<float>(ZVU_StateVariableOutput(a, low));
+        self->output.zvo_Values[i] = static_cast<float>(a * low);
         const double high = x - d * band - low;
         self->highpass.zvo_Values[i] = static_cast<float>(high);
         band = static_cast<float>(band + f * high);
@@ -263,14 +263,23 @@ std::vector<uint32_t> RenderVoices(const Render& r) {
     return trace;
 }
 
-// Where two traces part: the block, the unit and the value.
+// Whether a trace value (a float's bits) is not a number.
+bool IsNaN(uint32_t bits) { return (bits & 0x7fffffffu) > 0x7f800000u; }
+
+// Where two traces part: the block, the unit and the value. Two values that
+// are both not numbers match: which of two not-a-numbers a sum or a product
+// yields, and the sign of one the compiler negates in place of a product by
+// -1, follow the operand order the compiler picks, in the one-unit computes
+// as much as in the lanes, and change between builds (optimisation levels,
+// sanitizers); nothing the engine outputs turns on it (the line output makes
+// any not-a-number silence).
 std::string FirstDifference(const std::vector<uint32_t>& want, const std::vector<uint32_t>& got) {
     constexpr size_t kSaw = ZORV_BLOCK + 1;
     constexpr size_t kFilter = 4 * ZORV_BLOCK + 2;
     constexpr size_t kPerBlock = kVoices * (kSaw + kFilter);
     if (want.size() != got.size()) return "lengths " + std::to_string(want.size()) + " and " + std::to_string(got.size());
     for (size_t i = 0; i < want.size(); ++i) {
-        if (want[i] == got[i]) continue;
+        if (want[i] == got[i] || (IsNaN(want[i]) && IsNaN(got[i]))) continue;
         const size_t at = i % kPerBlock;
         const std::string where =
             at < kVoices * kSaw
