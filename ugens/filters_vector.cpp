@@ -83,16 +83,16 @@ ZVU_ALWAYS_INLINE void StateVariableFrames(const float* const* input, const floa
     const Lanes<W> minusOne = ZVU_LANE_SPLAT(W, -1.0);
     FloatLanes<W> lo[ZORV_BLOCK], bp[ZORV_BLOCK], hp[ZORV_BLOCK], out[ZORV_BLOCK];
     for (int i = 0; i < ZORV_BLOCK; ++i) {
-        const Lanes<W> fi = __builtin_convertvector(f[i], Lanes<W>);
-        const Lanes<W> di = __builtin_convertvector(d[i], Lanes<W>);
-        const Lanes<W> ai = __builtin_convertvector(a[i], Lanes<W>);
-        const Lanes<W> b = __builtin_convertvector(band, Lanes<W>);
+        const Lanes<W> fi = ZVU_WIDEN(W, f[i]);
+        const Lanes<W> di = ZVU_WIDEN(W, d[i]);
+        const Lanes<W> ai = ZVU_WIDEN(W, a[i]);
+        const Lanes<W> b = ZVU_WIDEN(W, band);
         const Lanes<W> sum = low + fi * b;
         const Lanes<W> below = sum > one ? one : sum;
         low = sum >= minusOne ? below : minusOne;  // ZVU_Clip: not a number gives -1
         lo[i] = __builtin_convertvector(low, FloatLanes<W>);
         out[i] = __builtin_convertvector(ai * low, FloatLanes<W>);
-        const Lanes<W> high = __builtin_convertvector(x[i], Lanes<W>) - di * b - low;
+        const Lanes<W> high = ZVU_WIDEN(W, x[i]) - di * b - low;
         hp[i] = __builtin_convertvector(high, FloatLanes<W>);
         band = __builtin_convertvector(b + fi * high, FloatLanes<W>);
         bp[i] = band;

@@ -159,4 +159,6 @@ ZVU_ALWAYS_INLINE void ZVU_Widen(Lanes<W>& out, const typename LaneVector<W>::in
         ZVU_Widen<W>(zvu_widened_, (x));  \
         zvu_widened_;                     \
     })
+#else
+#define ZVU_WIDEN(W, x) __builtin_convertvector((x), Lanes<W>)
 #endif
