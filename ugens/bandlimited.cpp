@@ -203,6 +203,8 @@ ZorvUnitClass gZorvClassWaveBandSawtooth =
 void ZVU_SelectBandLimitedComputes(ZVU_SimdPath path) {
     const ZorvComputeFunction compute = ZVU_WaveBandSawtoothComputeFor(path);
     gZorvClassWaveBandSawtooth.zvc_Compute = compute != nullptr ? compute : &ComputeWaveBandSawtooth;
+    gZorvBack.laneKinds[ZVU_LANE_BAND_SAWTOOTH] =
+        ZVU_WaveBandSawtoothLanesFor(path, gZorvClassWaveBandSawtooth.zvc_Compute);
 }
 ZorvUnitClass gZorvClassWaveBandSquare =
     ZVU_Class<WaveBandSquareUnit>(ZORV_UNIT_WAVE_BAND_SQUARE, kWaveBandSquarePorts, &ComputeWaveBandSquare);

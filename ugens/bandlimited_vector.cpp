@@ -1,9 +1,11 @@
-// The band-limited sawtooth by blocks: the frame-parallel parts (the
-// increments, their table levels, the table positions and crossfade weights,
-// the amplitude products) in vector registers, apart from the serial phase
-// step and the table reads. Built for AVX-512 through a target attribute;
-// it makes the operations of the one-unit compute (ugens/bandlimited.cpp,
-// ugens/sawmulti_read.h) in the same order, so the bits are the same.
+// The band-limited sawtooth in vectors: the table positions, crossfades and
+// reads of several values at once, either the 8 frames of one unit (its
+// block compute, AVX-512) or one frame of the units of a batch
+// (units/batches.h, one unit per lane: AVX2 and AVX-512). Each lane makes
+// the operations of the one-unit compute (ugens/bandlimited.cpp,
+// ugens/sawmulti_read.h) in the same order, so the bits are the same: every
+// case of a lane's level is computed and the lane's own case chosen, and the
+// table values are gathered.
 #include <cstdint>
 #include <cstring>
 
@@ -12,42 +14,198 @@
 #include "ugens/lanes.h"
 #include "ugens/phase.h"
 #include "ugens/sawmulti.h"
-#include "ugens/sawmulti_read.h"
 #include "ugens/vector_computes.h"
+#include "units/batches.h"
 
 namespace {
 
-typedef int32_t Ints8 __attribute__((vector_size(32)));
-typedef int64_t Longs8 __attribute__((vector_size(64)));
+#if defined(__x86_64__)
 
-#define ZVU_SPLAT8(x) (ZVU_Doubles8{(x), (x), (x), (x), (x), (x), (x), (x)})
+template <int W>
+struct WideLanes {
+    typedef int32_t ints __attribute__((vector_size(4 * W)));
+    typedef int64_t longs __attribute__((vector_size(8 * W)));
+    typedef float pairs __attribute__((vector_size(8 * W)));  // 2W floats
+};
+template <int W>
+using IntLanes = typename WideLanes<W>::ints;
+template <int W>
+using LongLanes = typename WideLanes<W>::longs;
+
+// Widening to double and rounding to single precision (macros: vectors
+// passed by value would change the calling convention between the paths).
+#define ZVU_WIDE(W, x) ZVU_WIDEN(W, x)
+#define ZVU_ROUNDED(W, x) __builtin_convertvector((x), FloatLanes<W>)
+
+// int32 to int64 lanes in one instruction (see ZVU_Widen in ugens/lanes.h).
+template <int W>
+ZVU_ALWAYS_INLINE void WidenInts(LongLanes<W>& out, const IntLanes<W>& x) {
+    if constexpr (W == 8) {
+        asm("vpmovsxdq %1, %0" : "=v"(out) : "v"(x));
+    } else {
+        asm("vpmovsxdq %1, %0" : "=x"(out) : "x"(x));
+    }
+}
 
 using BandSawtoothUnit = ZVU_WaveUnit<ZORV_UNIT_WAVE_BAND_SAWTOOTH>;
 
 // clip(x, lo, hi) as ZVU_Clip takes it (not a number gives lo).
-ZVU_ALWAYS_INLINE void Clip8(ZVU_Doubles8& out, const ZVU_Doubles8& x, double lo, double hi) {
-    const ZVU_Doubles8 high = x > ZVU_SPLAT8(hi) ? ZVU_SPLAT8(hi) : x;
-    out = x >= ZVU_SPLAT8(lo) ? high : ZVU_SPLAT8(lo);
+template <int W>
+ZVU_ALWAYS_INLINE void ClipLanes(Lanes<W>& out, const Lanes<W>& x, double lo, double hi) {
+    const Lanes<W> high = x > ZVU_LANE_SPLAT(W, hi) ? ZVU_LANE_SPLAT(W, hi) : x;
+    out = x >= ZVU_LANE_SPLAT(W, lo) ? high : ZVU_LANE_SPLAT(W, lo);
 }
 
-// SawMulti_RoundedIndex of 8 values.
-ZVU_ALWAYS_INLINE void RoundedIndex8(Ints8& out, const ZVU_Doubles8& t) {
+// SawMulti_RoundedIndex of W values.
+template <int W>
+ZVU_ALWAYS_INLINE void RoundedIndexLanes(IntLanes<W>& out, const Lanes<W>& t) {
     constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
-    const ZVU_Doubles8 whole = (t - 0.5 + kShift) - kShift;
-    out = __builtin_convertvector(whole, Ints8);
+    const Lanes<W> whole = (t - 0.5 + kShift) - kShift;
+    out = __builtin_convertvector(whole, IntLanes<W>);
 }
 
-// SawMulti_LevelOf of 8 increments.
-ZVU_ALWAYS_INLINE void Levels8(ZVU_Floats8& out, const ZVU_Floats8& inc) {
+// SawMulti_LevelOf of W increments.
+template <int W>
+ZVU_ALWAYS_INLINE void LevelLanes(FloatLanes<W>& out, const FloatLanes<W>& inc) {
     constexpr double kMantissaScale = 1.1920930376163766e-07;
-    Ints8 bits;
+    IntLanes<W> bits;
     std::memcpy(&bits, &inc, sizeof bits);
-    const Ints8 exponent = (bits >> 23) & 0xff;
-    const Ints8 mantissa = bits & 0x7fffff;
-    const ZVU_Doubles8 sum =
-        __builtin_convertvector(exponent, ZVU_Doubles8) + __builtin_convertvector(mantissa, ZVU_Doubles8) * kMantissaScale;
-    out = __builtin_convertvector(126.0 - sum, ZVU_Floats8);
+    const IntLanes<W> exponent = (bits >> 23) & 0xff;
+    const IntLanes<W> mantissa = bits & 0x7fffff;
+    const Lanes<W> sum = ZVU_WIDE(W, exponent) + ZVU_WIDE(W, mantissa) * kMantissaScale;
+    out = ZVU_ROUNDED(W, 126.0 - sum);
 }
+
+// out[j] = the 8 bytes at address[j]: two neighbouring points of a table,
+// in one gather. The tables are built before any compute and stay unchanged
+// while units compute, so the reads need not be ordered with the compute's
+// stores.
+template <int W>
+ZVU_ALWAYS_INLINE void GatherPairs(LongLanes<W>& out, const LongLanes<W>& address) {
+    if constexpr (W == 8) {
+        uint16_t mask;
+        asm("kxnorw %[k], %[k], %[k]\n\tvpgatherqq (,%[a],1), %[o]%{%[k]%}"
+            : [o] "=&v"(out), [k] "=&Yk"(mask)
+            : [a] "v"(address));
+    } else {
+        static_assert(W == 4);
+        LongLanes<W> mask;
+        asm("vpcmpeqd %[m], %[m], %[m]\n\tvpgatherqq %[m], (,%[a],1), %[o]"
+            : [o] "=&x"(out), [m] "=&x"(mask)
+            : [a] "x"(address));
+    }
+}
+
+// The first and the second float of each lane's pair.
+template <int W>
+ZVU_ALWAYS_INLINE void SplitPairs(FloatLanes<W>& first, FloatLanes<W>& second, const LongLanes<W>& pairs) {
+    typename WideLanes<W>::pairs both;
+    std::memcpy(&both, &pairs, sizeof both);
+    if constexpr (W == 8) {
+        first = __builtin_shufflevector(both, both, 0, 2, 4, 6, 8, 10, 12, 14);
+        second = __builtin_shufflevector(both, both, 1, 3, 5, 7, 9, 11, 13, 15);
+    } else {
+        first = __builtin_shufflevector(both, both, 0, 2, 4, 6);
+        second = __builtin_shufflevector(both, both, 1, 3, 5, 7);
+    }
+}
+
+// What an increment decides for the reads: the level's case k, the
+// crossfade weight g, the blend toward the exact sawtooth below the top
+// table (|inc| 2^count), and the first points of the two tables read
+// (tables[k] and tables[k + 1], brought into range: a lane whose case reads
+// fewer tables reads valid points all the same, and its case drops them).
+template <int W>
+struct BandLevel {
+    Lanes<W> k;  // an integer, widened
+    Lanes<W> g;
+    Lanes<W> scale;
+    LongLanes<W> low;
+    LongLanes<W> high;
+};
+
+ZVU_ALWAYS_INLINE bool HasTables(const ZorvSawMulti& set) { return set.count >= 1 && set.tables != nullptr; }
+
+template <int W>
+ZVU_ALWAYS_INLINE void LevelOf(BandLevel<W>& out, const FloatLanes<W>& inc, const ZorvSawMulti& set) {
+    FloatLanes<W> level;
+    LevelLanes<W>(level, inc);
+    Lanes<W> clippedLevel;
+    ClipLanes<W>(clippedLevel, ZVU_WIDE(W, level), -2.0, 127.0);
+    IntLanes<W> k;
+    RoundedIndexLanes<W>(k, clippedLevel);
+    out.k = ZVU_WIDE(W, k);
+    out.g = ZVU_WIDE(W, ZVU_ROUNDED(W, clippedLevel - out.k));
+    LongLanes<W> magnitude;  // fabs: the sign bit off
+    const Lanes<W> incD = ZVU_WIDE(W, inc);
+    std::memcpy(&magnitude, &incD, sizeof magnitude);
+    magnitude &= INT64_MAX;
+    Lanes<W> a;
+    std::memcpy(&a, &magnitude, sizeof a);
+    out.scale = a * static_cast<double>(int64_t{1} << set.count);
+    const int32_t top = set.count - 1;
+    const IntLanes<W> tops = IntLanes<W>{} + top;
+    const IntLanes<W> low = k < 0 ? IntLanes<W>{} : (k > tops ? tops : k);
+    const IntLanes<W> high = low < tops ? low + 1 : tops;
+    int64_t lows[W], highs[W];
+    for (int j = 0; j < W; ++j) {
+        lows[j] = reinterpret_cast<intptr_t>(set.tables[low[j]]);
+        highs[j] = reinterpret_cast<intptr_t>(set.tables[high[j]]);
+    }
+    std::memcpy(&out.low, lows, sizeof out.low);
+    std::memcpy(&out.high, highs, sizeof out.high);
+}
+
+// Linear interpolation between two gathered points of each lane's table.
+template <int W>
+ZVU_ALWAYS_INLINE void ReadLanes(Lanes<W>& out, const LongLanes<W>& table, const LongLanes<W>& offset,
+                                 const Lanes<W>& f) {
+    LongLanes<W> pairs;
+    GatherPairs<W>(pairs, table + offset);
+    FloatLanes<W> first, second;
+    SplitPairs<W>(first, second, pairs);
+    const Lanes<W> low = ZVU_WIDE(W, first);
+    out = low + (ZVU_WIDE(W, second) - low) * f;
+}
+
+// The band-limited sawtooth at W phases, as SawMulti_Read gives it for the
+// levels (tables present).
+template <int W>
+ZVU_ALWAYS_INLINE void SawAt(Lanes<W>& value, const FloatLanes<W>& phase, const BandLevel<W>& level,
+                             const ZorvSawMulti& set) {
+    Lanes<W> clipped;
+    ClipLanes<W>(clipped, ZVU_WIDE(W, phase), -1.0, 1.0);
+    const Lanes<W> exact = ZVU_WIDE(W, ZVU_ROUNDED(W, clipped));
+    const double half = set.half;
+    const Lanes<W> t = ZVU_WIDE(W, ZVU_ROUNDED(W, exact * half + half));
+    IntLanes<W> index;
+    RoundedIndexLanes<W>(index, t);
+    const IntLanes<W> last = IntLanes<W>{} + (set.n - 1);
+    index = index > last ? last : index;
+    index = index < 0 ? IntLanes<W>{} : index;
+    const Lanes<W> f = ZVU_WIDE(W, ZVU_ROUNDED(W, t - ZVU_WIDE(W, index)));
+    LongLanes<W> offset;
+    WidenInts<W>(offset, index);
+    offset *= static_cast<int64_t>(sizeof(float));
+    Lanes<W> low, high;
+    ReadLanes<W>(low, level.low, offset, f);
+    ReadLanes<W>(high, level.high, offset, f);
+    const Lanes<W> below = exact + (low - exact) * level.scale;  // below the top table's increment
+    const Lanes<W> between = low + (high - low) * level.g;
+    const Lanes<W> fading = low * level.g;  // the fundamental, fading out
+    const double top = set.count - 1;
+    value = level.k > top - 1.0 ? below : (level.k >= 0.0 ? between : (level.k == -1.0 ? fading : Lanes<W>{}));
+}
+
+// The exact sawtooth of an empty set: the clipped phase.
+template <int W>
+ZVU_ALWAYS_INLINE void ExactAt(Lanes<W>& value, const FloatLanes<W>& phase) {
+    Lanes<W> clipped;
+    ClipLanes<W>(clipped, ZVU_WIDE(W, phase), -1.0, 1.0);
+    value = ZVU_WIDE(W, ZVU_ROUNDED(W, clipped));
+}
+
+// ---- One unit by blocks ------------------------------------------------------------
 
 ZVU_ALWAYS_INLINE void BandSawtoothUnitBlock(ZorvUnit* unit) {
     auto* self = reinterpret_cast<BandSawtoothUnit*>(unit);
@@ -56,7 +214,7 @@ ZVU_ALWAYS_INLINE void BandSawtoothUnitBlock(ZorvUnit* unit) {
     std::memcpy(&amplitude, ZVU_Block(self->amplitude), sizeof amplitude);
     const double twoOverRate = ZVU_TwoOverRate();
     ZVU_Doubles8 inc;
-    Clip8(inc, twoOverRate * __builtin_convertvector(frequency, ZVU_Doubles8), -1.0, 1.0);
+    ClipLanes<8>(inc, twoOverRate * ZVU_WIDE(8, frequency), -1.0, 1.0);
 
     // The serial part: each frame's phase, rounded, depends on the last one.
     float phase = self->phase.zvv_Value;
@@ -73,77 +231,108 @@ ZVU_ALWAYS_INLINE void BandSawtoothUnitBlock(ZorvUnit* unit) {
     ZVU_WriteBack(self->phase.zvv_Value, phase);
 
     const ZorvSawMulti& set = gZorvBack.sawMulti;
-    if (set.count < 1 || set.tables == nullptr) {
-        // No tables: the exact sawtooth, the clipped phase.
-        ZVU_Doubles8 p;
-        Clip8(p, __builtin_convertvector(phases, ZVU_Doubles8), -1.0, 1.0);
-        const ZVU_Doubles8 exact = __builtin_convertvector(__builtin_convertvector(p, ZVU_Floats8), ZVU_Doubles8);
-        const ZVU_Floats8 rounded = __builtin_convertvector(exact * __builtin_convertvector(amplitude, ZVU_Doubles8),
-                                                            ZVU_Floats8);
-        std::memcpy(self->output.zvo_Values, &rounded, sizeof rounded);
-        return;
-    }
-
-    // Frame-parallel: the position in the tables and the crossfade.
-    const ZVU_Floats8 incF = __builtin_convertvector(inc, ZVU_Floats8);
-    ZVU_Floats8 level;
-    Levels8(level, incF);
-    ZVU_Doubles8 clipped;
-    Clip8(clipped, __builtin_convertvector(phases, ZVU_Doubles8), -1.0, 1.0);
-    const ZVU_Floats8 p = __builtin_convertvector(clipped, ZVU_Floats8);
-    const double half = set.half;
-    const ZVU_Doubles8 exact = __builtin_convertvector(p, ZVU_Doubles8);
-    const ZVU_Floats8 t = __builtin_convertvector(exact * half + half, ZVU_Floats8);
-    const ZVU_Doubles8 td = __builtin_convertvector(t, ZVU_Doubles8);
-    Ints8 index;
-    RoundedIndex8(index, td);
-    const int32_t last = set.n - 1;
-    index = index > last ? Ints8{} + last : index;
-    index = index < 0 ? Ints8{} : index;
-    const ZVU_Floats8 fraction = __builtin_convertvector(td - __builtin_convertvector(index, ZVU_Doubles8), ZVU_Floats8);
-    ZVU_Doubles8 clippedLevel;
-    Clip8(clippedLevel, __builtin_convertvector(level, ZVU_Doubles8), -2.0, 127.0);
-    Ints8 k;
-    RoundedIndex8(k, clippedLevel);
-    const ZVU_Floats8 g = __builtin_convertvector(clippedLevel - __builtin_convertvector(k, ZVU_Doubles8), ZVU_Floats8);
-    const ZVU_Doubles8 incD = __builtin_convertvector(incF, ZVU_Doubles8);
-    ZVU_Doubles8 a;  // fabs: the sign bit off
-    Longs8 magnitude;
-    std::memcpy(&magnitude, &incD, sizeof magnitude);
-    magnitude &= INT64_MAX;
-    std::memcpy(&a, &magnitude, sizeof a);
-    const int32_t top = set.count - 1;
-    const double topIncrement = static_cast<double>(int64_t{1} << set.count);
-
-    // The reads and the case of each frame's level.
     ZVU_Doubles8 value;
-    for (int j = 0; j < ZORV_BLOCK; ++j) {
-        const int32_t i = index[j];
-        const float f = fraction[j];
-        const int32_t kj = k[j];
-        if (kj > top - 1) {
-            const double v = SawMulti_ReadAt(set.tables[top], i, f);
-            value[j] = exact[j] + (v - exact[j]) * (a[j] * topIncrement);
-        } else if (kj >= 0) {
-            const double low = SawMulti_ReadAt(set.tables[kj], i, f);
-            const double high = SawMulti_ReadAt(set.tables[kj + 1], i, f);
-            value[j] = low + (high - low) * g[j];
-        } else if (kj == -1) {
-            value[j] = SawMulti_ReadAt(set.tables[0], i, f) * g[j];
-        } else {
-            value[j] = 0.0;
-        }
+    if (HasTables(set)) {
+        BandLevel<8> level;
+        LevelOf<8>(level, ZVU_ROUNDED(8, inc), set);
+        SawAt<8>(value, phases, level, set);
+    } else {
+        ExactAt<8>(value, phases);
     }
-    const ZVU_Floats8 rounded = __builtin_convertvector(value * __builtin_convertvector(amplitude, ZVU_Doubles8),
-                                                        ZVU_Floats8);
+    const ZVU_Floats8 rounded = ZVU_ROUNDED(8, value * ZVU_WIDE(8, amplitude));
     std::memcpy(self->output.zvo_Values, &rounded, sizeof rounded);
 }
 
-// Only AVX-512 gains: built for the baseline and for AVX2 the block was
-// measured 1.3x to 1.4x slower than the one-unit compute with its inline
-// table read (ugens/bandlimited.cpp), so those paths keep that one.
-#if defined(__x86_64__)
+// ---- Units in lanes -----------------------------------------------------------------
+
+// W sawtooths, one per lane, frame by frame; every input is read before any
+// output is written, so a unit that reads a later member (or itself) sees
+// its last block. Fixed: every frequency and amplitude block repeats one
+// value, so the increments and what they decide are made once.
+template <int W, bool Fixed>
+ZVU_ALWAYS_INLINE void BandSawtoothFrames(const float* const* frequency, const float* const* amplitude,
+                                          float* const* output, FloatLanes<W>& phase) {
+    Columns<W, Fixed> f;
+    Columns<W, Fixed> a;
+    f.Load(frequency);
+    a.Load(amplitude);
+    const double twoOverRate = ZVU_TwoOverRate();
+    const ZorvSawMulti& set = gZorvBack.sawMulti;
+    const bool tables = HasTables(set);
+    BandLevel<W> level{};
+    FloatLanes<W> out[ZORV_BLOCK];
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        Lanes<W> inc;
+        ClipLanes<W>(inc, twoOverRate * ZVU_WIDE(W, f[i]), -1.0, 1.0);
+        phase = ZVU_ROUNDED(W, ZVU_WIDE(W, phase) + inc);
+        const FloatLanes<W> down = ZVU_ROUNDED(W, ZVU_WIDE(W, phase) - 2.0);
+        const FloatLanes<W> up = ZVU_ROUNDED(W, ZVU_WIDE(W, phase) + 2.0);
+        phase = phase >= 1.0f ? down : (phase < -1.0f ? up : phase);
+        Lanes<W> value;
+        if (tables) {
+            if (!Fixed || i == 0) LevelOf<W>(level, ZVU_ROUNDED(W, inc), set);
+            SawAt<W>(value, phase, level, set);
+        } else {
+            ExactAt<W>(value, phase);
+        }
+        out[i] = ZVU_ROUNDED(W, value * ZVU_WIDE(W, a[i]));
+    }
+    StoreColumns<W>(output, out);
+}
+
+template <int W>
+ZVU_ALWAYS_INLINE void BandSawtoothLanes(ZorvUnit* const* units) {
+    const float* frequency[W];
+    const float* amplitude[W];
+    float* output[W];
+    FloatLanes<W> phase;
+    ZVU_Repeats repeats;
+    for (int j = 0; j < W; ++j) {
+        auto* self = reinterpret_cast<BandSawtoothUnit*>(units[j]);
+        frequency[j] = ZVU_Block(self->frequency);
+        amplitude[j] = ZVU_Block(self->amplitude);
+        repeats.Add(frequency[j]);
+        repeats.Add(amplitude[j]);
+        output[j] = self->output.zvo_Values;
+        phase[j] = self->phase.zvv_Value;
+    }
+    if (repeats.All()) {
+        BandSawtoothFrames<W, true>(frequency, amplitude, output, phase);
+    } else {
+        BandSawtoothFrames<W, false>(frequency, amplitude, output, phase);
+    }
+    for (int j = 0; j < W; ++j) ZVU_WriteBack(reinterpret_cast<BandSawtoothUnit*>(units[j])->phase.zvv_Value, phase[j]);
+}
+
+ZVU_ALWAYS_INLINE bool BandSawtoothReadsEarlier(ZorvUnit* unit, ZorvUnit* const* units, int count) {
+    auto* self = reinterpret_cast<BandSawtoothUnit*>(unit);
+    return ZVU_ReadsOutputOf<BandSawtoothUnit>(self->frequency, units, count) ||
+           ZVU_ReadsOutputOf<BandSawtoothUnit>(self->amplitude, units, count);
+}
+
+ZorvComputeFunction BandSawtoothSingle() { return gZorvBack.laneKinds[ZVU_LANE_BAND_SAWTOOTH].single; }
+
+constexpr int kAvx2Width = 4;
+constexpr int kAvx512Width = 8;
+
+// The block compute only on AVX-512: built for the baseline and for AVX2 it
+// was measured 1.3x to 1.4x slower than the one-unit compute with its
+// inline table read (ugens/bandlimited.cpp), so those paths keep that one.
 __attribute__((target("avx512f"))) void BandSawtoothAvx512(ZorvUnit* unit) { BandSawtoothUnitBlock(unit); }
+
+__attribute__((target("avx2"))) void BandSawtoothAvx2Lanes(ZorvUnit* const* units) {
+    BandSawtoothLanes<kAvx2Width>(units);
+}
+__attribute__((target("avx512f"))) void BandSawtoothAvx512Lanes(ZorvUnit* const* units) {
+    BandSawtoothLanes<kAvx512Width>(units);
+}
+ZorvNode* BandSawtoothAvx2Run(ZorvNode* n, ZorvNode* head) {
+    return ZVU_RunBatch<kAvx2Width>(n, head, BandSawtoothSingle(), BandSawtoothReadsEarlier, BandSawtoothAvx2Lanes);
+}
+ZorvNode* BandSawtoothAvx512Run(ZorvNode* n, ZorvNode* head) {
+    return ZVU_RunBatch<kAvx512Width>(n, head, BandSawtoothSingle(), BandSawtoothReadsEarlier,
+                                      BandSawtoothAvx512Lanes);
+}
 #endif
 }  // namespace
 
@@ -153,5 +342,15 @@ ZorvComputeFunction ZVU_WaveBandSawtoothComputeFor(ZVU_SimdPath path) {
     case ZVU_SIMD_AVX512: return &BandSawtoothAvx512;
 #endif
     default: return nullptr;
+    }
+}
+
+ZVU_LaneKind ZVU_WaveBandSawtoothLanesFor(ZVU_SimdPath path, ZorvComputeFunction single) {
+    switch (path) {
+#if defined(__x86_64__)
+    case ZVU_SIMD_AVX2: return ZVU_LaneKind{single, &BandSawtoothAvx2Run};
+    case ZVU_SIMD_AVX512: return ZVU_LaneKind{single, &BandSawtoothAvx512Run};
+#endif
+    default: return ZVU_LaneKind{single, nullptr};
     }
 }

@@ -58,6 +58,43 @@ ZVU_ALWAYS_INLINE bool BiquadReadsEarlier(ZorvUnit* unit, ZorvUnit* const* units
 
 ZorvComputeFunction BiquadSingle() { return gZorvBack.laneKinds[ZVU_LANE_BIQUAD].single; }
 
+// The frames of W filters: x the input columns, f, a and d the frequency,
+// amplitude and damping ones. Fixed: those three repeat in every lane, so
+// their conversions to double precision happen once.
+template <int W, bool Fixed>
+ZVU_ALWAYS_INLINE void StateVariableFrames(const float* const* input, const float* const* frequency,
+                                           const float* const* amplitude, const float* const* damping,
+                                           float* const* const* outputs, Lanes<W>& low, FloatLanes<W>& band) {
+    FloatLanes<W> x[ZORV_BLOCK];
+    LoadColumns<W>(x, input);
+    Columns<W, Fixed> f, a, d;
+    f.Load(frequency);
+    a.Load(amplitude);
+    d.Load(damping);
+    const Lanes<W> one = ZVU_LANE_SPLAT(W, 1.0);
+    const Lanes<W> minusOne = ZVU_LANE_SPLAT(W, -1.0);
+    FloatLanes<W> lo[ZORV_BLOCK], bp[ZORV_BLOCK], hp[ZORV_BLOCK], out[ZORV_BLOCK];
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        const Lanes<W> fi = ZVU_WIDEN(W, f[i]);
+        const Lanes<W> di = ZVU_WIDEN(W, d[i]);
+        const Lanes<W> ai = ZVU_WIDEN(W, a[i]);
+        const Lanes<W> b = ZVU_WIDEN(W, band);
+        const Lanes<W> sum = low + fi * b;
+        const Lanes<W> below = sum > one ? one : sum;
+        low = sum >= minusOne ? below : minusOne;  // ZVU_Clip: not a number gives -1
+        lo[i] = __builtin_convertvector(low, FloatLanes<W>);
+        out[i] = __builtin_convertvector(ai * low, FloatLanes<W>);
+        const Lanes<W> high = ZVU_WIDEN(W, x[i]) - di * b - low;
+        hp[i] = __builtin_convertvector(high, FloatLanes<W>);
+        band = __builtin_convertvector(b + fi * high, FloatLanes<W>);
+        bp[i] = band;
+    }
+    StoreColumns<W>(outputs[0], lo);
+    StoreColumns<W>(outputs[1], bp);
+    StoreColumns<W>(outputs[2], hp);
+    StoreColumns<W>(outputs[3], out);
+}
+
 template <int W>
 ZVU_ALWAYS_INLINE void StateVariableLanes(ZorvUnit* const* units) {
     const float* input[W];
@@ -70,12 +107,16 @@ ZVU_ALWAYS_INLINE void StateVariableLanes(ZorvUnit* const* units) {
     float* output[W];
     Lanes<W> low;
     FloatLanes<W> band;
+    ZVU_Repeats repeats;
     for (int j = 0; j < W; ++j) {
         auto* self = reinterpret_cast<FilterStateVariableUnit*>(units[j]);
         input[j] = ZVU_Block(self->input);
         frequency[j] = ZVU_Block(self->frequency);
         amplitude[j] = ZVU_Block(self->amplitude);
         damping[j] = ZVU_Block(self->damping);
+        repeats.Add(frequency[j]);
+        repeats.Add(amplitude[j]);
+        repeats.Add(damping[j]);
         lowpass[j] = self->lowpass.zvo_Values;
         bandpass[j] = self->bandpass.zvo_Values;
         highpass[j] = self->highpass.zvo_Values;
@@ -83,33 +124,12 @@ ZVU_ALWAYS_INLINE void StateVariableLanes(ZorvUnit* const* units) {
         low[j] = self->low;
         band[j] = self->band;
     }
-    FloatLanes<W> x[ZORV_BLOCK], f[ZORV_BLOCK], a[ZORV_BLOCK], d[ZORV_BLOCK];
-    LoadColumns<W>(x, input);
-    LoadColumns<W>(f, frequency);
-    LoadColumns<W>(a, amplitude);
-    LoadColumns<W>(d, damping);
-    const Lanes<W> one = ZVU_LANE_SPLAT(W, 1.0);
-    const Lanes<W> minusOne = ZVU_LANE_SPLAT(W, -1.0);
-    FloatLanes<W> lo[ZORV_BLOCK], bp[ZORV_BLOCK], hp[ZORV_BLOCK], out[ZORV_BLOCK];
-    for (int i = 0; i < ZORV_BLOCK; ++i) {
-        const Lanes<W> fi = __builtin_convertvector(f[i], Lanes<W>);
-        const Lanes<W> di = __builtin_convertvector(d[i], Lanes<W>);
-        const Lanes<W> ai = __builtin_convertvector(a[i], Lanes<W>);
-        const Lanes<W> b = __builtin_convertvector(band, Lanes<W>);
-        const Lanes<W> sum = low + fi * b;
-        const Lanes<W> below = sum > one ? one : sum;
-        low = sum >= minusOne ? below : minusOne;  // ZVU_Clip: not a number gives -1
-        lo[i] = __builtin_convertvector(low, FloatLanes<W>);
-        out[i] = __builtin_convertvector(ai * low, FloatLanes<W>);
-        const Lanes<W> high = __builtin_convertvector(x[i], Lanes<W>) - di * b - low;
-        hp[i] = __builtin_convertvector(high, FloatLanes<W>);
-        band = __builtin_convertvector(b + fi * high, FloatLanes<W>);
-        bp[i] = band;
+    float* const* const outputs[4] = {lowpass, bandpass, highpass, output};
+    if (repeats.All()) {
+        StateVariableFrames<W, true>(input, frequency, amplitude, damping, outputs, low, band);
+    } else {
+        StateVariableFrames<W, false>(input, frequency, amplitude, damping, outputs, low, band);
     }
-    StoreColumns<W>(lowpass, lo);
-    StoreColumns<W>(bandpass, bp);
-    StoreColumns<W>(highpass, hp);
-    StoreColumns<W>(output, out);
     for (int j = 0; j < W; ++j) {
         auto* self = reinterpret_cast<FilterStateVariableUnit*>(units[j]);
         self->low = static_cast<float>(low[j]);

@@ -157,3 +157,36 @@ ZVU_ALWAYS_INLINE bool ZVU_ReadsOutputOf(const Part& input, ZorvUnit* const* uni
     }
     return false;
 }
+
+// Widening conversions in one instruction each, for the vector paths (x86-64
+// with AVX2 or AVX-512): GCC 12 splits __builtin_convertvector of a whole
+// register into halves (convert, extract, convert, insert). Widening is
+// exact, so the bits are those of the split conversion. ZVU_WIDEN(W, x) is
+// the same as a value (a statement expression: vectors passed by value would
+// change the calling convention between the paths).
+#if defined(__x86_64__)
+template <int W>
+ZVU_ALWAYS_INLINE void ZVU_Widen(Lanes<W>& out, const FloatLanes<W>& x) {
+    if constexpr (W == 8) {
+        asm("vcvtps2pd %1, %0" : "=v"(out) : "v"(x));
+    } else {
+        asm("vcvtps2pd %1, %0" : "=x"(out) : "x"(x));
+    }
+}
+template <int W>
+ZVU_ALWAYS_INLINE void ZVU_Widen(Lanes<W>& out, const typename LaneVector<W>::ints& x) {
+    if constexpr (W == 8) {
+        asm("vcvtdq2pd %1, %0" : "=v"(out) : "v"(x));
+    } else {
+        asm("vcvtdq2pd %1, %0" : "=x"(out) : "x"(x));
+    }
+}
+#define ZVU_WIDEN(W, x)                   \
+    ({                                    \
+        Lanes<W> zvu_widened_;            \
+        ZVU_Widen<W>(zvu_widened_, (x));  \
+        zvu_widened_;                     \
+    })
+#else
+#define ZVU_WIDEN(W, x) __builtin_convertvector((x), Lanes<W>)
+#endif

@@ -33,6 +33,8 @@ ZVU_LaneKind ZVU_FilterBiquadLanesFor(ZVU_SimdPath path, ZorvComputeFunction sin
 // The band-limited sawtooth's compute for the path; nullptr for the scalar
 // one.
 ZorvComputeFunction ZVU_WaveBandSawtoothComputeFor(ZVU_SimdPath path);
+// Its lanes, recognised by that compute.
+ZVU_LaneKind ZVU_WaveBandSawtoothLanesFor(ZVU_SimdPath path, ZorvComputeFunction single);
 // The state-variable filter's lanes (its single compute is the scalar one on
 // every path).
 ZVU_LaneKind ZVU_FilterStateVariableLanesFor(ZVU_SimdPath path, ZorvComputeFunction single);

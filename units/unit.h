@@ -35,7 +35,7 @@ struct ZVU_LaneKind {
     ZorvNode* (*run)(ZorvNode* n, ZorvNode* head);
 };
 
-constexpr int ZVU_LANE_KINDS = 6;
+constexpr int ZVU_LANE_KINDS = 7;
 constexpr int ZVU_MAX_LANES = 16;  // units in a batch at most
 constexpr int ZVU_LANE_SINE = 0;
 constexpr int ZVU_LANE_SAWTOOTH = 1;
@@ -43,6 +43,7 @@ constexpr int ZVU_LANE_BIQUAD = 2;
 constexpr int ZVU_LANE_STATE_VARIABLE = 3;
 constexpr int ZVU_LANE_BUS_WRITER = 4;
 constexpr int ZVU_LANE_LINE_OUT = 5;
+constexpr int ZVU_LANE_BAND_SAWTOOTH = 6;
 
 // Port kinds (one flag per port); lookups name the kinds they accept as a mask.
 enum : uint8_t {

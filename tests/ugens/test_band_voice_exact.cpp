@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -127,9 +128,13 @@ struct Render {
     bool reference;     // the reference computes in place of the engine's
     double rate;
     bool emptyTables;   // the sawtooths read an empty set (the exact sawtooth)
+    bool repeated;      // every unconnected control block repeats one value
 };
 
-constexpr int kVoices = 27;
+// Enough voices that, with every control block repeated, full batches of 8
+// sawtooths and of 8 filters read only repeated blocks (the connections
+// below end or mix the batches before them).
+constexpr int kVoices = 43;
 constexpr int kBlocks = 300;
 constexpr uint32_t kFilterOutputs[4] = {ZORV_PORT_LOWPASS, ZORV_PORT_BANDPASS, ZORV_PORT_HIGHPASS, ZORV_PORT_OUTPUT};
 
@@ -144,14 +149,29 @@ const float kSpecials[] = {64.0f, std::nextafter(64.0f, 0.0f), std::nextafter(64
                            0.0f, -0.0f, 1e-3f, 2.0f, -64.0f, 440.0f, -8192.0f, 24576.0f, 32.0f};
 constexpr int kSpecialCount = sizeof kSpecials / sizeof kSpecials[0];
 
+// Filter settings that are not numbers, infinite, zeros of either sign,
+// beyond 2, negative.
+const float kFilterSpecials[] = {kNaN, kInf, -kInf, 0.0f, -0.0f, 2.5f, -0.5f, 1e-3f};
+
+// Writes frame i's value into frame i, or (repeated) frame 0's into every
+// frame.
+template <typename Value>
+void Fill(ZorvInputPart* in, bool repeated, Value value) {
+    for (int i = 0; i < ZORV_BLOCK; ++i) in->zvi_Values[i] = value(repeated ? 0 : i);
+}
+
 // Sawtooths started one after another, then state-variable filters each
 // reading one of them (started one after another too, so that they form
 // batches): frequencies per frame from the list above and at random, new
 // every block for a third of the sawtooths; phases at the wrap; filters with
 // coefficients of every kind (stable, beyond 2 and unstable, negative
 // damping, not a number, fed infinity). One filter reads the filter before
-// it (which ends a batch), one a later one, one its own output. Every output
-// value, the phase and the filter state after every block, as one list.
+// it (which ends a batch), one a later one, one its own output. Repeated:
+// one value a block in every control input, one per unit (specials among
+// them) and new every block for the sawtooths' thirds, except one sawtooth
+// and one filter whose amplitude blocks differ only in the sign of a zero.
+// Every output value, the phase and the filter state after every block, as
+// one list.
 std::vector<uint32_t> RenderVoices(const Render& r) {
     using zorv_test::InputOf;
     std::vector<uint32_t> trace;
@@ -168,9 +188,15 @@ std::vector<uint32_t> RenderVoices(const Render& r) {
         saws.push_back(saw);
         ZorvInputPart* f = InputOf(saw, ZORV_PORT_FREQUENCY);
         ZorvInputPart* a = InputOf(saw, ZORV_PORT_AMPLITUDE);
-        for (int i = 0; i < ZORV_BLOCK; ++i) {
-            f->zvi_Values[i] = (k % 2 == 0) ? kSpecials[(3 * k + i) % kSpecialCount] : 37.0f + 311.0f * k + 5.0f * i;
-            a->zvi_Values[i] = (k % 5 == 0) ? kSpecials[(k + 7 * i) % kSpecialCount] : 0.03f * k - 0.4f;
+        if (r.repeated) {
+            Fill(f, true, [k](int) { return kSpecials[(7 * k) % kSpecialCount]; });
+            Fill(a, true, [k](int) { return (k % 5 == 0) ? kSpecials[(11 * k) % kSpecialCount] : 0.03f * k - 0.4f; });
+            if (k == 26) Fill(a, false, [](int i) { return i == 7 ? -0.0f : 0.0f; });
+        } else {
+            Fill(f, false, [k](int i) {
+                return (k % 2 == 0) ? kSpecials[(3 * k + i) % kSpecialCount] : 37.0f + 311.0f * k + 5.0f * i;
+            });
+            Fill(a, false, [k](int i) { return (k % 5 == 0) ? kSpecials[(k + 7 * i) % kSpecialCount] : 0.03f * k - 0.4f; });
         }
         zorv_test::ApplyNow(saw, ZORV_PORT_PHASE, 0, (k % 4 == 0) ? kBelowOne : (k % 4 == 1 ? -1.0f : 0.07f * k - 0.9f));
         if (r.reference) zorv_test::UnitOf(saw)->zvu_Compute = &ReferenceBandSawtooth;
@@ -181,11 +207,19 @@ std::vector<uint32_t> RenderVoices(const Render& r) {
         ZorvInputPart* f = InputOf(filter, ZORV_PORT_FREQUENCY);
         ZorvInputPart* d = InputOf(filter, ZORV_PORT_DAMPING);
         ZorvInputPart* a = InputOf(filter, ZORV_PORT_AMPLITUDE);
-        for (int i = 0; i < ZORV_BLOCK; ++i) {
-            f->zvi_Values[i] = k == 6 ? 2.5f : (k == 9 && i == 3 ? kNaN : 0.02f + 0.07f * k + 0.01f * i);
-            d->zvi_Values[i] = k == 13 ? -0.5f : (k == 22 ? kInf : 0.1f + 0.05f * (k % 7));
-            a->zvi_Values[i] = k % 8 == 3 ? kSpecials[(k + i) % kSpecialCount] : 0.9f - 0.02f * k;
-        }
+        Fill(f, r.repeated, [k, &r](int i) {
+            if (r.repeated && k % 2 == 1) return kFilterSpecials[(k / 2) % 8];
+            return k == 6 ? 2.5f : (k == 9 && i == 3 ? kNaN : 0.02f + 0.07f * (k % 27) + 0.01f * i);
+        });
+        Fill(d, r.repeated, [k, &r](int) {
+            if (r.repeated && k % 4 == 0) return kFilterSpecials[(k / 4 + 4) % 8];
+            return k == 13 ? -0.5f : (k == 22 ? kInf : 0.1f + 0.05f * (k % 7));
+        });
+        Fill(a, r.repeated, [k, &r](int i) {
+            if (r.repeated && k % 3 == 0) return kFilterSpecials[(k / 3 + 1) % 8];
+            return k % 8 == 3 ? kSpecials[(k + i) % kSpecialCount] : 0.9f - 0.02f * k;
+        });
+        if (r.repeated && k == 30) Fill(a, false, [](int i) { return i == 5 ? -0.0f : 0.0f; });
         if (r.reference) zorv_test::UnitOf(filter)->zvu_Compute = &ReferenceStateVariable;
         EXPECT_EQ(Zorv_ConnectUnits(saws[k], ZORV_PORT_OUTPUT, 0, filter, ZORV_PORT_INPUT, 0), 0);
     }
@@ -203,9 +237,9 @@ std::vector<uint32_t> RenderVoices(const Render& r) {
     for (int block = 0; block < kBlocks; ++block) {
         for (int k = 0; k < kVoices; k += 3) {
             ZorvInputPart* f = InputOf(saws[k], ZORV_PORT_FREQUENCY);
-            for (int i = 0; i < ZORV_BLOCK; ++i) {
-                f->zvi_Values[i] = random() % 4 == 0 ? kSpecials[random() % kSpecialCount] : anyFrequency(random);
-            }
+            float drawn[ZORV_BLOCK];
+            for (float& v : drawn) v = random() % 4 == 0 ? kSpecials[random() % kSpecialCount] : anyFrequency(random);
+            Fill(f, r.repeated, [&drawn](int i) { return drawn[i]; });
         }
         {
             ZorvS_DenormalScope flush;
@@ -229,21 +263,32 @@ std::vector<uint32_t> RenderVoices(const Render& r) {
     return trace;
 }
 
-// Where two traces part: the block, the unit and the value.
+// Whether a trace value (a float's bits) is not a number.
+bool IsNaN(uint32_t bits) { return (bits & 0x7fffffffu) > 0x7f800000u; }
+
+// Where two traces part: the block, the unit and the value. Two values that
+// are both not numbers match: which of two not-a-numbers a sum or a product
+// yields, and the sign of one the compiler negates in place of a product by
+// -1, follow the operand order the compiler picks, in the one-unit computes
+// as much as in the lanes, and change between builds (optimisation levels,
+// sanitizers); nothing the engine outputs turns on it (the line output makes
+// any not-a-number silence).
 std::string FirstDifference(const std::vector<uint32_t>& want, const std::vector<uint32_t>& got) {
     constexpr size_t kSaw = ZORV_BLOCK + 1;
     constexpr size_t kFilter = 4 * ZORV_BLOCK + 2;
     constexpr size_t kPerBlock = kVoices * (kSaw + kFilter);
     if (want.size() != got.size()) return "lengths " + std::to_string(want.size()) + " and " + std::to_string(got.size());
     for (size_t i = 0; i < want.size(); ++i) {
-        if (want[i] == got[i]) continue;
+        if (want[i] == got[i] || (IsNaN(want[i]) && IsNaN(got[i]))) continue;
         const size_t at = i % kPerBlock;
         const std::string where =
             at < kVoices * kSaw
                 ? "sawtooth " + std::to_string(at / kSaw) + " value " + std::to_string(at % kSaw) + " (8: the phase)"
                 : "filter " + std::to_string((at - kVoices * kSaw) / kFilter) + " value " +
                       std::to_string((at - kVoices * kSaw) % kFilter) + " (8 per output, then low and band)";
-        return "block " + std::to_string(i / kPerBlock) + ", " + where;
+        char bits[40];
+        std::snprintf(bits, sizeof bits, ": %08x, not %08x", got[i], want[i]);
+        return "block " + std::to_string(i / kPerBlock) + ", " + where + bits;
     }
     return "";
 }
@@ -258,16 +303,21 @@ protected:
 };
 
 // The tables, at two rates (one where the level edges fall on exact
-// increments), and an empty set.
+// increments), and an empty set; control blocks varied frame by frame, and
+// repeated.
 TEST_P(BandVoicePaths, SawtoothsAndFiltersMatchTheReferenceComputes) {
-    const Render renders[] = {{GetParam(), false, 44100.0, false},
-                              {GetParam(), false, 32768.0, false},
-                              {GetParam(), false, 32768.0, true}};
-    for (const Render& r : renders) {
-        const std::vector<uint32_t> want = RenderVoices(Render{ZVU_SIMD_SCALAR, true, r.rate, r.emptyTables});
-        const std::vector<uint32_t> got = RenderVoices(r);
-        EXPECT_EQ(FirstDifference(want, got), "")
-            << "at " << r.rate << " frames/s" << (r.emptyTables ? ", no tables" : "");
+    for (bool repeated : {false, true}) {
+        const Render renders[] = {{GetParam(), false, 44100.0, false, repeated},
+                                  {GetParam(), false, 32768.0, false, repeated},
+                                  {GetParam(), false, 32768.0, true, repeated}};
+        for (const Render& r : renders) {
+            const std::vector<uint32_t> want =
+                RenderVoices(Render{ZVU_SIMD_SCALAR, true, r.rate, r.emptyTables, r.repeated});
+            const std::vector<uint32_t> got = RenderVoices(r);
+            EXPECT_EQ(FirstDifference(want, got), "") << "at " << r.rate << " frames/s"
+                                                      << (r.emptyTables ? ", no tables" : "")
+                                                      << (r.repeated ? ", repeated blocks" : "");
+        }
     }
 }
 

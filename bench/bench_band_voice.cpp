@@ -1,0 +1,79 @@
+// The real-time band-limited voice in non-real-time mode, N of them:
+//   WaveBandSawtooth (110 + 1.7 (k mod 997) Hz, amplitude 0.0001)
+//     -> FilterStateVariable (1500 Hz, its Lowpass) -> LineOut (both channels)
+// as zorv_realtime_capacity builds it, 64 voices per circuit. A circuit lists
+// its units voice after voice (as that program does) or, grouped, stage by
+// stage, so that units of one kind sit side by side and may form batches.
+// Items are voice-frames.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "zorv.h"
+
+namespace {
+constexpr int kFramesPerSleep = 128;  // a non-real-time sleep computes two ticks
+constexpr int kVoicesPerCircuit = 64;
+
+bool Ok(int32_t status) { return status >= 0; }
+
+bool BuildBandVoice(int k, std::vector<int32_t>* units) {
+    const int32_t saw = Zorv_CreateUnit(ZORV_UNIT_WAVE_BAND_SAWTOOTH, 0, 0);
+    const int32_t filter = Zorv_CreateUnit(ZORV_UNIT_FILTER_STATE_VARIABLE, 0, 0);
+    const int32_t out = Zorv_CreateUnit(ZORV_UNIT_LINE_OUT, 0, 0);
+    if (saw <= 0 || filter <= 0 || out <= 0) return false;
+    units->insert(units->end(), {saw, filter, out});
+    return Ok(Zorv_SetPort(saw, ZORV_PORT_FREQUENCY, 0, 110.0 + (k % 997) * 1.7)) &&
+           Ok(Zorv_SetPort(saw, ZORV_PORT_AMPLITUDE, 0, 0.0001)) &&
+           Ok(Zorv_SetPort(filter, ZORV_PORT_FREQUENCY, 0, 1500.0)) &&
+           Ok(Zorv_ConnectUnits(saw, ZORV_PORT_OUTPUT, 0, filter, ZORV_PORT_INPUT, 0)) &&
+           Ok(Zorv_ConnectUnits(filter, ZORV_PORT_LOWPASS, 0, out, ZORV_PORT_INPUT, 0)) &&
+           Ok(Zorv_ConnectUnits(filter, ZORV_PORT_LOWPASS, 0, out, ZORV_PORT_INPUT, 1));
+}
+
+bool BuildBandVoices(int n, bool grouped) {
+    constexpr size_t kStages = 3;
+    for (int first = 0; first < n; first += kVoicesPerCircuit) {
+        std::vector<int32_t> units;
+        for (int k = first; k < n && k < first + kVoicesPerCircuit; ++k) {
+            if (!BuildBandVoice(k, &units)) return false;
+        }
+        if (grouped) {
+            std::vector<int32_t> byStage;
+            for (size_t stage = 0; stage < kStages; ++stage) {
+                for (size_t i = stage; i < units.size(); i += kStages) byStage.push_back(units[i]);
+            }
+            units.swap(byStage);
+        }
+        const int32_t circuit = Zorv_CreateCircuit(units.data(), static_cast<uint32_t>(units.size()), 0);
+        if (circuit <= 0) return false;
+        for (int32_t unit : units) Zorv_Delete(unit);  // the circuit keeps them
+        if (!Ok(Zorv_StartUnit(circuit))) return false;
+        Zorv_SleepForTicks(0);  // lets the FIFO drain
+    }
+    return true;
+}
+
+void RunBandVoices(benchmark::State& state, bool grouped) {
+    const int n = static_cast<int>(state.range(0));
+    Zorv_SetTrace(0);
+    Zorv_Initialize();
+    Zorv_Start(ZORV_START_NON_REAL_TIME, 44100.0);
+    if (!BuildBandVoices(n, grouped)) {
+        state.SkipWithError("building the voices failed");
+        Zorv_StopEngine();
+        return;
+    }
+    Zorv_SleepForTicks(0);
+    for (auto _ : state) Zorv_SleepForTicks(0);
+    state.SetItemsProcessed(state.iterations() * n * kFramesPerSleep);
+    Zorv_StopEngine();
+}
+
+void BM_BandVoice(benchmark::State& state) { RunBandVoices(state, false); }
+void BM_BandVoiceGrouped(benchmark::State& state) { RunBandVoices(state, true); }
+
+BENCHMARK(BM_BandVoice)->Arg(1)->Arg(128)->Arg(512);
+BENCHMARK(BM_BandVoiceGrouped)->Arg(1)->Arg(128)->Arg(512);
+}  // namespace
