@@ -19,7 +19,9 @@ bool IsPure(uint32_t typeId) {
     switch (typeId) {
     case ZORV_UNIT_WAVE_SINE:
     case ZORV_UNIT_WAVE_SAWTOOTH:
-    case ZORV_UNIT_FILTER_BIQUAD: return true;
+    case ZORV_UNIT_WAVE_BAND_SAWTOOTH:  // reads the shared tables too, which never change while units compute
+    case ZORV_UNIT_FILTER_BIQUAD:
+    case ZORV_UNIT_FILTER_STATE_VARIABLE: return true;
     default: return false;
     }
 }

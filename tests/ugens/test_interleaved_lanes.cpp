@@ -194,6 +194,32 @@ void FeedbackConnections(Patch& p) {
     StartAll(p);
 }
 
+// The band-limited voice: sawtooth, state-variable filter, line output per
+// voice; one filter reads a later filter's bandpass (its last block), one
+// sawtooth an earlier voice's lowpass as its amplitude (so it must not move
+// over that filter), one filter a sawtooth of a later voice.
+void BandVoices(Patch& p) {
+    std::vector<int32_t> saws, filters;
+    for (int k = 0; k < 37; ++k) {
+        const int32_t saw = p.Unit(ZORV_UNIT_WAVE_BAND_SAWTOOTH);
+        Patch::Set(saw, ZORV_PORT_FREQUENCY, k % 7 == 2 ? 21000.0 : 40.0 + 97.0 * k);
+        Patch::Set(saw, ZORV_PORT_AMPLITUDE, 0.02 + 0.0005 * k);
+        const int32_t filter = p.Unit(ZORV_UNIT_FILTER_STATE_VARIABLE);
+        Patch::Set(filter, ZORV_PORT_FREQUENCY, 300.0 + 111.0 * k);
+        Patch::Set(filter, ZORV_PORT_DAMPING, 0.2 + 0.03 * (k % 9));
+        const int32_t out = p.Unit(ZORV_UNIT_LINE_OUT);
+        Patch::Connect(saw, filter, ZORV_PORT_INPUT);
+        Patch::Connect(filter, out, ZORV_PORT_INPUT, 0, 0);
+        Patch::Connect(filter, out, ZORV_PORT_INPUT, 0, 1);
+        saws.push_back(saw);
+        filters.push_back(filter);
+    }
+    EXPECT_GE(Zorv_ConnectUnits(filters[20], ZORV_PORT_BANDPASS, 0, filters[14], ZORV_PORT_INPUT, 0), 0);
+    EXPECT_GE(Zorv_ConnectUnits(filters[3], ZORV_PORT_LOWPASS, 0, saws[5], ZORV_PORT_AMPLITUDE, 0), 0);
+    Patch::Connect(saws[30], filters[26], ZORV_PORT_INPUT);
+    StartAll(p);
+}
+
 // Interleaved voices inside circuits, and a circuit between voices of the
 // run list (nothing moves over it).
 void Circuits(Patch& p) {
@@ -268,6 +294,7 @@ TEST_P(InterleavedLanes, MatchTheScalarPath) {
         {"sawtooths, biquads and bus writers", FilteredSawVoices, nullptr},
         {"chains and reads of units moved over", ChainsAndReadsOfJumpedUnits, nullptr},
         {"feedback connections", FeedbackConnections, nullptr},
+        {"band-limited sawtooths, state-variable filters and line outputs", BandVoices, nullptr},
         {"circuits", Circuits, nullptr},
         {"stops in the middle", SineVoices, StopsInTheMiddle},
         {"connections that change", SineVoices, ConnectionsChange},
