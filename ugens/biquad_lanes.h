@@ -23,9 +23,9 @@ struct ZVU_BiquadLanes {
         for (int i = 0; i < ZORV_BLOCK; ++i) {
             for (int g = 0; g < G; ++g) {
                 const FloatLanes<W> x = in[g][i];
-                const Lanes<W> y = 2.0 * (a0[g] * __builtin_convertvector(x, Lanes<W>) +
-                                          a1[g] * __builtin_convertvector(x1[g], Lanes<W>) +
-                                          a2[g] * __builtin_convertvector(x2[g], Lanes<W>) - b1[g] * y1[g] - b2[g] * y2[g]);
+                const Lanes<W> y = 2.0 * (a0[g] * ZVU_WIDEN(W, x) +
+                                          a1[g] * ZVU_WIDEN(W, x1[g]) +
+                                          a2[g] * ZVU_WIDEN(W, x2[g]) - b1[g] * y1[g] - b2[g] * y2[g]);
                 out[g][i] = __builtin_convertvector(y, FloatLanes<W>);
                 x2[g] = x1[g];
                 x1[g] = x;

@@ -29,14 +29,14 @@ ZVU_ALWAYS_INLINE void ZVU_PhaseColumns(const float* const* frequency, const flo
     FloatLanes<W> out[G][ZORV_BLOCK];
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         for (int g = 0; g < G; ++g) {
-            const Lanes<W> x = twoOverRate * __builtin_convertvector(f[g][i], Lanes<W>);
+            const Lanes<W> x = twoOverRate * ZVU_WIDEN(W, f[g][i]);
             const Lanes<W> high = x > one ? one : x;
             const Lanes<W> inc = x >= minusOne ? high : minusOne;
             Lanes<W> p = phase[g] + inc;
             p = p >= one ? p - 2.0 : (p < minusOne ? p + 2.0 : p);
             phase[g] = p;
             Lanes<W> product;
-            value(product, p, __builtin_convertvector(a[g][i], Lanes<W>));
+            value(product, p, ZVU_WIDEN(W, a[g][i]));
             out[g][i] = __builtin_convertvector(product, FloatLanes<W>);
         }
     }
