@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 #include <utility>
 
 #include "ugens/kind.h"
@@ -116,6 +115,8 @@ struct Columns {
 
     ZVU_ALWAYS_INLINE void Load(const float* const* rows) {
         if constexpr (Fixed) {
+            // Through a small array: built in registers, the column draws a
+            // false warning of a value used before it is set from GCC 12.
             float first[W];
             for (int j = 0; j < W; ++j) first[j] = rows[j][0];
             std::memcpy(&column[0], first, sizeof first);

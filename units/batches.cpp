@@ -63,19 +63,10 @@ bool ForEachConnectedInput(ZorvUnit* unit, F f) {
     return false;
 }
 
-}  // namespace
-
-namespace {
-
-bool IsMemberInPass(ZorvNode* n) {
-    const ZorvUnit* unit = ZVU_FromLink(n);
-    return unit->zvu_PlanGeneration == gZorvProcess.passGeneration && unit->zvu_BatchRole == ZVU_BATCH_MEMBER;
-}
-
 // The first node from `next` that is no member of a batch of this pass's
 // plan (such members follow their leader and are computed by it).
 ZorvNode* PassMembers(ZorvNode* next, ZorvNode* head) {
-    while (next != head && IsMemberInPass(next)) next = next->next;
+    while (next != head && ZVU_IsMemberInPass(ZVU_FromLink(next))) next = next->next;
     return next;
 }
 

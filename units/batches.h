@@ -73,6 +73,12 @@ inline void ZVU_SetRole(ZorvUnit* unit, uint8_t role) {
     unit->zvu_PlanGeneration = gZorvProcess.passGeneration;
 }
 
+// Whether a unit is a member of a batch in this pass's plan (computed by its
+// leader, earlier in the pass).
+inline bool ZVU_IsMemberInPass(const ZorvUnit* unit) {
+    return unit->zvu_PlanGeneration == gZorvProcess.passGeneration && unit->zvu_BatchRole == ZVU_BATCH_MEMBER;
+}
+
 // Plans the unit at n (alone, or leading a batch of its kind), computes it
 // and returns the node to go on with, which it keeps for the passes that
 // follow under the same plan.
@@ -104,7 +110,7 @@ inline int ZVU_PlanBatch(ZorvNode* n, ZorvNode* head, ZorvComputeFunction single
     const bool mayMove = ZVU_MayMove(ZVU_FromLink(n));
     for (ZorvNode* next = n; count < W && next != head; next = next->next) {
         ZorvUnit* unit = ZVU_FromLink(next);
-        if (unit->zvu_PlanGeneration == gZorvProcess.passGeneration && unit->zvu_BatchRole == ZVU_BATCH_MEMBER) continue;
+        if (ZVU_IsMemberInPass(unit)) continue;
         if (unit->zvu_Compute == single) {
             if (readsEarlier(unit, units, count)) break;
             if (jumped.count > 0 && ZVU_TouchesJumped(jumped, unit)) break;
