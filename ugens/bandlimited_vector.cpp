@@ -40,11 +40,15 @@ using LongLanes = typename WideLanes<W>::longs;
 // int32 to int64 lanes in one instruction (see ZVU_Widen in ugens/lanes.h).
 template <int W>
 ZVU_ALWAYS_INLINE void WidenInts(LongLanes<W>& out, const IntLanes<W>& x) {
+#if ZVU_VECTOR_ASM
     if constexpr (W == 8) {
         asm("vpmovsxdq %1, %0" : "=v"(out) : "v"(x));
     } else {
         asm("vpmovsxdq %1, %0" : "=x"(out) : "x"(x));
     }
+#else
+    out = __builtin_convertvector(x, LongLanes<W>);
+#endif
 }
 
 using BandSawtoothUnit = ZVU_WaveUnit<ZORV_UNIT_WAVE_BAND_SAWTOOTH>;
@@ -82,6 +86,7 @@ ZVU_ALWAYS_INLINE void LevelLanes(FloatLanes<W>& out, const FloatLanes<W>& inc) 
 // stores.
 template <int W>
 ZVU_ALWAYS_INLINE void GatherPairs(LongLanes<W>& out, const LongLanes<W>& address) {
+#if ZVU_VECTOR_ASM
     if constexpr (W == 8) {
         uint16_t mask;
         asm("kxnorw %[k], %[k], %[k]\n\tvpgatherqq (,%[a],1), %[o]%{%[k]%}"
@@ -94,6 +99,14 @@ ZVU_ALWAYS_INLINE void GatherPairs(LongLanes<W>& out, const LongLanes<W>& addres
             : [o] "=&x"(out), [m] "=&x"(mask)
             : [a] "x"(address));
     }
+#else
+    // Lane by lane where the gather is not written out (the same 8 bytes).
+    ZVU_SetLanes<W>(out, [&](int j) {
+        int64_t pair;
+        std::memcpy(&pair, reinterpret_cast<const void*>(static_cast<intptr_t>(address[j])), sizeof pair);
+        return pair;
+    });
+#endif
 }
 
 // The first and the second float of each lane's pair.

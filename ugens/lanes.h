@@ -164,8 +164,16 @@ ZVU_ALWAYS_INLINE bool ZVU_ReadsOutputOf(const Part& input, ZorvUnit* const* uni
 // register into halves (convert, extract, convert, insert). Widening is
 // exact, so the bits are those of the split conversion. ZVU_WIDEN(W, x) is
 // the same as a value (a statement expression: vectors passed by value would
-// change the calling convention between the paths).
-#if defined(__x86_64__)
+// change the calling convention between the paths). Clang converts in one
+// instruction by itself, and checks the operands of an instruction written
+// out against the target of the template rather than of the path, so it
+// takes the compiler's conversion.
+#if defined(__x86_64__) && !defined(__clang__)
+#define ZVU_VECTOR_ASM 1
+#else
+#define ZVU_VECTOR_ASM 0
+#endif
+#if ZVU_VECTOR_ASM
 template <int W>
 ZVU_ALWAYS_INLINE void ZVU_Widen(Lanes<W>& out, const FloatLanes<W>& x) {
     if constexpr (W == 8) {
