@@ -1,7 +1,8 @@
 // The sine oscillator by blocks: the serial phase step (add the increment,
 // at most one correction) apart from the frame-parallel rest (increments,
 // fold, polynomial, amplitude), which runs in vector registers; and sines
-// and sawtooths of a batch (units/batches.h) one unit per lane. The same
+// and sawtooths of a batch (units/batches.h) one unit per lane, in one
+// vector or a pair of vectors (their arithmetic in ugens/phase_lanes.h). The same
 // source is built for the baseline processor, AVX2 and AVX-512 through
 // target attributes; each path makes the same IEEE operations in the same
 // order as the scalar compute (ugens/phase.h, ugens/oscillators.cpp), so the
@@ -168,8 +169,9 @@ ZorvComputeFunction SawtoothSingle() { return gZorvBack.laneKinds[ZVU_LANE_SAWTO
                                                Name##SawLanes, Name##SawPairs);                               \
     }
 
-// Lanes per batch: one vector register of doubles (wider generic vectors
-// are split into scalars by the compiler). On the baseline, two lanes were
+// Lanes per vector: one register of doubles (wider generic vectors are
+// split into scalars by the compiler); a pair computes two such vectors side
+// by side. On the baseline, two lanes were
 // measured slower than one unit at a time, so it keeps to single units.
 constexpr int SineAvx2Width = 4;
 constexpr int SineAvx512Width = 8;
