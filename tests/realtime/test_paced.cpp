@@ -49,12 +49,15 @@ TEST_F(PacedTest, TicksAdvanceAtAboutTheFrameRate) {
     EXPECT_GT(seconds, 0.5);
     EXPECT_LT(seconds, 5.0);
     EXPECT_GE(Zorv_GetTickCount() - start, 689);
-    EXPECT_EQ(Zorv_GetFrameCount() % 128, 0) << "the callback computes two ticks at a time";
     const double usage = Zorv_GetUsage();
     EXPECT_GE(usage, 0.0);
     EXPECT_LT(usage, 1.0);
     // A target that is not in the future returns at once.
     EXPECT_EQ(Zorv_SleepUntilTick(start), 0);
+    // The frame count moves by a block at a time while a callback computes,
+    // so it is read once the stream is closed and no callback runs.
+    ASSERT_EQ(Zorv_Stop(), 0);
+    EXPECT_EQ(Zorv_GetFrameCount() % 128, 0) << "the callback computes two ticks at a time";
 }
 
 // The device probe finds the device the stream plays on, and leaves the
