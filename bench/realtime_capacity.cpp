@@ -18,11 +18,12 @@
 //
 // With --cpu it measures the cost of a voice instead: the process's CPU time
 // (user and system, every thread) over a fixed span with no voices and with
-// N band-limited voices, the difference divided by N times the frames of the
-// span. A peer engine on the same server is measured the same way
-// (bench/realtime_cpu.sh), which a load reading of one engine cannot give.
+// N voices (band-limited ones, or sine ones), the difference divided by N
+// times the frames of the span. A peer engine on the same server is measured
+// the same way (bench/realtime_cpu.sh), which a load reading of one engine
+// cannot give.
 //
-//   zorv_realtime_capacity --cpu [voices (128)] [seconds (10)]
+//   zorv_realtime_capacity --cpu [voices (128)] [seconds (10)] [band|sine]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -240,15 +241,16 @@ double CpuOverSpan(double seconds) {
     return ProcessCpuSeconds() - before;
 }
 
-int MeasureCpu(int voices, double seconds) {
-    const Chain band{"WaveBandSawtooth -> FilterStateVariable (Lowpass) -> LineOut", &BuildFilteredVoice};
+int MeasureCpu(int voices, double seconds, bool sine) {
+    const Chain chain = sine ? Chain{"WaveSine -> LineOut", &BuildSineVoice}
+                             : Chain{"WaveBandSawtooth -> FilterStateVariable (Lowpass) -> LineOut", &BuildFilteredVoice};
     const double idle = CpuOverSpan(seconds);
-    VoiceBank bank(band);
+    VoiceBank bank(chain);
     if (!bank.Resize(voices)) return 1;
     const double busy = CpuOverSpan(seconds);
     const double frames = seconds * Zorv_GetFrameRate();
     std::printf("zorv %s: %d voices, %.1f s: CPU %.3f s idle, %.3f s with voices; %.2f ns per voice-frame\n",
-                band.name.c_str(), voices, seconds, idle, busy, (busy - idle) * 1e9 / (voices * frames));
+                chain.name.c_str(), voices, seconds, idle, busy, (busy - idle) * 1e9 / (voices * frames));
     return 0;
 }
 
@@ -256,12 +258,13 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--cpu") == 0) {
         const int voices = argc > 2 ? std::atoi(argv[2]) : 128;
         const double seconds = argc > 3 ? std::atof(argv[3]) : 10.0;
+        const bool sine = argc > 4 && std::strcmp(argv[4], "sine") == 0;
         if (!Ok(Zorv_Initialize(), "Zorv_Initialize")) return 1;
         if (!Ok(Zorv_Start(0, 44100.0), "Zorv_Start (is the JACK dummy server running?)")) {
             Zorv_Terminate();
             return 1;
         }
-        const int failed = MeasureCpu(voices, seconds);
+        const int failed = MeasureCpu(voices, seconds, sine);
         Zorv_Stop();
         return Zorv_Terminate() != 0 || failed != 0 ? 1 : 0;
     }

@@ -7,7 +7,8 @@
 # stops jackd by its process id.
 #   realtime_cpu.sh [voices (128)] [seconds (10)] [rounds (2)] [engine program]
 # An engine program other than build-bench's (a build of older code) is
-# measured in its place.
+# measured in its place. ZORV_BENCH_VOICE=sine measures the sine voice
+# (WaveSine -> LineOut beside SinOsc -> Out) instead.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-bench"
@@ -16,6 +17,7 @@ voices="${1:-128}"
 seconds="${2:-10}"
 rounds="${3:-2}"
 program="${4:-$build/bench/zorv_realtime_capacity}"
+voice="${ZORV_BENCH_VOICE:-band}"  # band, or sine: WaveSine -> LineOut beside SinOsc -> Out
 
 ZORV_WITH_TEST_DEVICES=1 ZORV_EXTRA_PACKAGES="libbenchmark-dev supercollider-server" bash "$root/scripts/install-deps.sh"
 if [[ -z "${4:-}" ]]; then
@@ -32,6 +34,6 @@ export JACK_NO_START_SERVER=1
 bash "$root/tests/realtime/jack_server.sh" start "$state"
 trap 'bash "$root/tests/realtime/jack_server.sh" stop "$state"' EXIT
 for _ in $(seq 1 "$rounds"); do
-  "$program" --cpu "$voices" "$seconds"
-  python3 "$root/bench/realtime_scsynth.py" "$state/scsynth" "$voices" "$seconds" 57193
+  "$program" --cpu "$voices" "$seconds" "$voice"
+  python3 "$root/bench/realtime_scsynth.py" "$state/scsynth" "$voices" "$seconds" 57193 "$voice"
 done

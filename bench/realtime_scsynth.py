@@ -32,6 +32,15 @@ def saw_lpf():
     return synthdef("sawlpf", [0.0, 1500.0], params, ugens)
 
 
+def sin_osc():
+    params = [("freq", 440.0), ("amp", 0.1)]
+    ugens = [control(2),
+             ugen("SinOsc", 2, [(0, 0), (-1, 0)], 1),
+             ugen("BinaryOpUGen", 2, [(1, 0), (0, 1)], 1, special=2),  # *
+             ugen("Out", 2, [(-1, 0), (2, 0), (2, 0)], 0)]
+    return synthdef("sinosc", [0.0], params, ugens)
+
+
 def cpu_seconds(pid):
     with open("/proc/%d/stat" % pid) as f:
         fields = f.read().rsplit(")", 1)[1].split()
@@ -56,9 +65,11 @@ def cpu_over_span(pid, seconds):
 
 def main():
     folder, voices, seconds, port = sys.argv[1], int(sys.argv[2]), float(sys.argv[3]), int(sys.argv[4])
+    sine = len(sys.argv) > 5 and sys.argv[5] == "sine"
+    name, label = ("sinosc", "SinOsc -> Out") if sine else ("sawlpf", "Saw -> LPF -> Out")
     os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, "sawlpf.scsyndef"), "wb") as f:
-        f.write(saw_lpf())
+    with open(os.path.join(folder, name + ".scsyndef"), "wb") as f:
+        f.write(sin_osc() if sine else saw_lpf())
     env = dict(os.environ, SC_SYNTHDEF_PATH=folder)
     log = open(os.path.join(folder, "scsynth.log"), "w")
     server = subprocess.Popen(["scsynth", "-u", str(port), "-i", "0", "-o", "2", "-R", "0", "-n", "4096"],
@@ -76,13 +87,13 @@ def main():
                     raise SystemExit("scsynth exited; see %s/scsynth.log" % folder)
         idle = cpu_over_span(server.pid, seconds)
         for k in range(voices):
-            sock.sendto(message("/s_new", "sawlpf", 1000 + k, 1, 0, "freq", 110.0 + (k % 997) * 1.7,
+            sock.sendto(message("/s_new", name, 1000 + k, 1, 0, "freq", 110.0 + (k % 997) * 1.7,
                                 "amp", 0.0001), target)
         sock.sendto(message("/sync", 1), target)
         wait_reply(sock, "/synced")
         busy = cpu_over_span(server.pid, seconds)
-        print("scsynth Saw -> LPF -> Out: %d voices, %.1f s: CPU %.3f s idle, %.3f s with voices; "
-              "%.2f ns per voice-frame" % (voices, seconds, idle, busy,
+        print("scsynth %s: %d voices, %.1f s: CPU %.3f s idle, %.3f s with voices; "
+              "%.2f ns per voice-frame" % (label, voices, seconds, idle, busy,
                                            (busy - idle) * 1e9 / (voices * seconds * RATE)))
         sock.sendto(message("/quit"), target)
         server.wait(timeout=10)
