@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/voice_circuits.h"
 #include "zorv.h"
 
 namespace {
 constexpr int kFramesPerSleep = 128;  // a non-real-time sleep computes two ticks
-constexpr int kVoicesPerCircuit = 64;
 
 bool Ok(int32_t status) { return status >= 0; }
 
@@ -32,28 +32,7 @@ bool BuildBandVoice(int k, std::vector<int32_t>* units) {
            Ok(Zorv_ConnectUnits(filter, ZORV_PORT_LOWPASS, 0, out, ZORV_PORT_INPUT, 1));
 }
 
-bool BuildBandVoices(int n, bool grouped) {
-    constexpr size_t kStages = 3;
-    for (int first = 0; first < n; first += kVoicesPerCircuit) {
-        std::vector<int32_t> units;
-        for (int k = first; k < n && k < first + kVoicesPerCircuit; ++k) {
-            if (!BuildBandVoice(k, &units)) return false;
-        }
-        if (grouped) {
-            std::vector<int32_t> byStage;
-            for (size_t stage = 0; stage < kStages; ++stage) {
-                for (size_t i = stage; i < units.size(); i += kStages) byStage.push_back(units[i]);
-            }
-            units.swap(byStage);
-        }
-        const int32_t circuit = Zorv_CreateCircuit(units.data(), static_cast<uint32_t>(units.size()), 0);
-        if (circuit <= 0) return false;
-        for (int32_t unit : units) Zorv_Delete(unit);  // the circuit keeps them
-        if (!Ok(Zorv_StartUnit(circuit))) return false;
-        Zorv_SleepForTicks(0);  // lets the FIFO drain
-    }
-    return true;
-}
+bool BuildBandVoices(int n, bool grouped) { return StartVoiceCircuits(n, 3, grouped, BuildBandVoice); }
 
 void RunBandVoices(benchmark::State& state, bool grouped) {
     const int n = static_cast<int>(state.range(0));

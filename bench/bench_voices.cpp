@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/voice_circuits.h"
 #include "ugens/biquad_lanes.h"
 #include "ugens/sum_units.h"
 #include "ugens/phase.h"
@@ -26,7 +27,6 @@
 namespace {
 constexpr int kFramesPerSleep = 128;  // a non-real-time sleep computes two ticks
 constexpr int kBlocksPerSleep = kFramesPerSleep / 8;
-constexpr int kVoicesPerCircuit = 64;  // the token table holds 1024 things
 constexpr double kRate = 44100.0;
 
 double Frequency(int k) { return 100.0 + 7.0 * k; }
@@ -90,25 +90,8 @@ bool BuildVoices(bool filtered, int n, bool grouped) {
         !Connect(reader, ZORV_PORT_OUTPUT, out, ZORV_PORT_INPUT, 1)) {
         return false;
     }
-    const size_t stages = filtered ? 3 : 2;
-    for (int first = 0; first < n; first += kVoicesPerCircuit) {
-        std::vector<int32_t> units;
-        for (int k = first; k < n && k < first + kVoicesPerCircuit; ++k) {
-            if (!BuildVoice(filtered, k, n, reader, &units)) return false;
-        }
-        if (grouped) {
-            std::vector<int32_t> byStage;
-            for (size_t stage = 0; stage < stages; ++stage) {
-                for (size_t i = stage; i < units.size(); i += stages) byStage.push_back(units[i]);
-            }
-            units.swap(byStage);
-        }
-        const int32_t circuit = Zorv_CreateCircuit(units.data(), static_cast<uint32_t>(units.size()), 0);
-        if (circuit <= 0) return false;
-        for (int32_t unit : units) Zorv_Delete(unit);  // the circuit keeps them
-        if (Zorv_StartUnit(circuit) < 0) return false;
-        Zorv_SleepForTicks(0);  // lets the FIFO drain
-    }
+    const auto voice = [&](int k, std::vector<int32_t>* units) { return BuildVoice(filtered, k, n, reader, units); };
+    if (!StartVoiceCircuits(n, filtered ? 3 : 2, grouped, voice)) return false;
     return Zorv_StartUnit(reader) >= 0 && Zorv_StartUnit(out) >= 0;
 }
 

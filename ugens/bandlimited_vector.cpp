@@ -13,6 +13,7 @@
 #include "ugens/kind.h"
 #include "ugens/lanes.h"
 #include "ugens/phase.h"
+#include "ugens/phase_lanes.h"
 #include "ugens/sawmulti.h"
 #include "ugens/vector_computes.h"
 #include "units/batches.h"
@@ -317,12 +318,6 @@ ZVU_ALWAYS_INLINE void BandSawtoothLanes(ZorvUnit* const* units) {
     for (int j = 0; j < W; ++j) ZVU_WriteBack(reinterpret_cast<BandSawtoothUnit*>(units[j])->phase.zvv_Value, phase[j]);
 }
 
-ZVU_ALWAYS_INLINE bool BandSawtoothReadsEarlier(ZorvUnit* unit, ZorvUnit* const* units, int count) {
-    auto* self = reinterpret_cast<BandSawtoothUnit*>(unit);
-    return ZVU_ReadsOutputOf<BandSawtoothUnit>(self->frequency, units, count) ||
-           ZVU_ReadsOutputOf<BandSawtoothUnit>(self->amplitude, units, count);
-}
-
 ZorvComputeFunction BandSawtoothSingle() { return gZorvBack.laneKinds[ZVU_LANE_BAND_SAWTOOTH].single; }
 
 constexpr int kAvx2Width = 4;
@@ -340,10 +335,11 @@ __attribute__((target("avx512f"))) void BandSawtoothAvx512Lanes(ZorvUnit* const*
     BandSawtoothLanes<kAvx512Width>(units);
 }
 ZorvNode* BandSawtoothAvx2Run(ZorvNode* n, ZorvNode* head) {
-    return ZVU_RunBatch<kAvx2Width>(n, head, BandSawtoothSingle(), BandSawtoothReadsEarlier, BandSawtoothAvx2Lanes);
+    return ZVU_RunBatch<kAvx2Width>(n, head, BandSawtoothSingle(), ZVU_PhaseReadsEarlier<BandSawtoothUnit>,
+                                    BandSawtoothAvx2Lanes);
 }
 ZorvNode* BandSawtoothAvx512Run(ZorvNode* n, ZorvNode* head) {
-    return ZVU_RunBatch<kAvx512Width>(n, head, BandSawtoothSingle(), BandSawtoothReadsEarlier,
+    return ZVU_RunBatch<kAvx512Width>(n, head, BandSawtoothSingle(), ZVU_PhaseReadsEarlier<BandSawtoothUnit>,
                                       BandSawtoothAvx512Lanes);
 }
 #endif
@@ -359,11 +355,9 @@ ZorvComputeFunction ZVU_WaveBandSawtoothComputeFor(ZVU_SimdPath path) {
 }
 
 ZVU_LaneKind ZVU_WaveBandSawtoothLanesFor(ZVU_SimdPath path, ZorvComputeFunction single) {
-    switch (path) {
 #if defined(__x86_64__)
-    case ZVU_SIMD_AVX2: return ZVU_LaneKind{single, &BandSawtoothAvx2Run};
-    case ZVU_SIMD_AVX512: return ZVU_LaneKind{single, &BandSawtoothAvx512Run};
+    return ZVU_LanesOnVectorPaths(path, single, &BandSawtoothAvx2Run, &BandSawtoothAvx512Run);
+#else
+    return ZVU_LanesOnVectorPaths(path, single, nullptr, nullptr);
 #endif
-    default: return ZVU_LaneKind{single, nullptr};
-    }
 }

@@ -199,21 +199,17 @@ ZorvNode* BiquadAvx512Run(ZorvNode* n, ZorvNode* head) {
 }  // namespace
 
 ZVU_LaneKind ZVU_FilterBiquadLanesFor(ZVU_SimdPath path, ZorvComputeFunction single) {
-    switch (path) {
 #if defined(__x86_64__)
-    case ZVU_SIMD_AVX2: return ZVU_LaneKind{single, &BiquadAvx2Run};
-    case ZVU_SIMD_AVX512: return ZVU_LaneKind{single, &BiquadAvx512Run};
+    return ZVU_LanesOnVectorPaths(path, single, &BiquadAvx2Run, &BiquadAvx512Run);
+#else
+    return ZVU_LanesOnVectorPaths(path, single, nullptr, nullptr);
 #endif
-    default: return ZVU_LaneKind{single, nullptr};
-    }
 }
 
 ZVU_LaneKind ZVU_FilterStateVariableLanesFor(ZVU_SimdPath path, ZorvComputeFunction single) {
-    switch (path) {
 #if defined(__x86_64__)
-    case ZVU_SIMD_AVX2: return ZVU_LaneKind{single, &StateVariableAvx2Run};
-    case ZVU_SIMD_AVX512: return ZVU_LaneKind{single, &StateVariableAvx512Run};
+    return ZVU_LanesOnVectorPaths(path, single, &StateVariableAvx2Run, &StateVariableAvx512Run);
+#else
+    return ZVU_LanesOnVectorPaths(path, single, nullptr, nullptr);
 #endif
-    default: return ZVU_LaneKind{single, nullptr};
-    }
 }

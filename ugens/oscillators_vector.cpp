@@ -133,15 +133,6 @@ ZVU_ALWAYS_INLINE void SawtoothLanes(ZorvUnit* const* units) {
     PhaseLanes<W, G, WaveSawtoothUnit>(units, ZVU_SawtoothValue<W>);
 }
 
-// Whether an oscillator reads (as frequency or amplitude) an output of one
-// of the units before it in the batch.
-template <typename Record>
-ZVU_ALWAYS_INLINE bool PhaseReadsEarlier(ZorvUnit* unit, ZorvUnit* const* units, int count) {
-    auto* self = reinterpret_cast<Record*>(unit);
-    return ZVU_ReadsOutputOf<Record>(self->frequency, units, count) ||
-           ZVU_ReadsOutputOf<Record>(self->amplitude, units, count);
-}
-
 // The sawtooth's single compute stays the scalar one on every path.
 ZorvComputeFunction SawtoothSingle() { return gZorvBack.laneKinds[ZVU_LANE_SAWTOOTH].single; }
 
@@ -159,14 +150,15 @@ ZorvComputeFunction SawtoothSingle() { return gZorvBack.laneKinds[ZVU_LANE_SAWTO
     Attribute void Name##Lanes(ZorvUnit* const* units) { SineLanes<Name##Width, 1>(units); }             \
     Attribute void Name##Pairs(ZorvUnit* const* units) { SineLanes<Name##Width, 2>(units); }             \
     ZorvNode* Name##Run(ZorvNode* n, ZorvNode* head) {                                                        \
-        return ZVU_RunBatchOrPair<Name##Width>(n, head, &Name##Unit, PhaseReadsEarlier<WaveSineUnit>,          \
+        return ZVU_RunBatchOrPair<Name##Width>(n, head, &Name##Unit, ZVU_PhaseReadsEarlier<WaveSineUnit>,      \
                                                Name##Lanes, Name##Pairs);                                     \
     }                                                                                                         \
     Attribute void Name##SawLanes(ZorvUnit* const* units) { SawtoothLanes<Name##Width, 1>(units); }      \
     Attribute void Name##SawPairs(ZorvUnit* const* units) { SawtoothLanes<Name##Width, 2>(units); }      \
     ZorvNode* Name##SawRun(ZorvNode* n, ZorvNode* head) {                                                     \
-        return ZVU_RunBatchOrPair<Name##Width>(n, head, SawtoothSingle(), PhaseReadsEarlier<WaveSawtoothUnit>, \
-                                               Name##SawLanes, Name##SawPairs);                               \
+        return ZVU_RunBatchOrPair<Name##Width>(n, head, SawtoothSingle(),                                     \
+                                               ZVU_PhaseReadsEarlier<WaveSawtoothUnit>, Name##SawLanes,       \
+                                               Name##SawPairs);                                               \
     }
 
 // Lanes per vector: one register of doubles (wider generic vectors are

@@ -71,22 +71,13 @@ ZorvNode* LineOutRun(ZorvNode* n, ZorvNode* head) {
                                  LineOutBatch<W>, LineOutBatch<2 * W>);
 }
 
-// The scalar and baseline paths keep every compute one unit at a time.
-template <ZorvNode* (*Avx2)(ZorvNode*, ZorvNode*), ZorvNode* (*Avx512)(ZorvNode*, ZorvNode*)>
-ZVU_LaneKind BatchesFor(ZVU_SimdPath path, ZorvComputeFunction single) {
-    switch (path) {
-    case ZVU_SIMD_AVX2: return ZVU_LaneKind{single, Avx2};
-    case ZVU_SIMD_AVX512: return ZVU_LaneKind{single, Avx512};
-    default: return ZVU_LaneKind{single, nullptr};
-    }
-}
-
 }  // namespace
 
+// The scalar and baseline paths keep every compute one unit at a time.
 ZVU_LaneKind ZVU_BusWriterBatchesFor(ZVU_SimdPath path, ZorvComputeFunction single) {
-    return BatchesFor<&WriterRun<4>, &WriterRun<8>>(path, single);
+    return ZVU_LanesOnVectorPaths(path, single, &WriterRun<4>, &WriterRun<8>);
 }
 
 ZVU_LaneKind ZVU_LineOutBatchesFor(ZVU_SimdPath path, ZorvComputeFunction single) {
-    return BatchesFor<&LineOutRun<4>, &LineOutRun<8>>(path, single);
+    return ZVU_LanesOnVectorPaths(path, single, &LineOutRun<4>, &LineOutRun<8>);
 }

@@ -22,8 +22,19 @@ ZVU_SineKernelDoubles ZVU_SineKernelDoublesFor(ZVU_SimdPath path);
 // The sine oscillator's compute for the path; nullptr for the scalar one.
 ZorvComputeFunction ZVU_WaveSineComputeFor(ZVU_SimdPath path);
 
+// The lane kind of a compute that has batches on the AVX2 and AVX-512 paths
+// only: `avx2` or `avx512` computes them, the other paths none.
+inline ZVU_LaneKind ZVU_LanesOnVectorPaths(ZVU_SimdPath path, ZorvComputeFunction single,
+                                           ZorvNode* (*avx2)(ZorvNode*, ZorvNode*),
+                                           ZorvNode* (*avx512)(ZorvNode*, ZorvNode*)) {
+    switch (path) {
+    case ZVU_SIMD_AVX2: return ZVU_LaneKind{single, avx2};
+    case ZVU_SIMD_AVX512: return ZVU_LaneKind{single, avx512};
+    default: return ZVU_LaneKind{single, nullptr};
+    }
+}
+
 // The sine oscillator's lanes for the path, recognised by its compute.
-struct ZVU_LaneKind;
 ZVU_LaneKind ZVU_WaveSineLanesFor(ZVU_SimdPath path, ZorvComputeFunction single);
 // The sawtooth's lanes (its single compute is the scalar one on every path),
 // and the biquad's.

@@ -135,34 +135,26 @@ inline ZorvNode* ZVU_RunBatchOrPair(ZorvNode* n, ZorvNode* head, ZorvComputeFunc
     static_assert(kMost <= ZVU_MAX_LANES);
     ZorvUnit* leader = ZVU_FromLink(n);
     ZorvNode* after = n->next;
-    if (leader->zvu_PlanGeneration == gZorvProcess.passGeneration) {  // a leader
-        if constexpr (kPairs) {
-            if (leader->zvu_BatchSize == 2 * W) {
-                pair(leader->zvu_Batch);
-                return after;
-            }
+    if (leader->zvu_PlanGeneration != gZorvProcess.passGeneration) {  // not planned yet
+        ZorvUnit* units[kMost];
+        const int found = ZVU_PlanBatch<kMost>(n, head, single, readsEarlier, units);
+        if (found < W) {
+            ZVU_SetRole(leader, ZVU_BATCH_ALONE);
+            single(leader);
+            return after;
         }
-        lanes(leader->zvu_Batch);
-        return after;
-    }
-    ZorvUnit* units[kMost];
-    const int found = ZVU_PlanBatch<kMost>(n, head, single, readsEarlier, units);
-    if (found < W) {
-        ZVU_SetRole(leader, ZVU_BATCH_ALONE);
-        single(leader);
-        return after;
-    }
-    // The units after the first W were checked against those before them
-    // only, so the first W make a batch by themselves.
-    const int size = found == kMost ? kMost : W;
-    ZVU_SetRole(leader, ZVU_BATCH_LEADER);
-    leader->zvu_BatchSize = static_cast<uint8_t>(size);
-    for (int k = 0; k < size; ++k) {
-        leader->zvu_Batch[k] = units[k];
-        if (k > 0) ZVU_SetRole(units[k], ZVU_BATCH_MEMBER);
+        // The units after the first W were checked against those before them
+        // only, so the first W make a batch by themselves.
+        const int size = found == kMost ? kMost : W;
+        ZVU_SetRole(leader, ZVU_BATCH_LEADER);
+        leader->zvu_BatchSize = static_cast<uint8_t>(size);
+        for (int k = 0; k < size; ++k) {
+            leader->zvu_Batch[k] = units[k];
+            if (k > 0) ZVU_SetRole(units[k], ZVU_BATCH_MEMBER);
+        }
     }
     if constexpr (kPairs) {
-        if (size == 2 * W) {
+        if (leader->zvu_BatchSize == 2 * W) {
             pair(leader->zvu_Batch);
             return after;
         }
