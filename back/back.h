@@ -11,6 +11,7 @@
 #include "core/ringlist.h"
 #include "ugens/sawmulti.h"
 #include "ugens/simd.h"
+#include "units/lane_states.h"
 #include "units/unit.h"
 
 struct ZorvCommand;
@@ -51,6 +52,8 @@ struct ZorvBack {
     // The kinds with a lane compute on that path (units/batches.h), set with
     // it; read by the back as it plans batches.
     ZVU_LaneKind laneKinds[ZVU_LANE_KINDS];
+    // The lanes batches keep through a tick (units/lane_states.h).
+    ZVU_LaneStatePool laneStates;
 };
 
 // Reset rules in core/process.h.

@@ -101,6 +101,7 @@ void ComputeTick(LoadInput loadInput, StoreOutput storeOutput) {
     ZorvS_BackScope back;
     ZorvS_DrainFifo();
     ZorvS_RunScheduler(&gZorvBack.scheduler, gZorvFront.zvf_TickCount);
+    ZVU_NewLaneEpoch();
     loadInput();
     for (int i = 0; i < ZORV_TICK_FRAMES; ++i) {
         gZorvBack.mixLeft[i] = 0.0f;
@@ -162,6 +163,7 @@ void ZorvS_InitBack() {
     SawMulti_Build(&gZorvBack.sawMulti, 8, 1024);  // the band-limited kinds cope without it
     SawMulti_BuildTriangles(&gZorvBack.triangleMulti, 8, 1024);
     ZorvS_InitScheduler(&gZorvBack.scheduler, gZorvFront.zvf_TickCount);
+    ZVU_InitLaneStates();
 }
 
 void ZorvS_TermBack() {
@@ -172,6 +174,7 @@ void ZorvS_TermBack() {
     }
     SawMulti_Free(&gZorvBack.sawMulti);  // the front's own memory, freed outside the back
     SawMulti_Free(&gZorvBack.triangleMulti);
+    ZVU_FreeLaneStates();
 }
 
 int32_t ZorvS_RunTicks(const int16_t* input, int16_t* output) {

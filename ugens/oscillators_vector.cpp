@@ -16,6 +16,7 @@
 #include "ugens/phase_lanes.h"
 #include "ugens/vector_computes.h"
 #include "units/batches.h"
+#include "units/lane_states.h"
 
 namespace {
 
@@ -92,33 +93,78 @@ ZVU_ALWAYS_INLINE void SineUnit(ZorvUnit* unit) {
 
 // ---- Units in lanes ----------------------------------------------------------
 
+// What a batch keeps through a tick when every unit's frequency and
+// amplitude are its own values, which repeat one value and change only
+// between ticks: those values as columns, and the phases as the units store
+// them (in single precision, widened).
+template <int W, int G>
+struct PhaseKept {
+    Columns<W, true> frequency[G];
+    Columns<W, true> amplitude[G];
+    Lanes<W> phase[G];
+};
+
+// Stores the stepped phases into the units' records, and into what the
+// batch keeps when it keeps them.
+template <int W, int G, typename Record>
+ZVU_ALWAYS_INLINE void StorePhases(ZorvUnit* const* units, const Lanes<W>* phase, PhaseKept<W, G>* kept) {
+    for (int g = 0; g < G; ++g) {
+        const FloatLanes<W> stored = __builtin_convertvector(phase[g], FloatLanes<W>);
+        ZVU_ForLanes<W>([&](int l) {
+            ZVU_WriteBack(reinterpret_cast<Record*>(units[g * W + l])->phase.zvv_Value, stored[l]);
+        });
+        if (kept != nullptr) kept->phase[g] = ZVU_WIDEN(W, stored);
+    }
+}
+
 template <int W, int G, typename Record, typename Value>
 ZVU_ALWAYS_INLINE void PhaseLanes(ZorvUnit* const* units, Value value) {
+    float* output[G * W];
+    for (int j = 0; j < G * W; ++j) output[j] = reinterpret_cast<Record*>(units[j])->output.zvo_Values;
+    Lanes<W> phase[G];
+    if (PhaseKept<W, G>* kept = ZVU_KeptLanes<PhaseKept<W, G>>(units[0])) {
+        for (int g = 0; g < G; ++g) phase[g] = kept->phase[g];
+        ZVU_PhaseFrames<W, G, true>(kept->frequency, kept->amplitude, output, phase, ZVU_TwoOverRate(), value);
+        StorePhases<W, G, Record>(units, phase, kept);
+        return;
+    }
     const float* frequency[G * W];
     const float* amplitude[G * W];
-    float* output[G * W];
     ZVU_Repeats repeats;
+    bool own = true;
     for (int j = 0; j < G * W; ++j) {
         auto* self = reinterpret_cast<Record*>(units[j]);
         frequency[j] = ZVU_Block(self->frequency);
         amplitude[j] = ZVU_Block(self->amplitude);
         repeats.Add(frequency[j]);
         repeats.Add(amplitude[j]);
-        output[j] = self->output.zvo_Values;
+        own &= frequency[j] == self->frequency.zvi_Values && amplitude[j] == self->amplitude.zvi_Values;
     }
-    auto unit = [units](int g, int l) { return reinterpret_cast<Record*>(units[g * W + l]); };
-    Lanes<W> phase[G];
     for (int g = 0; g < G; ++g) {
-        ZVU_SetLanes<W>(phase[g], [&](int l) { return static_cast<double>(unit(g, l)->phase.zvv_Value); });
+        ZVU_SetLanes<W>(phase[g], [&](int l) {
+            return static_cast<double>(reinterpret_cast<Record*>(units[g * W + l])->phase.zvv_Value);
+        });
     }
-    if (repeats.All()) {
-        ZVU_PhaseColumns<W, G, true>(frequency, amplitude, output, phase, ZVU_TwoOverRate(), value);
-    } else {
+    if (!repeats.All()) {
         ZVU_PhaseColumns<W, G, false>(frequency, amplitude, output, phase, ZVU_TwoOverRate(), value);
+        StorePhases<W, G, Record>(units, phase, nullptr);
+        return;
     }
+    Columns<W, true> f[G];
+    Columns<W, true> a[G];
     for (int g = 0; g < G; ++g) {
-        ZVU_ForLanes<W>([&](int l) { ZVU_WriteBack(unit(g, l)->phase.zvv_Value, static_cast<float>(phase[g][l])); });
+        f[g].Load(frequency + g * W);
+        a[g].Load(amplitude + g * W);
     }
+    ZVU_PhaseFrames<W, G, true>(f, a, output, phase, ZVU_TwoOverRate(), value);
+    PhaseKept<W, G>* kept = own ? ZVU_KeepLanes<PhaseKept<W, G>>(units[0]) : nullptr;
+    if (kept != nullptr) {
+        for (int g = 0; g < G; ++g) {
+            kept->frequency[g] = f[g];
+            kept->amplitude[g] = a[g];
+        }
+    }
+    StorePhases<W, G, Record>(units, phase, kept);
 }
 
 template <int W, int G>

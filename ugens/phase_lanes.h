@@ -8,22 +8,17 @@
 #include "ugens/phase.h"
 
 // G vectors of W phase oscillators of one kind, one per lane, frame by
-// frame: each lane makes its unit's operations in its unit's order;
-// value(out, phase, a) gives the frame's products from the stepped phases and
-// the amplitudes; twoOverRate is 2/r as the oscillators take it. The G
-// vectors' phase chains are independent, so they overlap. All of a block's inputs are read before any output is written, so
-// a unit that reads a later member (or itself) sees that output's last block,
-// as it would alone. Fixed: every frequency and amplitude block repeats one
-// value.
+// frame, from their frequency and amplitude columns f and a: each lane makes
+// its unit's operations in its unit's order; value(out, phase, a) gives the
+// frame's products from the stepped phases and the amplitudes; twoOverRate
+// is 2/r as the oscillators take it. The G vectors' phase chains are
+// independent, so they overlap. The columns hold all of a block's inputs
+// before any output is written, so a unit that reads a later member (or
+// itself) sees that output's last block, as it would alone. Fixed: every
+// frequency and amplitude block repeats one value (one column each).
 template <int W, int G, bool Fixed, typename Value>
-ZVU_ALWAYS_INLINE void ZVU_PhaseColumns(const float* const* frequency, const float* const* amplitude,
-                                        float* const* output, Lanes<W>* phase, double twoOverRate, Value value) {
-    Columns<W, Fixed> f[G];
-    Columns<W, Fixed> a[G];
-    for (int g = 0; g < G; ++g) {
-        f[g].Load(frequency + g * W);
-        a[g].Load(amplitude + g * W);
-    }
+ZVU_ALWAYS_INLINE void ZVU_PhaseFrames(const Columns<W, Fixed>* f, const Columns<W, Fixed>* a, float* const* output,
+                                       Lanes<W>* phase, double twoOverRate, Value value) {
     const Lanes<W> one = ZVU_LANE_SPLAT(W, 1.0);
     const Lanes<W> minusOne = ZVU_LANE_SPLAT(W, -1.0);
     FloatLanes<W> out[G][ZORV_BLOCK];
@@ -41,6 +36,19 @@ ZVU_ALWAYS_INLINE void ZVU_PhaseColumns(const float* const* frequency, const flo
         }
     }
     for (int g = 0; g < G; ++g) StoreColumns<W>(output + g * W, out[g]);
+}
+
+// The same from the units' input blocks.
+template <int W, int G, bool Fixed, typename Value>
+ZVU_ALWAYS_INLINE void ZVU_PhaseColumns(const float* const* frequency, const float* const* amplitude,
+                                        float* const* output, Lanes<W>* phase, double twoOverRate, Value value) {
+    Columns<W, Fixed> f[G];
+    Columns<W, Fixed> a[G];
+    for (int g = 0; g < G; ++g) {
+        f[g].Load(frequency + g * W);
+        a[g].Load(amplitude + g * W);
+    }
+    ZVU_PhaseFrames<W, G, Fixed>(f, a, output, phase, twoOverRate, value);
 }
 
 // sin(pi * phase) * amplitude: the fold and the polynomial of ZVU_SinePi.

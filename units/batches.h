@@ -148,6 +148,7 @@ inline ZorvNode* ZVU_RunBatchOrPair(ZorvNode* n, ZorvNode* head, ZorvComputeFunc
         const int size = found == kMost ? kMost : W;
         ZVU_SetRole(leader, ZVU_BATCH_LEADER);
         leader->zvu_BatchSize = static_cast<uint8_t>(size);
+        leader->zvu_LaneState = nullptr;  // taken at first use
         for (int k = 0; k < size; ++k) {
             leader->zvu_Batch[k] = units[k];
             if (k > 0) ZVU_SetRole(units[k], ZVU_BATCH_MEMBER);

@@ -1,8 +1,10 @@
 // Port values on the back: a timed set reaching its tick writes the value,
 // converted by the part's signal type, into the part. Back only.
+#include "units/lane_states.h"
 #include "units/unit.h"
 
 void ZVU_ApplyPortValue(ZorvUnit* unit, const ZorvPortDesc* port, int32_t part, float value) {
+    ZVU_NewLaneEpoch();  // a batch may keep the old value in its lanes
     if (port->zvp_Kind == ZV_PORT_INPUT) {
         ZorvInputPart* in = ZVU_InputPart(unit, port, part);
         float converted = 0.0f;

@@ -19,6 +19,7 @@
 
 struct ZorvUnit;
 struct ZorvUnitClass;
+struct ZVU_LaneState;
 
 using ZorvInitFunction = int (*)(ZorvUnit* unit, int param);
 using ZorvTermFunction = int (*)(ZorvUnit* unit);
@@ -192,6 +193,9 @@ struct ZorvUnit {
     // back: the units of the batch it leads, itself first (read at once
     // rather than one member after another)
     ZorvUnit* zvu_Batch[ZVU_MAX_LANES];
+    // back: the lanes the batch it leads keeps through a tick
+    // (units/lane_states.h), or none yet
+    ZVU_LaneState* zvu_LaneState;
 };
 
 // Takes the claim on a free unit; false when the other side holds it.

@@ -1,0 +1,37 @@
+#include "units/lane_states.h"
+
+#include <cstddef>
+
+#include "back/back.h"
+#include "core/memory.h"
+
+void ZVU_InitLaneStates() {
+    ZVU_LaneStatePool& pool = gZorvBack.laneStates;
+    pool = ZVU_LaneStatePool{};
+    constexpr int32_t kBytes = ZVU_LANE_STATES * static_cast<int32_t>(sizeof(ZVU_LaneState)) + 64;
+    pool.memory = ZorvF_AllocateMemory(kBytes, "lane states");
+    if (pool.memory == nullptr) return;  // batches then gather at every block
+    const auto at = reinterpret_cast<uintptr_t>(pool.memory);
+    pool.states = reinterpret_cast<ZVU_LaneState*>((at + 63) & ~uintptr_t{63});
+    pool.count = ZVU_LANE_STATES;
+}
+
+void ZVU_FreeLaneStates() {
+    ZVU_LaneStatePool& pool = gZorvBack.laneStates;
+    if (pool.memory != nullptr) ZorvF_FreeMemory(pool.memory);
+    pool = ZVU_LaneStatePool{};
+}
+
+ZVU_LaneState* ZVU_LaneStateOf(ZorvUnit* leader) {
+    if (leader->zvu_LaneState != nullptr) return leader->zvu_LaneState;
+    ZVU_LaneStatePool& pool = gZorvBack.laneStates;
+    if (pool.generation != gZorvProcess.passGeneration) {  // the last plan's are free again
+        pool.generation = gZorvProcess.passGeneration;
+        pool.used = 0;
+    }
+    if (pool.used == pool.count) return nullptr;
+    ZVU_LaneState* state = &pool.states[pool.used++];
+    state->epoch = 0;
+    leader->zvu_LaneState = state;
+    return state;
+}
