@@ -14,20 +14,17 @@
 #include "ugens/state_variable.h"
 #include "ugens/vector_computes.h"
 #include "units/batches.h"
+#include "units/lane_states.h"
 
 namespace {
 
+// The lanes of a batch of biquads as its records hold them: coefficients
+// widened, histories as stored (the output history rounded to single
+// precision, widened). A batch keeps them through a tick: the coefficients
+// change only between ticks and only the batch writes the histories.
 template <int W, int G>
-ZVU_ALWAYS_INLINE void BiquadLanes(ZorvUnit* const* units) {
-    const float* input[G * W];
-    float* output[G * W];
-    for (int j = 0; j < G * W; ++j) {
-        auto* self = reinterpret_cast<FilterBiquadUnit*>(units[j]);
-        input[j] = ZVU_Block(self->input);
-        output[j] = self->output.zvo_Values;
-    }
+ZVU_ALWAYS_INLINE void LoadBiquads(ZVU_BiquadLanes<W, G>& f, ZorvUnit* const* units) {
     auto unit = [units](int g, int l) { return reinterpret_cast<FilterBiquadUnit*>(units[g * W + l]); };
-    ZVU_BiquadLanes<W, G> f;
     for (int g = 0; g < G; ++g) {
         ZVU_SetLanes<W>(f.a0[g], [&](int l) { return static_cast<double>(unit(g, l)->a0.zvv_Value); });
         ZVU_SetLanes<W>(f.a1[g], [&](int l) { return static_cast<double>(unit(g, l)->a1.zvv_Value); });
@@ -39,17 +36,74 @@ ZVU_ALWAYS_INLINE void BiquadLanes(ZorvUnit* const* units) {
         ZVU_SetLanes<W>(f.y1[g], [&](int l) { return static_cast<double>(unit(g, l)->y1); });
         ZVU_SetLanes<W>(f.y2[g], [&](int l) { return static_cast<double>(unit(g, l)->y2); });
     }
-    f.Run(input, output);
+}
+
+// Stores the histories after a block into the records, and into what the
+// batch keeps when it keeps them, each lane back at rest when the sum of
+// its four values (in double precision, left to right) is not finite, as
+// ZVU_RestIfNotFinite puts a lone filter.
+template <int W, int G>
+ZVU_ALWAYS_INLINE void StoreBiquads(ZorvUnit* const* units, const ZVU_BiquadLanes<W, G>& f,
+                                    ZVU_BiquadLanes<W, G>* kept) {
+    using Ints = typename LaneVector<W>::ints;
     for (int g = 0; g < G; ++g) {
+        FloatLanes<W> x1 = f.x1[g];
+        FloatLanes<W> x2 = f.x2[g];
+        FloatLanes<W> y1 = __builtin_convertvector(f.y1[g], FloatLanes<W>);
+        FloatLanes<W> y2 = __builtin_convertvector(f.y2[g], FloatLanes<W>);
+        const Lanes<W> sum = ZVU_WIDEN(W, x1) + ZVU_WIDEN(W, x2) + ZVU_WIDEN(W, y1) + ZVU_WIDEN(W, y2);
+        const Ints finite = __builtin_convertvector(sum - sum == ZVU_LANE_SPLAT(W, 0.0), Ints);  // not inf - inf, nor NaN
+        const FloatLanes<W> rest{};
+        x1 = finite ? x1 : rest;
+        x2 = finite ? x2 : rest;
+        y1 = finite ? y1 : rest;
+        y2 = finite ? y2 : rest;
         ZVU_ForLanes<W>([&](int l) {
-            FilterBiquadUnit* self = unit(g, l);
-            self->x1 = f.x1[g][l];
-            self->x2 = f.x2[g][l];
-            self->y1 = static_cast<float>(f.y1[g][l]);
-            self->y2 = static_cast<float>(f.y2[g][l]);
-            ZVU_RestIfNotFinite(self->x1, self->x2, self->y1, self->y2);
+            auto* self = reinterpret_cast<FilterBiquadUnit*>(units[g * W + l]);
+            self->x1 = x1[l];
+            self->x2 = x2[l];
+            self->y1 = y1[l];
+            self->y2 = y2[l];
         });
+        if (kept != nullptr) {
+            kept->x1[g] = x1;
+            kept->x2[g] = x2;
+            kept->y1[g] = ZVU_WIDEN(W, y1);
+            kept->y2[g] = ZVU_WIDEN(W, y2);
+        }
     }
+}
+
+// What a batch of biquads keeps through a tick: its lanes, and the blocks
+// its inputs read (which change only with the plan).
+template <int W, int G>
+struct BiquadKept {
+    ZVU_BiquadLanes<W, G> f;
+    const float* input[G * W];
+};
+
+template <int W, int G>
+ZVU_ALWAYS_INLINE void BiquadLanes(ZorvUnit* const* units) {
+    float* output[G * W];
+    for (int j = 0; j < G * W; ++j) output[j] = reinterpret_cast<FilterBiquadUnit*>(units[j])->output.zvo_Values;
+    BiquadKept<W, G>* kept = ZVU_KeptLanes<BiquadKept<W, G>>(units[0]);
+    if (kept != nullptr) {
+        ZVU_BiquadLanes<W, G> f = kept->f;
+        f.Run(kept->input, output);
+        StoreBiquads<W, G>(units, f, &kept->f);
+        return;
+    }
+    const float* input[G * W];
+    for (int j = 0; j < G * W; ++j) input[j] = ZVU_Block(reinterpret_cast<FilterBiquadUnit*>(units[j])->input);
+    ZVU_BiquadLanes<W, G> f;
+    LoadBiquads<W, G>(f, units);
+    kept = ZVU_KeepLanes<BiquadKept<W, G>>(units[0]);
+    if (kept != nullptr) {  // the coefficients and inputs; the histories follow the block
+        kept->f = f;
+        for (int j = 0; j < G * W; ++j) kept->input[j] = input[j];
+    }
+    f.Run(input, output);
+    StoreBiquads<W, G>(units, f, kept != nullptr ? &kept->f : nullptr);
 }
 
 ZVU_ALWAYS_INLINE bool BiquadReadsEarlier(ZorvUnit* unit, ZorvUnit* const* units, int count) {

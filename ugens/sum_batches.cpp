@@ -10,6 +10,7 @@
 #include "ugens/sum_units.h"
 #include "ugens/vector_computes.h"
 #include "units/batches.h"
+#include "units/lane_states.h"
 
 namespace {
 
@@ -21,22 +22,44 @@ namespace {
 #define ZVU_SUMS_TARGET
 #endif
 
+// What a batch of bus writers keeps through a tick: the blocks its inputs
+// read and the sums they add into (both change only with the plan).
+template <int W>
+struct WritersKept {
+    const float* input[W];
+    float* target[W];
+};
+
+template <int W>
+ZVU_SUMS_TARGET inline __attribute__((always_inline)) void AddWriters(const float* const* input, float* const* target) {
+    float* at = target[0];
+    ZVU_Floats8 sum;
+    std::memcpy(&sum, at, sizeof sum);
+    for (int k = 0; k < W; ++k) {
+        if (target[k] != at) {
+            std::memcpy(at, &sum, sizeof sum);
+            at = target[k];
+            std::memcpy(&sum, at, sizeof sum);
+        }
+        ZVU_AddBlock(sum, input[k]);
+    }
+    std::memcpy(at, &sum, sizeof sum);
+}
+
 template <int W>
 ZVU_SUMS_TARGET void WriterBatch(ZorvUnit* const* units) {
-    float* target = ZVU_Target(reinterpret_cast<BusWriterUnit*>(units[0])->busOut);
-    ZVU_Floats8 sum;
-    std::memcpy(&sum, target, sizeof sum);
+    if (const WritersKept<W>* kept = ZVU_KeptLanes<WritersKept<W>>(units[0])) {
+        AddWriters<W>(kept->input, kept->target);
+        return;
+    }
+    WritersKept<W> now;
     for (int k = 0; k < W; ++k) {
         auto* self = reinterpret_cast<BusWriterUnit*>(units[k]);
-        float* acc = ZVU_Target(self->busOut);
-        if (acc != target) {
-            std::memcpy(target, &sum, sizeof sum);
-            target = acc;
-            std::memcpy(&sum, target, sizeof sum);
-        }
-        ZVU_AddBlock(sum, ZVU_Block(self->input));
+        now.input[k] = ZVU_Block(self->input);
+        now.target[k] = ZVU_Target(self->busOut);
     }
-    std::memcpy(target, &sum, sizeof sum);
+    if (WritersKept<W>* kept = ZVU_KeepLanes<WritersKept<W>>(units[0])) *kept = now;
+    AddWriters<W>(now.input, now.target);
 }
 
 template <int W>

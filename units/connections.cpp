@@ -20,6 +20,7 @@ void PublishBlock(ZorvInputPart* input, const float* block) {
 
 void PublishTarget(ZorvBusOutputPart* writer, float* target) {
     ZorvA_Store(writer->zvw_Target, target);
+    ZVU_ChangePlans();  // batches of bus writers keep their targets under a plan
 }
 
 ZorvInputPart* InputOfLink(ZorvNode* link) { return reinterpret_cast<ZorvInputPart*>(link); }
