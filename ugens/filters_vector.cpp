@@ -87,10 +87,9 @@ ZVU_ALWAYS_INLINE void BiquadLanes(ZorvUnit* const* units) {
     float* output[G * W];
     for (int j = 0; j < G * W; ++j) output[j] = reinterpret_cast<FilterBiquadUnit*>(units[j])->output.zvo_Values;
     BiquadKept<W, G>* kept = ZVU_KeptLanes<BiquadKept<W, G>>(units[0]);
-    if (kept != nullptr) {
-        ZVU_BiquadLanes<W, G> f = kept->f;
-        f.Run(kept->input, output);
-        StoreBiquads<W, G>(units, f, &kept->f);
+    if (kept != nullptr) {  // computed where it is kept
+        kept->f.Run(kept->input, output);
+        StoreBiquads<W, G>(units, kept->f, &kept->f);
         return;
     }
     const float* input[G * W];
