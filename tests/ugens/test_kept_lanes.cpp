@@ -214,7 +214,7 @@ void BetweenTicks(Patch& p, int t) {
     case 25: Patch::Connect(p.sines[24], p.saws[17], ZORV_PORT_AMPLITUDE); break;  // a later unit
     case 28: EXPECT_EQ(Zorv_DisconnectUnits(p.sines[10], ZORV_PORT_FREQUENCY, 0), 0); break;  // the batch again
     case 30:
-        for (int k = kSawVoices; k < kSawVoices + 6; ++k) p.SawVoice(k);
+        for (int k = kSawVoices; k < kSawVoices + 7; ++k) p.SawVoice(k);  // with the one started again, a batch
         for (int k = kSineVoices; k < kSineVoices + 2; ++k) p.SineVoice(k);
         Patch::Connect(p.scale, p.sines[12], ZORV_PORT_FREQUENCY);
         break;
