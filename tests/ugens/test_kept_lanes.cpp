@@ -241,8 +241,8 @@ void PostAhead(const Patch& p, int32_t first) {
     EXPECT_EQ(Zorv_StartUnitAt(first + 26, p.saws[5]), 0);
 }
 
-// One value of a tick: of the mix (unit -1, index 0..127 interleaved), or of
-// a watched unit (index 0..7 its output, then its phase or x1, x2, y1, y2).
+// One value of a tick: of a watched unit (index 0..7 its output, then its
+// phase or x1, x2, y1, y2), or of the mix (unit -1, index 0..127 interleaved).
 struct Value {
     int unit;
     int index;
@@ -285,9 +285,6 @@ Rendered Render(ZVU_SimdPath path) {
         EXPECT_EQ(Zorv_GetTickCount(), first + t);
         EXPECT_EQ(Zorv_RenderTicksFloat(1, nullptr, mix), 1);
         std::vector<Value> values;
-        for (int i = 0; i < 2 * ZORV_TICK_FRAMES; ++i) values.push_back({-1, i, mix[i]});
-        EXPECT_TRUE(std::all_of(std::begin(mix), std::end(mix), [](float v) { return std::isfinite(v); }))
-            << "tick " << t << ": a mix that is not finite would hide the voices in it";
         for (size_t u = 0; u < p.watched.size(); ++u) {
             const Watched& w = p.watched[u];
             const int unit = static_cast<int>(u);
@@ -300,6 +297,10 @@ Rendered Render(ZVU_SimdPath path) {
                 values.push_back({unit, index, zorv_test::VariableValue(w.token, ZORV_PORT_PHASE)});
             }
         }
+        // The mix after the units, so that a difference is named by the unit that makes it.
+        for (int i = 0; i < 2 * ZORV_TICK_FRAMES; ++i) values.push_back({-1, i, mix[i]});
+        EXPECT_TRUE(std::all_of(std::begin(mix), std::end(mix), [](float v) { return std::isfinite(v); }))
+            << "tick " << t << ": a mix that is not finite would hide the voices in it";
         // Unstable, the history only grows unless it overflowed and restarted.
         const float y1 = std::fabs(reinterpret_cast<const FilterBiquadUnit*>(zorv_test::UnitOf(p.filters[kUnmixedVoice]))->y1);
         r.restarted = r.restarted || (lastY1 > 1e20f && y1 < lastY1);
