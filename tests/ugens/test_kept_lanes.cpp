@@ -302,7 +302,8 @@ Rendered Render(ZVU_SimdPath path) {
         EXPECT_TRUE(std::all_of(std::begin(mix), std::end(mix), [](float v) { return std::isfinite(v); }))
             << "tick " << t << ": a mix that is not finite would hide the voices in it";
         // Unstable, the history only grows unless it overflowed and restarted.
-        const float y1 = std::fabs(reinterpret_cast<const FilterBiquadUnit*>(zorv_test::UnitOf(p.filters[kUnmixedVoice]))->y1);
+        const auto* unstable = reinterpret_cast<const FilterBiquadUnit*>(zorv_test::UnitOf(p.filters[kUnmixedVoice]));
+        const float y1 = std::fabs(unstable->y1);
         r.restarted = r.restarted || (lastY1 > 1e20f && y1 < lastY1);
         lastY1 = y1;
         r.ticks.push_back(std::move(values));
