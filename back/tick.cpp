@@ -101,7 +101,6 @@ void ComputeTick(LoadInput loadInput, StoreOutput storeOutput) {
     ZorvS_BackScope back;
     ZorvS_DrainFifo();
     ZorvS_RunScheduler(&gZorvBack.scheduler, gZorvFront.zvf_TickCount);
-    ZVU_NewLaneEpoch();
     loadInput();
     for (int i = 0; i < ZORV_TICK_FRAMES; ++i) {
         gZorvBack.mixLeft[i] = 0.0f;

@@ -62,9 +62,9 @@ struct ZorvProcess {
     // it once at its start into passGeneration.
     std::atomic<uint64_t> planGeneration{1};
     uint64_t passGeneration = 0;
-    // Back: counts up at every tick and every port value the back applies,
-    // so that lanes kept by batches hold within one tick at most
-    // (units/lane_states.h). Starts at 1: a lane state marked 0 keeps nothing.
+    // Back: counts up at every port value the back applies, so that no batch
+    // goes on with a value it kept from before (units/lane_states.h). Starts
+    // at 1: a lane state marked 0 keeps nothing.
     uint64_t laneEpoch = 1;
     // Where the tick engine reads the audio load before each block; none
     // means Zorv_GetUsage.

@@ -20,8 +20,7 @@ namespace {
 
 // The lanes of a batch of biquads as its records hold them: coefficients
 // widened, histories as stored (the output history rounded to single
-// precision, widened). A batch keeps them through a tick: the coefficients
-// change only between ticks and only the batch writes the histories.
+// precision, widened).
 template <int W, int G>
 ZVU_ALWAYS_INLINE void LoadBiquads(ZVU_BiquadLanes<W, G>& f, ZorvUnit* const* units) {
     auto unit = [units](int g, int l) { return reinterpret_cast<FilterBiquadUnit*>(units[g * W + l]); };
@@ -74,8 +73,10 @@ ZVU_ALWAYS_INLINE void StoreBiquads(ZorvUnit* const* units, const ZVU_BiquadLane
     }
 }
 
-// What a batch of biquads keeps through a tick: its lanes, and the blocks
-// its inputs read (which change only with the plan).
+// What a batch of biquads keeps from block to block (units/lane_states.h):
+// its lanes (the coefficients change only when a port value is applied, the
+// histories only by the batch) and the blocks its inputs read (which change
+// only with the plan).
 template <int W, int G>
 struct BiquadKept {
     ZVU_BiquadLanes<W, G> f;

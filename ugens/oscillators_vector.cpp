@@ -93,10 +93,10 @@ ZVU_ALWAYS_INLINE void SineUnit(ZorvUnit* unit) {
 
 // ---- Units in lanes ----------------------------------------------------------
 
-// What a batch keeps through a tick when every unit's frequency and
-// amplitude are its own values, which repeat one value and change only
-// between ticks: those values as columns, and the phases as the units store
-// them (in single precision, widened).
+// What a batch keeps from block to block (units/lane_states.h) when every
+// unit's frequency and amplitude are its own values, which repeat one value
+// and change only when a port value is applied: those values as columns,
+// and the phases as the units store them (in single precision, widened).
 template <int W, int G>
 struct PhaseKept {
     Columns<W, true> frequency[G];

@@ -22,8 +22,9 @@ namespace {
 #define ZVU_SUMS_TARGET
 #endif
 
-// What a batch of bus writers keeps through a tick: the blocks its inputs
-// read and the sums they add into (both change only with the plan).
+// What a batch of bus writers keeps from block to block
+// (units/lane_states.h): the blocks its inputs read and the sums they add
+// into (both change only with the plan).
 template <int W>
 struct WritersKept {
     const float* input[W];

@@ -1,15 +1,15 @@
-// Lanes a batch keeps from one block of a tick to the next (units/batches.h).
+// Lanes a batch keeps from one block to the next (units/batches.h).
 //
-// Between two blocks of a tick only the units' computes write their
-// records, and under a plan only its batch computes a member. What a batch
-// read from its members' records at one block (input values of their own,
-// settings) and what it wrote back (phases, filter histories) therefore
-// still holds at the next block of the tick: the batch keeps them in its
-// lane layout and reads them back, instead of gathering them from each
-// record again. Everything else may change only between ticks (commands,
-// port values), or changes the plan (a connection, a start, a stop), and
-// either makes what was kept stale: each tick and each port value the back
-// applies counts up the lane epoch, and a new plan takes new lane states.
+// Under a plan only its batch computes a member, and outside the computes a
+// member's record changes only through a port value the back applies (a
+// set-port command reaching its tick) or through what changes the plan (a
+// start, a stop, a connection, the dispatch path). What a batch read from
+// its members' records (input values of their own, settings, the blocks its
+// inputs read) and what it wrote back (phases, filter histories) therefore
+// still holds at its next block: the batch keeps them in its lane layout and
+// reads them back, instead of gathering them from every record again. Each
+// port value applied counts up the lane epoch, which makes everything kept
+// stale; a new plan takes new lane states.
 //
 // The states come from a pool the front allocates at a fresh
 // initialisation; the back hands them to the batches of a plan in turn and
@@ -42,15 +42,14 @@ struct ZVU_LaneStatePool {
 void ZVU_InitLaneStates();
 void ZVU_FreeLaneStates();
 
-// Back: makes what every batch keeps stale (a port value was applied, or a
-// tick begins).
+// Back: makes what every batch keeps stale (a port value is being applied).
 inline void ZVU_NewLaneEpoch() { gZorvProcess.laneEpoch += 1; }
 
 // Back: the state of the batch `leader` leads under this pass's plan, taken
 // from the pool at first use; none when the pool has run out.
 ZVU_LaneState* ZVU_LaneStateOf(ZorvUnit* leader);
 
-// Back: what the batch kept at an earlier block of this tick, or none.
+// Back: what the batch kept at an earlier block, or none.
 template <typename Kept>
 inline Kept* ZVU_KeptLanes(const ZorvUnit* leader) {
     static_assert(sizeof(Kept) <= ZVU_LANE_STATE_BYTES && alignof(Kept) <= 64);
@@ -59,8 +58,8 @@ inline Kept* ZVU_KeptLanes(const ZorvUnit* leader) {
     return reinterpret_cast<Kept*>(state->lanes);
 }
 
-// Back: where the batch keeps this block's lanes for the next blocks of the
-// tick (marked kept as of now), or none.
+// Back: where the batch keeps this block's lanes for its next blocks (marked
+// kept as of now), or none.
 template <typename Kept>
 inline Kept* ZVU_KeepLanes(ZorvUnit* leader) {
     static_assert(sizeof(Kept) <= ZVU_LANE_STATE_BYTES && alignof(Kept) <= 64);
