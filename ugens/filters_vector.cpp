@@ -57,13 +57,9 @@ ZVU_ALWAYS_INLINE void StoreBiquads(ZorvUnit* const* units, const ZVU_BiquadLane
         x2 = finite ? x2 : rest;
         y1 = finite ? y1 : rest;
         y2 = finite ? y2 : rest;
-        ZVU_ForLanes<W>([&](int l) {
-            auto* self = reinterpret_cast<FilterBiquadUnit*>(units[g * W + l]);
-            self->x1 = x1[l];
-            self->x2 = x2[l];
-            self->y1 = y1[l];
-            self->y2 = y2[l];
-        });
+        float* rows[W];
+        for (int l = 0; l < W; ++l) rows[l] = &reinterpret_cast<FilterBiquadUnit*>(units[g * W + l])->x1;
+        ZVU_StoreLaneQuads<W>(rows, x1, x2, y1, y2);
         if (kept != nullptr) {
             kept->x1[g] = x1;
             kept->x2[g] = x2;

@@ -105,6 +105,39 @@ ZVU_ALWAYS_INLINE void StoreColumns(float* const* rows, FloatLanes<W>* columns) 
     }
 }
 
+// Stores lane l of a, b, c and d as four floats in a row at rows[l]: two
+// rounds of interleaving (floats, then pairs of floats) turn the four
+// vectors into W rows, two to a vector with 8 lanes.
+template <int W>
+ZVU_ALWAYS_INLINE void ZVU_StoreLaneQuads(float* const* rows, const FloatLanes<W>& a, const FloatLanes<W>& b,
+                                          const FloatLanes<W>& c, const FloatLanes<W>& d) {
+    FloatLanes<W> ab[2], cd[2];
+    ZipLow<W>(ab[0], a, b);
+    ZipHigh<W>(ab[1], a, b);
+    ZipLow<W>(cd[0], c, d);
+    ZipHigh<W>(cd[1], c, d);
+    for (int h = 0; h < 2; ++h) {
+        FloatLanes<W> low, high;
+        if constexpr (W == 8) {
+            low = __builtin_shufflevector(ab[h], cd[h], 0, 1, 8, 9, 2, 3, 10, 11);
+            high = __builtin_shufflevector(ab[h], cd[h], 4, 5, 12, 13, 6, 7, 14, 15);
+        } else {
+            low = __builtin_shufflevector(ab[h], cd[h], 0, 1, 4, 5);
+            high = __builtin_shufflevector(ab[h], cd[h], 2, 3, 6, 7);
+        }
+        const int at = h * W / 2;  // the first of the rows in ab[h] and cd[h]
+        if constexpr (W == 8) {
+            std::memcpy(rows[at], &low, 16);
+            std::memcpy(rows[at + 1], reinterpret_cast<const char*>(&low) + 16, 16);
+            std::memcpy(rows[at + 2], &high, 16);
+            std::memcpy(rows[at + 3], reinterpret_cast<const char*>(&high) + 16, 16);
+        } else {
+            std::memcpy(rows[at], &low, 16);
+            std::memcpy(rows[at + 1], &high, 16);
+        }
+    }
+}
+
 // The 8 columns of W inputs (frame i in column i). When every block
 // repeats one value (an unconnected input always does), one column of the
 // first frames serves every frame: no transpose, and what a frame computes
