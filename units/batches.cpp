@@ -82,8 +82,7 @@ ZorvNode* ZVU_PlanAndCompute(ZorvNode* n, ZorvNode* head) {
         }
     }
     if (lanes != nullptr) {
-        lanes->run(n, head);
-        unit->zvu_BatchRun = lanes->run;  // read only when it leads
+        lanes->run(n, head);  // plans the batch it leads, if any
     } else {
         ZVU_SetRole(unit, ZVU_BATCH_ALONE);
         unit->zvu_Compute(unit);

@@ -92,7 +92,7 @@ inline ZorvNode* ZVU_ComputeNext(ZorvNode* n, ZorvNode* head) {
     if (unit->zvu_PlanGeneration != gZorvProcess.passGeneration) return ZVU_PlanAndCompute(n, head);
     switch (unit->zvu_BatchRole) {
     case ZVU_BATCH_ALONE: unit->zvu_Compute(unit); return unit->zvu_PlanSkip;
-    case ZVU_BATCH_LEADER: unit->zvu_BatchRun(n, head); return unit->zvu_PlanSkip;
+    case ZVU_BATCH_LEADER: unit->zvu_BatchCompute(unit->zvu_Batch); return unit->zvu_PlanSkip;
     default: return n->next;  // a member: its leader computed it
     }
 }
@@ -154,13 +154,12 @@ inline ZorvNode* ZVU_RunBatchOrPair(ZorvNode* n, ZorvNode* head, ZorvComputeFunc
             if (k > 0) ZVU_SetRole(units[k], ZVU_BATCH_MEMBER);
         }
     }
+    void (*compute)(ZorvUnit* const*) = lanes;
     if constexpr (kPairs) {
-        if (leader->zvu_BatchSize == 2 * W) {
-            pair(leader->zvu_Batch);
-            return after;
-        }
+        if (leader->zvu_BatchSize == 2 * W) compute = pair;
     }
-    lanes(leader->zvu_Batch);
+    leader->zvu_BatchCompute = compute;  // what the passes under this plan call
+    compute(leader->zvu_Batch);
     return after;
 }
 

@@ -187,9 +187,9 @@ struct ZorvUnit {
     uint64_t zvu_PlanGeneration;    // back: the batch plan its role belongs to (0: none)
     // back, in that plan: the node to go on with after it (its successor, or
     // the first that is no member of a batch computed already), and for a
-    // leader its kind's batch compute
+    // leader the compute of its batch (given zvu_Batch)
     ZorvNode* zvu_PlanSkip;
-    ZorvNode* (*zvu_BatchRun)(ZorvNode* n, ZorvNode* head);
+    void (*zvu_BatchCompute)(ZorvUnit* const* units);
     // back: the units of the batch it leads, itself first (read at once
     // rather than one member after another)
     ZorvUnit* zvu_Batch[ZVU_MAX_LANES];
