@@ -52,8 +52,11 @@ struct ZorvBack {
     // The kinds with a lane compute on that path (units/batches.h), set with
     // it; read by the back as it plans batches.
     ZVU_LaneKind laneKinds[ZVU_LANE_KINDS];
-    // The lanes batches keep through a tick (units/lane_states.h).
+    // The lanes batches keep from block to block (units/lane_states.h).
     ZVU_LaneStatePool laneStates;
+    // Stops requested by computes during this tick, applied at its end
+    // (the run lists are walked only when there are some).
+    int32_t stopRequests;
 };
 
 // Reset rules in core/process.h.

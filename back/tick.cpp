@@ -112,8 +112,11 @@ void ComputeTick(LoadInput loadInput, StoreOutput storeOutput) {
         AdvanceBlockPointers();
         AddToCount(gZorvFront.zvf_FrameCount, ZORV_BLOCK);
     }
-    for (int priority = ZORV_PRIORITIES - 1; priority >= 0; --priority) {
-        ZorvS_ApplyStopRequests(&gZorvBack.runLists[priority]);
+    if (gZorvBack.stopRequests != 0) {  // else no unit needs a look
+        for (int priority = ZORV_PRIORITIES - 1; priority >= 0; --priority) {
+            ZorvS_ApplyStopRequests(&gZorvBack.runLists[priority]);
+        }
+        gZorvBack.stopRequests = 0;
     }
     storeOutput();
     AddToCount(gZorvFront.zvf_TickCount, 1);
@@ -162,6 +165,7 @@ void ZorvS_InitBack() {
     SawMulti_Build(&gZorvBack.sawMulti, 8, 1024);  // the band-limited kinds cope without it
     SawMulti_BuildTriangles(&gZorvBack.triangleMulti, 8, 1024);
     ZorvS_InitScheduler(&gZorvBack.scheduler, gZorvFront.zvf_TickCount);
+    gZorvBack.stopRequests = 0;
     ZVU_InitLaneStates();
 }
 
@@ -206,6 +210,7 @@ int32_t ZorvS_RunUnitList(ZorvNode* list) {
 void ZorvS_RequestStop(ZorvUnit* unit) {
     while (unit->zvu_Circuit != nullptr) unit = unit->zvu_Circuit;
     unit->zvu_Flags |= ZVU_FLAG_STOP_REQUESTED;
+    gZorvBack.stopRequests += 1;
 }
 
 void ZorvS_ApplyStopRequests(ZorvNode* list) {

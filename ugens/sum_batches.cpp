@@ -7,6 +7,7 @@
 // have no outputs and their inputs never read a sum (inputs read only
 // units' outputs), so none of a batch reads what another writes.
 #include "back/back.h"
+#include "ugens/lanes.h"
 #include "ugens/sum_units.h"
 #include "ugens/vector_computes.h"
 #include "units/batches.h"
@@ -32,7 +33,7 @@ struct WritersKept {
 };
 
 template <int W>
-ZVU_SUMS_TARGET inline __attribute__((always_inline)) void AddWriters(const float* const* input, float* const* target) {
+ZVU_SUMS_TARGET ZVU_ALWAYS_INLINE void AddWriters(const float* const* input, float* const* target) {
     float* at = target[0];
     ZVU_Floats8 sum;
     std::memcpy(&sum, at, sizeof sum);
@@ -80,19 +81,130 @@ ZVU_SUMS_TARGET void LineOutBatch(ZorvUnit* const* units) {
 
 bool ReadsNoneOfThem(ZorvUnit*, ZorvUnit* const*, int) { return false; }
 
-// As many as the path's oscillators and filters have lanes, or twice as
-// many (as they compute pairs of vectors), so that the sums of voices listed
-// one after another, passing by the units their batches computed, make whole
-// batches too.
+// ---- Long runs ---------------------------------------------------------------
+// More sums in a row than a batch lists (stage by stage, a bus's writers one
+// after another) add in one call too, which keeps the running sum in a
+// register over the whole run: the run's units are listed in the leader's
+// lane state (units/lane_states.h) under its plan, with the blocks and sums
+// they read, gathered again after a port value was applied.
+
+constexpr int kLongestRun = 44;
+
+template <int Blocks>
+struct SumRun {
+    int32_t count;
+    ZorvUnit* units[kLongestRun];
+    const float* input[kLongestRun][Blocks];
+    float* target[kLongestRun];  // bus writers: the sums they add into
+};
+
+using WriterRunState = SumRun<1>;
+using LineOutRunState = SumRun<2>;
+
+ZVU_SUMS_TARGET void AddWriterRun(const WriterRunState& run) {
+    float* at = run.target[0];
+    ZVU_Floats8 sum;
+    std::memcpy(&sum, at, sizeof sum);
+    for (int k = 0; k < run.count; ++k) {
+        if (run.target[k] != at) {
+            std::memcpy(at, &sum, sizeof sum);
+            at = run.target[k];
+            std::memcpy(&sum, at, sizeof sum);
+        }
+        ZVU_AddBlock(sum, run.input[k][0]);
+    }
+    std::memcpy(at, &sum, sizeof sum);
+}
+
+ZVU_SUMS_TARGET void AddLineOutRun(const LineOutRunState& run) {
+    ZVU_Floats8 left;
+    ZVU_Floats8 right;
+    std::memcpy(&left, gZorvBack.mixLeftBlock, sizeof left);
+    std::memcpy(&right, gZorvBack.mixRightBlock, sizeof right);
+    for (int k = 0; k < run.count; ++k) {
+        ZVU_MixBlock(left, run.input[k][0]);
+        ZVU_MixBlock(right, run.input[k][1]);
+    }
+    std::memcpy(gZorvBack.mixLeftBlock, &left, sizeof left);
+    std::memcpy(gZorvBack.mixRightBlock, &right, sizeof right);
+}
+
+// The state of the run `units[0]` leads, its blocks and sums gathered anew
+// when a port value was applied since they were.
+template <typename Run, typename Gather>
+ZVU_ALWAYS_INLINE Run& CurrentRun(ZorvUnit* const* units, Gather gather) {
+    ZVU_LaneState* state = units[0]->zvu_LaneState;
+    Run& run = *reinterpret_cast<Run*>(state->lanes);
+    if (state->epoch != gZorvProcess.laneEpoch) {
+        for (int k = 0; k < run.count; ++k) gather(run, k);
+        state->epoch = gZorvProcess.laneEpoch;
+    }
+    return run;
+}
+
+ZVU_SUMS_TARGET void WriterRunCompute(ZorvUnit* const* units) {
+    AddWriterRun(CurrentRun<WriterRunState>(units, [](WriterRunState& run, int k) {
+        auto* self = reinterpret_cast<BusWriterUnit*>(run.units[k]);
+        run.input[k][0] = ZVU_Block(self->input);
+        run.target[k] = ZVU_Target(self->busOut);
+    }));
+}
+
+ZVU_SUMS_TARGET void LineOutRunCompute(ZorvUnit* const* units) {
+    AddLineOutRun(CurrentRun<LineOutRunState>(units, [](LineOutRunState& run, int k) {
+        auto* self = reinterpret_cast<LineOutUnit*>(run.units[k]);
+        run.input[k][0] = ZVU_Block(self->input[0]);
+        run.input[k][1] = ZVU_Block(self->input[1]);
+    }));
+}
+
+// Plans the unit at n as the leader of a run longer than a pair of batches
+// when as many follow and a lane state is free, and computes it; otherwise
+// plans and computes as a batch.
+template <int W, typename Run, typename Batch>
+ZorvNode* PlanRun(ZorvNode* n, ZorvNode* head, ZorvComputeFunction single, void (*runCompute)(ZorvUnit* const*),
+                  Batch batch) {
+    static_assert(sizeof(Run) <= ZVU_LANE_STATE_BYTES);
+    ZorvUnit* leader = ZVU_FromLink(n);
+    if (leader->zvu_PlanGeneration != gZorvProcess.passGeneration) {
+        ZorvUnit* units[kLongestRun];
+        const int found = ZVU_PlanBatch<kLongestRun>(n, head, single, ReadsNoneOfThem, units);
+        leader->zvu_LaneState = nullptr;
+        ZVU_LaneState* state = found > 2 * W ? ZVU_LaneStateOf(leader) : nullptr;
+        if (state != nullptr) {
+            Run& run = *reinterpret_cast<Run*>(state->lanes);
+            run.count = found;
+            for (int k = 0; k < found; ++k) run.units[k] = units[k];
+            state->epoch = 0;  // its blocks and sums are gathered at its first compute
+            ZVU_SetRole(leader, ZVU_BATCH_LEADER);
+            leader->zvu_BatchSize = static_cast<uint8_t>(found);
+            leader->zvu_Batch[0] = leader;
+            for (int k = 1; k < found; ++k) ZVU_SetRole(units[k], ZVU_BATCH_MEMBER);
+            leader->zvu_BatchCompute = runCompute;
+            runCompute(leader->zvu_Batch);
+            return n->next;
+        }
+    }
+    return batch(n, head);
+}
+
+// Batches: as many as the path's oscillators and filters have lanes, or
+// twice as many (as they compute pairs of vectors), so that the sums of
+// voices listed one after another, passing by the units their batches
+// computed, make whole batches too; runs: more than that.
 template <int W>
 ZorvNode* WriterRun(ZorvNode* n, ZorvNode* head) {
-    return ZVU_RunBatchOrPair<W>(n, head, gZorvBack.laneKinds[ZVU_LANE_BUS_WRITER].single, ReadsNoneOfThem,
-                                 WriterBatch<W>, WriterBatch<2 * W>);
+    const ZorvComputeFunction single = gZorvBack.laneKinds[ZVU_LANE_BUS_WRITER].single;
+    return PlanRun<W, WriterRunState>(n, head, single, WriterRunCompute, [single](ZorvNode* m, ZorvNode* h) {
+        return ZVU_RunBatchOrPair<W>(m, h, single, ReadsNoneOfThem, WriterBatch<W>, WriterBatch<2 * W>);
+    });
 }
 template <int W>
 ZorvNode* LineOutRun(ZorvNode* n, ZorvNode* head) {
-    return ZVU_RunBatchOrPair<W>(n, head, gZorvBack.laneKinds[ZVU_LANE_LINE_OUT].single, ReadsNoneOfThem,
-                                 LineOutBatch<W>, LineOutBatch<2 * W>);
+    const ZorvComputeFunction single = gZorvBack.laneKinds[ZVU_LANE_LINE_OUT].single;
+    return PlanRun<W, LineOutRunState>(n, head, single, LineOutRunCompute, [single](ZorvNode* m, ZorvNode* h) {
+        return ZVU_RunBatchOrPair<W>(m, h, single, ReadsNoneOfThem, LineOutBatch<W>, LineOutBatch<2 * W>);
+    });
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 #include "core/process.h"
 #include "units/unit.h"
 
-constexpr int ZVU_LANE_STATE_BYTES = 1280;
+constexpr int ZVU_LANE_STATE_BYTES = 1536;
 constexpr int ZVU_LANE_STATES = 512;
 
 struct alignas(64) ZVU_LaneState {

@@ -311,8 +311,10 @@ TEST_P(VectorPaths, SawsAndBiquadsInLanesMatchTheScalarPath) {
 // buses in turns, some into none; later one oscillator's amplitude is
 // connected to another's output (its batch reads inputs that vary again) and
 // one writer moves to the other bus. Every oscillator's output and phase and
-// both buses after every block.
-std::vector<uint32_t> RenderRepeatedInputs(ZVU_SimdPath path) {
+// both buses after every block. Started voice after voice, or stage by stage
+// (every oscillator, then every writer: the writers then add in runs longer
+// than a batch, changing bus within a run).
+std::vector<uint32_t> RenderRepeatedInputs(ZVU_SimdPath path, bool stageByStage) {
     using zorv_test::InputOf;
     std::vector<uint32_t> trace;
     EXPECT_EQ(Zorv_Initialize(), 0);
@@ -335,7 +337,12 @@ std::vector<uint32_t> RenderRepeatedInputs(ZVU_SimdPath path) {
             EXPECT_EQ(Zorv_ConnectUnits(writer, ZORV_PORT_BUS_OUT, 0, buses[(k / 3) % 2], ZORV_PORT_BUS_IN, 0), 0);
         }
         EXPECT_EQ(Zorv_StartUnit(osc), 0);
-        EXPECT_EQ(Zorv_StartUnit(writer), 0);
+        if (!stageByStage) {
+            EXPECT_EQ(Zorv_StartUnit(writer), 0);
+        }
+    }
+    if (stageByStage) {
+        for (int32_t writer : writers) EXPECT_EQ(Zorv_StartUnit(writer), 0);
     }
     for (int32_t bus : buses) EXPECT_EQ(Zorv_StartUnit(bus), 0);
     ZorvS_Tick(nullptr, nullptr);
@@ -361,16 +368,19 @@ std::vector<uint32_t> RenderRepeatedInputs(ZVU_SimdPath path) {
 }
 
 TEST_P(VectorPaths, RepeatedInputsAndBusWritersMatchTheScalarPath) {
-    const std::vector<uint32_t> want = RenderRepeatedInputs(ZVU_SIMD_SCALAR);
-    const std::vector<uint32_t> got = RenderRepeatedInputs(GetParam());
-    ASSERT_EQ(want.size(), got.size());
-    constexpr size_t kPerBlock = 40 * (ZORV_BLOCK + 1) + 2 * ZORV_BLOCK;
-    for (size_t i = 0; i < want.size(); ++i) {
-        const size_t at = i % kPerBlock;
-        ASSERT_EQ(want[i], got[i]) << "block " << i / kPerBlock << ", "
-                                   << (at < 40 * 9 ? "oscillator " + std::to_string(at / 9) + " value " +
-                                                         std::to_string(at % 9) + " (8: the phase)"
-                                                   : "bus " + std::to_string((at - 40 * 9) / ZORV_BLOCK));
+    for (bool stageByStage : {false, true}) {
+        SCOPED_TRACE(stageByStage ? "stage by stage" : "voice after voice");
+        const std::vector<uint32_t> want = RenderRepeatedInputs(ZVU_SIMD_SCALAR, stageByStage);
+        const std::vector<uint32_t> got = RenderRepeatedInputs(GetParam(), stageByStage);
+        ASSERT_EQ(want.size(), got.size());
+        constexpr size_t kPerBlock = 40 * (ZORV_BLOCK + 1) + 2 * ZORV_BLOCK;
+        for (size_t i = 0; i < want.size(); ++i) {
+            const size_t at = i % kPerBlock;
+            ASSERT_EQ(want[i], got[i]) << "block " << i / kPerBlock << ", "
+                                       << (at < 40 * 9 ? "oscillator " + std::to_string(at / 9) + " value " +
+                                                             std::to_string(at % 9) + " (8: the phase)"
+                                                       : "bus " + std::to_string((at - 40 * 9) / ZORV_BLOCK));
+        }
     }
 }
 
@@ -380,8 +390,10 @@ TEST_P(VectorPaths, RepeatedInputsAndBusWritersMatchTheScalarPath) {
 // the mix sums every voice, so one of those would leave nothing else to
 // compare), right channels from the voice before or from none; midway one
 // line output moves its left input to another sine. The mix of every frame
-// as the ticks render it (before any 16-bit conversion).
-std::vector<uint32_t> RenderLineOuts(ZVU_SimdPath path) {
+// as the ticks render it (before any 16-bit conversion). Stage by stage
+// (every sine, then every line output), the line outputs add in runs longer
+// than a batch.
+std::vector<uint32_t> RenderLineOuts(ZVU_SimdPath path, bool stageByStage) {
     using zorv_test::InputOf;
     EXPECT_EQ(Zorv_Initialize(), 0);
     EXPECT_EQ(ZVU_UseSimdPath(path), path);
@@ -400,7 +412,12 @@ std::vector<uint32_t> RenderLineOuts(ZVU_SimdPath path) {
             EXPECT_EQ(Zorv_ConnectUnits(sines[k - 1], ZORV_PORT_OUTPUT, 0, out, ZORV_PORT_INPUT, 1), 0);
         }
         EXPECT_EQ(Zorv_StartUnit(sine), 0);
-        EXPECT_EQ(Zorv_StartUnit(out), 0);
+        if (!stageByStage) {
+            EXPECT_EQ(Zorv_StartUnit(out), 0);
+        }
+    }
+    if (stageByStage) {
+        for (int32_t out : outs) EXPECT_EQ(Zorv_StartUnit(out), 0);
     }
     std::vector<float> mix(2 * 64 * 40);
     EXPECT_EQ(Zorv_RenderTicksFloat(20, nullptr, mix.data()), 20);
@@ -413,11 +430,14 @@ std::vector<uint32_t> RenderLineOuts(ZVU_SimdPath path) {
 }
 
 TEST_P(VectorPaths, LineOutBatchesMatchTheScalarPath) {
-    const std::vector<uint32_t> want = RenderLineOuts(ZVU_SIMD_SCALAR);
-    const std::vector<uint32_t> got = RenderLineOuts(GetParam());
-    ASSERT_EQ(want.size(), got.size());
-    for (size_t i = 0; i < want.size(); ++i) {
-        ASSERT_EQ(want[i], got[i]) << "frame " << i / 2 << (i % 2 == 0 ? " left" : " right");
+    for (bool stageByStage : {false, true}) {
+        SCOPED_TRACE(stageByStage ? "stage by stage" : "voice after voice");
+        const std::vector<uint32_t> want = RenderLineOuts(ZVU_SIMD_SCALAR, stageByStage);
+        const std::vector<uint32_t> got = RenderLineOuts(GetParam(), stageByStage);
+        ASSERT_EQ(want.size(), got.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            ASSERT_EQ(want[i], got[i]) << "frame " << i / 2 << (i % 2 == 0 ? " left" : " right");
+        }
     }
 }
 
