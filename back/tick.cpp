@@ -76,8 +76,6 @@ void ConvertFrame(int16_t* output, int i) {
     output[2 * i + 1] = ZorvS_FloatToShort(gZorvBack.mixRight[i]);
 }
 
-// The loop without the trace has no calls, so the compiler may keep it in
-// vector registers.
 void ConvertOutput(int16_t* output) {
     if ((gZorvFront.zvf_StartFlags & ZORV_START_TRACE_FLAG) != 0) {
         for (int i = 0; i < ZORV_TICK_FRAMES; ++i) {
@@ -86,7 +84,7 @@ void ConvertOutput(int16_t* output) {
         }
         return;
     }
-    for (int i = 0; i < ZORV_TICK_FRAMES; ++i) ConvertFrame(output, i);
+    ZorvS_FramesToShorts(gZorvBack.mixLeft, gZorvBack.mixRight, output, ZORV_TICK_FRAMES);
 }
 
 void AddToCount(int32_t& count, int32_t amount) {

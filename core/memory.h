@@ -39,6 +39,38 @@ inline int16_t ZorvS_FloatToShort(float x) {
 #endif
 }
 
+// Frames of a stereo mix to interleaved 16-bit frames (left first), each
+// sample as ZorvS_FloatToShort gives it; `frames` is a multiple of 8. With
+// SSE2, 8 frames at a time by the same operations on vectors: the product,
+// the maximum and the minimum (which keep their operand order, so not a
+// number becomes -32768 and then 0 as in the scalar form), the conversion in
+// the current rounding mode, then packing and interleaving.
+inline void ZorvS_FramesToShorts(const float* left, const float* right, int16_t* out, int frames) {
+#if defined(__SSE2__)
+    const __m128 scale = _mm_set1_ps(32768.0f);
+    const __m128 low = _mm_set1_ps(-32768.0f);
+    const __m128 high = _mm_set1_ps(32767.0f);
+    auto convert = [&](const float* at) {
+        const __m128 y = _mm_mul_ps(_mm_loadu_ps(at), scale);
+        __m128 c = _mm_max_ps(y, low);  // y > -32768 ? y : -32768
+        c = _mm_min_ps(c, high);        // c < 32767 ? c : 32767
+        c = _mm_and_ps(c, _mm_cmpord_ps(y, y));
+        return _mm_cvtps_epi32(c);
+    };
+    for (int i = 0; i < frames; i += 8) {
+        const __m128i l = _mm_packs_epi32(convert(left + i), convert(left + i + 4));
+        const __m128i r = _mm_packs_epi32(convert(right + i), convert(right + i + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi16(l, r));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 8), _mm_unpackhi_epi16(l, r));
+    }
+#else
+    for (int i = 0; i < frames; ++i) {
+        out[2 * i] = ZorvS_FloatToShort(left[i]);
+        out[2 * i + 1] = ZorvS_FloatToShort(right[i]);
+    }
+#endif
+}
+
 // Marks code that runs as the back (ticks, FIFO drains, the scheduler flush).
 // The allocator counts any allocation or free made inside such a scope, so
 // tests can prove the back never does either.

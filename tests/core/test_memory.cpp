@@ -302,19 +302,40 @@ int16_t BranchingFloatToShort(float x) {
 }
 
 // Every one of the 2^32 bit patterns: NaNs of both signs and every payload,
-// infinities, denormals, the ties and everything out of range.
+// infinities, denormals, the ties and everything out of range. The frames
+// conversion of a tick's mix takes each pattern too, 8 frames at a time (the
+// right channel the same 8 in reverse order), and must give the same samples
+// in the same places.
 TEST(FloatToShortAllFloats, MatchesTheBranchingConversion) {
     uint64_t mismatches = 0;
+    uint64_t frameMismatches = 0;
     uint32_t first = 0;
+    uint32_t firstFrame = 0;
+    float left[8], right[8];
+    int16_t expected[8];
+    int16_t frames[16];
     for (uint64_t bits = 0; bits <= 0xFFFFFFFFull; ++bits) {
         float x;
         const auto b = static_cast<uint32_t>(bits);
         std::memcpy(&x, &b, sizeof x);
-        if (ZorvS_FloatToShort(x) != BranchingFloatToShort(x)) {
+        const int16_t sample = ZorvS_FloatToShort(x);
+        if (sample != BranchingFloatToShort(x)) {
             if (mismatches++ == 0) first = b;
+        }
+        const int i = static_cast<int>(b & 7);
+        left[i] = x;
+        right[7 - i] = x;
+        expected[i] = sample;
+        if (i != 7) continue;
+        ZorvS_FramesToShorts(left, right, frames, 8);
+        for (int k = 0; k < 8; ++k) {
+            if (frames[2 * k] != expected[k] || frames[2 * k + 1] != expected[7 - k]) {
+                if (frameMismatches++ == 0) firstFrame = b - 7 + static_cast<uint32_t>(k);
+            }
         }
     }
     EXPECT_EQ(mismatches, 0u) << "first at bit pattern 0x" << std::hex << first;
+    EXPECT_EQ(frameMismatches, 0u) << "frames: first at bit pattern 0x" << std::hex << firstFrame;
 }
 
 }  // namespace
