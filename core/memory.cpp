@@ -54,6 +54,18 @@ void* ZorvF_AllocateMemory(int32_t size, const char* /*tag: names the use for re
     return block;
 }
 
+void* ZorvF_AllocateLines(int32_t size, const char* /*tag*/) {
+    NoteHeapUse();
+    if (size < 0) return nullptr;
+    constexpr size_t kLine = 64;
+    const size_t rounded = (static_cast<size_t>(size) + kLine - 1) / kLine * kLine;
+    void* block = std::aligned_alloc(kLine, rounded > 0 ? rounded : kLine);
+    if (block == nullptr) return nullptr;
+    std::memset(block, 0, rounded > 0 ? rounded : kLine);
+    CountAllocation(+1);
+    return block;
+}
+
 void ZorvF_FreeMemory(void* block) {
     if (block == nullptr) return;
     NoteHeapUse();

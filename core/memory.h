@@ -14,6 +14,9 @@
 #include "core/ringlist.h"
 
 void* ZorvF_AllocateMemory(int32_t size, const char* tag);
+// The same at the start of a cache line (64 bytes), its size rounded up to
+// whole lines.
+void* ZorvF_AllocateLines(int32_t size, const char* tag);
 void ZorvF_FreeMemory(void* block);
 
 // Takes a node from a free pool as it is (links self-pointing, other fields

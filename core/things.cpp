@@ -32,7 +32,7 @@ int32_t ZorvF_CreateThing(int32_t size, uint8_t type) {
     while (slot < ZORV_MAX_THINGS && gZorvFront.zvf_Things[slot] != nullptr) ++slot;
     if (slot == ZORV_MAX_THINGS) return ZORV_ERR_TOO_MANY_TOKENS;
 
-    auto* thing = static_cast<ZorvThing*>(ZorvF_AllocateMemory(size, "ZorvF_CreateThing"));
+    auto* thing = static_cast<ZorvThing*>(ZorvF_AllocateLines(size, "ZorvF_CreateThing"));
     if (thing == nullptr) return ZORV_ERR_MEMORY;
     ZorvL_Init(&thing->zvt_Link);
     thing->zvt_RefsTaken = 1;
