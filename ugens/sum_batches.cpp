@@ -93,6 +93,7 @@ constexpr int kLongestRun = 44;
 template <int Blocks>
 struct SumRun {
     int32_t count;
+    bool oneTarget;  // bus writers: all add into one sum
     ZorvUnit* units[kLongestRun];
     const float* input[kLongestRun][Blocks];
     float* target[kLongestRun];  // bus writers: the sums they add into
@@ -105,6 +106,11 @@ ZVU_SUMS_TARGET void AddWriterRun(const WriterRunState& run) {
     float* at = run.target[0];
     ZVU_Floats8 sum;
     std::memcpy(&sum, at, sizeof sum);
+    if (run.oneTarget) {  // every writer of the run adds into one sum
+        for (int k = 0; k < run.count; ++k) ZVU_AddBlock(sum, run.input[k][0]);
+        std::memcpy(at, &sum, sizeof sum);
+        return;
+    }
     for (int k = 0; k < run.count; ++k) {
         if (run.target[k] != at) {
             std::memcpy(at, &sum, sizeof sum);
@@ -136,6 +142,7 @@ ZVU_ALWAYS_INLINE Run& CurrentRun(ZorvUnit* const* units, Gather gather) {
     ZVU_LaneState* state = units[0]->zvu_LaneState;
     Run& run = *reinterpret_cast<Run*>(state->lanes);
     if (state->epoch != gZorvProcess.laneEpoch) {
+        run.oneTarget = true;
         for (int k = 0; k < run.count; ++k) gather(run, k);
         state->epoch = gZorvProcess.laneEpoch;
     }
@@ -147,6 +154,7 @@ ZVU_SUMS_TARGET void WriterRunCompute(ZorvUnit* const* units) {
         auto* self = reinterpret_cast<BusWriterUnit*>(run.units[k]);
         run.input[k][0] = ZVU_Block(self->input);
         run.target[k] = ZVU_Target(self->busOut);
+        run.oneTarget = run.oneTarget && run.target[k] == run.target[0];
     }));
 }
 

@@ -313,15 +313,25 @@ TEST_P(VectorPaths, SawsAndBiquadsInLanesMatchTheScalarPath) {
 // one writer moves to the other bus. Every oscillator's output and phase and
 // both buses after every block. Started voice after voice, or stage by stage
 // (every oscillator, then every writer: the writers then add in runs longer
-// than a batch, changing bus within a run).
-std::vector<uint32_t> RenderRepeatedInputs(ZVU_SimdPath path, bool stageByStage) {
+// than a batch, changing bus within a run, or all into one bus until the
+// move, with finite amplitudes).
+struct WriterOrder {
+    const char* what;
+    bool stageByStage;
+    bool oneBus;
+};
+std::vector<uint32_t> RenderRepeatedInputs(ZVU_SimdPath path, WriterOrder order) {
+    const bool stageByStage = order.stageByStage;
     using zorv_test::InputOf;
     std::vector<uint32_t> trace;
     EXPECT_EQ(Zorv_Initialize(), 0);
     EXPECT_EQ(ZVU_UseSimdPath(path), path);
     EXPECT_EQ(Zorv_Start(ZORV_START_NON_REAL_TIME, 44100.0), 0);
     const float frequencies[] = {22050, -22050, 30000, kNaN, kInf, -kInf, 0.0f, -0.0f, 1e-3f, 440, 22049.99f, 1e30f};
-    const float amplitudes[] = {kNaN, kInf, -kInf, -0.0f, 0.0f, 1, -1, 1e30f, kTiny};
+    // One bus sums every voice: its amplitudes are finite, so that it shows each.
+    const float specialAmplitudes[] = {kNaN, kInf, -kInf, -0.0f, 0.0f, 1, -1, 1e30f, kTiny};
+    const float finiteAmplitudes[] = {0.25f, -0.5f, -0.0f, 0.0f, 1, -1, 3e-3f, 2.0f, kTiny};
+    const float* amplitudes = order.oneBus ? finiteAmplitudes : specialAmplitudes;
     const int32_t buses[2] = {Zorv_CreateUnit(ZORV_UNIT_BUS_READER, 0, 0), Zorv_CreateUnit(ZORV_UNIT_BUS_READER, 0, 0)};
     std::vector<int32_t> oscillators, writers;
     for (int k = 0; k < 40; ++k) {
@@ -333,8 +343,9 @@ std::vector<uint32_t> RenderRepeatedInputs(ZVU_SimdPath path, bool stageByStage)
         const int32_t writer = Zorv_CreateUnit(ZORV_UNIT_BUS_WRITER, 0, 0);
         writers.push_back(writer);
         EXPECT_EQ(Zorv_ConnectUnits(osc, ZORV_PORT_OUTPUT, 0, writer, ZORV_PORT_INPUT, 0), 0);
-        if (k % 7 != 6) {
-            EXPECT_EQ(Zorv_ConnectUnits(writer, ZORV_PORT_BUS_OUT, 0, buses[(k / 3) % 2], ZORV_PORT_BUS_IN, 0), 0);
+        if (order.oneBus || k % 7 != 6) {
+            const int32_t bus = buses[order.oneBus ? 0 : (k / 3) % 2];
+            EXPECT_EQ(Zorv_ConnectUnits(writer, ZORV_PORT_BUS_OUT, 0, bus, ZORV_PORT_BUS_IN, 0), 0);
         }
         EXPECT_EQ(Zorv_StartUnit(osc), 0);
         if (!stageByStage) {
@@ -368,10 +379,13 @@ std::vector<uint32_t> RenderRepeatedInputs(ZVU_SimdPath path, bool stageByStage)
 }
 
 TEST_P(VectorPaths, RepeatedInputsAndBusWritersMatchTheScalarPath) {
-    for (bool stageByStage : {false, true}) {
-        SCOPED_TRACE(stageByStage ? "stage by stage" : "voice after voice");
-        const std::vector<uint32_t> want = RenderRepeatedInputs(ZVU_SIMD_SCALAR, stageByStage);
-        const std::vector<uint32_t> got = RenderRepeatedInputs(GetParam(), stageByStage);
+    const WriterOrder orders[] = {{"voice after voice", false, false},
+                                  {"stage by stage", true, false},
+                                  {"stage by stage, one bus", true, true}};
+    for (const WriterOrder& order : orders) {
+        SCOPED_TRACE(order.what);
+        const std::vector<uint32_t> want = RenderRepeatedInputs(ZVU_SIMD_SCALAR, order);
+        const std::vector<uint32_t> got = RenderRepeatedInputs(GetParam(), order);
         ASSERT_EQ(want.size(), got.size());
         constexpr size_t kPerBlock = 40 * (ZORV_BLOCK + 1) + 2 * ZORV_BLOCK;
         for (size_t i = 0; i < want.size(); ++i) {
