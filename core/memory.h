@@ -15,7 +15,8 @@
 
 void* ZorvF_AllocateMemory(int32_t size, const char* tag);
 // The same at the start of a cache line (64 bytes), its size rounded up to
-// whole lines.
+// whole lines: for the records of units and data, so that a block of 8
+// frames in a record lies in one line where its offset allows.
 void* ZorvF_AllocateLines(int32_t size, const char* tag);
 void ZorvF_FreeMemory(void* block);
 

@@ -1,6 +1,6 @@
 #include "units/lane_states.h"
 
-#include <cstddef>
+#include <cstdint>
 
 #include "back/back.h"
 #include "core/memory.h"
@@ -11,6 +11,10 @@ void ZVU_InitLaneStates() {
     constexpr int32_t kBytes = ZVU_LANE_STATES * static_cast<int32_t>(sizeof(ZVU_LaneState)) + 64;
     pool.memory = ZorvF_AllocateMemory(kBytes, "lane states");
     if (pool.memory == nullptr) return;  // batches then gather at every block
+    // Every page touched here, so that the back's first use of a state never
+    // waits for the system to map one.
+    auto* bytes = static_cast<volatile unsigned char*>(pool.memory);
+    for (int32_t at = 0; at < kBytes; at += 4096) bytes[at] = 0;
     const auto at = reinterpret_cast<uintptr_t>(pool.memory);
     pool.states = reinterpret_cast<ZVU_LaneState*>((at + 63) & ~uintptr_t{63});
     pool.count = ZVU_LANE_STATES;

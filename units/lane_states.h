@@ -23,7 +23,7 @@
 #include "units/unit.h"
 
 constexpr int ZVU_LANE_STATE_BYTES = 1536;
-constexpr int ZVU_LANE_STATES = 512;
+constexpr int ZVU_LANE_STATES = 256;  // 4096 units in batches of 16
 
 struct alignas(64) ZVU_LaneState {
     uint64_t epoch;  // the lane epoch of what it keeps; 0: nothing

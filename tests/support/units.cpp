@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/things.h"
+#include "units/lane_states.h"
 #include "zorv.h"
 
 namespace zorv_test {
@@ -55,6 +56,7 @@ void FeedValues(int32_t token, uint32_t portId, int32_t part, const float* value
     ZorvInputPart* in = InputOf(token, portId, part);
     ASSERT_NE(in, nullptr);
     for (int i = 0; i < ZORV_BLOCK; ++i) in->zvi_Values[i] = values[i];
+    ZVU_NewLaneEpoch();  // as an applied value does: a batch may keep the values it read
 }
 
 // Every frame of every output part, in port-table order.
