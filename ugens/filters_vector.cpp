@@ -1,5 +1,5 @@
 // Biquads and state-variable filters in vector lanes: W filters of a batch
-// (units/batches.h), one per lane, frame by frame. Each lane makes its
+// (units/batches.h), one per lane, frame by frame, in one vector or a pair. Each lane makes its
 // filter's operations in its order, as its one-unit compute
 // (ugens/filters.cpp) does: for the biquad y = 2 (a0 x + a1 x1 + a2 x2 - b1 y1
 // - b2 y2), summed left to right in double precision, the output history
@@ -108,57 +108,65 @@ ZVU_ALWAYS_INLINE bool BiquadReadsEarlier(ZorvUnit* unit, ZorvUnit* const* units
 
 ZorvComputeFunction BiquadSingle() { return gZorvBack.laneKinds[ZVU_LANE_BIQUAD].single; }
 
-// The frames of W filters: x the input columns, f, a and d the frequency,
-// amplitude and damping ones. Fixed: those three repeat in every lane, so
-// their conversions to double precision happen once.
-template <int W, bool Fixed>
+// The frames of G vectors of W filters: x the input columns, f, a and d the
+// frequency, amplitude and damping ones. Fixed: those three repeat in every
+// lane, so their conversions to double precision happen once. The G
+// vectors' chains of state are independent, so they overlap.
+template <int W, int G, bool Fixed>
 ZVU_ALWAYS_INLINE void StateVariableFrames(const float* const* input, const float* const* frequency,
                                            const float* const* amplitude, const float* const* damping,
-                                           float* const* const* outputs, Lanes<W>& low, FloatLanes<W>& band) {
-    FloatLanes<W> x[ZORV_BLOCK];
-    LoadColumns<W>(x, input);
-    Columns<W, Fixed> f, a, d;
-    f.Load(frequency);
-    a.Load(amplitude);
-    d.Load(damping);
+                                           float* const* const* outputs, Lanes<W>* low, FloatLanes<W>* band) {
+    FloatLanes<W> x[G][ZORV_BLOCK];
+    Columns<W, Fixed> f[G], a[G], d[G];
+    for (int g = 0; g < G; ++g) {
+        LoadColumns<W>(x[g], input + g * W);
+        f[g].Load(frequency + g * W);
+        a[g].Load(amplitude + g * W);
+        d[g].Load(damping + g * W);
+    }
     const Lanes<W> one = ZVU_LANE_SPLAT(W, 1.0);
     const Lanes<W> minusOne = ZVU_LANE_SPLAT(W, -1.0);
-    FloatLanes<W> lo[ZORV_BLOCK], bp[ZORV_BLOCK], hp[ZORV_BLOCK], out[ZORV_BLOCK];
+    FloatLanes<W> lo[G][ZORV_BLOCK], bp[G][ZORV_BLOCK], hp[G][ZORV_BLOCK], out[G][ZORV_BLOCK];
     for (int i = 0; i < ZORV_BLOCK; ++i) {
-        const Lanes<W> fi = ZVU_WIDEN(W, f[i]);
-        const Lanes<W> di = ZVU_WIDEN(W, d[i]);
-        const Lanes<W> ai = ZVU_WIDEN(W, a[i]);
-        const Lanes<W> b = ZVU_WIDEN(W, band);
-        const Lanes<W> sum = low + fi * b;
-        const Lanes<W> below = sum > one ? one : sum;
-        low = sum >= minusOne ? below : minusOne;  // ZVU_Clip: not a number gives -1
-        lo[i] = __builtin_convertvector(low, FloatLanes<W>);
-        out[i] = __builtin_convertvector(ai * low, FloatLanes<W>);
-        const Lanes<W> high = ZVU_WIDEN(W, x[i]) - di * b - low;
-        hp[i] = __builtin_convertvector(high, FloatLanes<W>);
-        band = __builtin_convertvector(b + fi * high, FloatLanes<W>);
-        bp[i] = band;
+        for (int g = 0; g < G; ++g) {
+            const Lanes<W> fi = ZVU_WIDEN(W, f[g][i]);
+            const Lanes<W> di = ZVU_WIDEN(W, d[g][i]);
+            const Lanes<W> ai = ZVU_WIDEN(W, a[g][i]);
+            const Lanes<W> b = ZVU_WIDEN(W, band[g]);
+            const Lanes<W> sum = low[g] + fi * b;
+            const Lanes<W> below = sum > one ? one : sum;
+            low[g] = sum >= minusOne ? below : minusOne;  // ZVU_Clip: not a number gives -1
+            lo[g][i] = __builtin_convertvector(low[g], FloatLanes<W>);
+            out[g][i] = __builtin_convertvector(ai * low[g], FloatLanes<W>);
+            const Lanes<W> high = ZVU_WIDEN(W, x[g][i]) - di * b - low[g];
+            hp[g][i] = __builtin_convertvector(high, FloatLanes<W>);
+            band[g] = __builtin_convertvector(b + fi * high, FloatLanes<W>);
+            bp[g][i] = band[g];
+        }
     }
-    StoreColumns<W>(outputs[0], lo);
-    StoreColumns<W>(outputs[1], bp);
-    StoreColumns<W>(outputs[2], hp);
-    StoreColumns<W>(outputs[3], out);
+    for (int g = 0; g < G; ++g) {
+        StoreColumns<W>(outputs[0] + g * W, lo[g]);
+        StoreColumns<W>(outputs[1] + g * W, bp[g]);
+        StoreColumns<W>(outputs[2] + g * W, hp[g]);
+        StoreColumns<W>(outputs[3] + g * W, out[g]);
+    }
 }
 
-template <int W>
+template <int W, int G>
 ZVU_ALWAYS_INLINE void StateVariableLanes(ZorvUnit* const* units) {
-    const float* input[W];
-    const float* frequency[W];
-    const float* amplitude[W];
-    const float* damping[W];
-    float* lowpass[W];
-    float* bandpass[W];
-    float* highpass[W];
-    float* output[W];
-    Lanes<W> low;
-    FloatLanes<W> band;
+    constexpr int kUnits = G * W;
+    const float* input[kUnits];
+    const float* frequency[kUnits];
+    const float* amplitude[kUnits];
+    const float* damping[kUnits];
+    float* lowpass[kUnits];
+    float* bandpass[kUnits];
+    float* highpass[kUnits];
+    float* output[kUnits];
+    Lanes<W> low[G];
+    FloatLanes<W> band[G];
     ZVU_Repeats repeats;
-    for (int j = 0; j < W; ++j) {
+    for (int j = 0; j < kUnits; ++j) {
         auto* self = reinterpret_cast<FilterStateVariableUnit*>(units[j]);
         input[j] = ZVU_Block(self->input);
         frequency[j] = ZVU_Block(self->frequency);
@@ -171,20 +179,25 @@ ZVU_ALWAYS_INLINE void StateVariableLanes(ZorvUnit* const* units) {
         bandpass[j] = self->bandpass.zvo_Values;
         highpass[j] = self->highpass.zvo_Values;
         output[j] = self->output.zvo_Values;
-        low[j] = self->low;
-        band[j] = self->band;
+    }
+    auto unit = [units](int g, int l) { return reinterpret_cast<FilterStateVariableUnit*>(units[g * W + l]); };
+    for (int g = 0; g < G; ++g) {
+        ZVU_SetLanes<W>(low[g], [&](int l) { return static_cast<double>(unit(g, l)->low); });
+        ZVU_SetLanes<W>(band[g], [&](int l) { return unit(g, l)->band; });
     }
     float* const* const outputs[4] = {lowpass, bandpass, highpass, output};
     if (repeats.All()) {
-        StateVariableFrames<W, true>(input, frequency, amplitude, damping, outputs, low, band);
+        StateVariableFrames<W, G, true>(input, frequency, amplitude, damping, outputs, low, band);
     } else {
-        StateVariableFrames<W, false>(input, frequency, amplitude, damping, outputs, low, band);
+        StateVariableFrames<W, G, false>(input, frequency, amplitude, damping, outputs, low, band);
     }
-    for (int j = 0; j < W; ++j) {
-        auto* self = reinterpret_cast<FilterStateVariableUnit*>(units[j]);
-        self->low = static_cast<float>(low[j]);
-        self->band = band[j];
-        ZVU_RestIfNotFinite(self->low, self->band);
+    for (int g = 0; g < G; ++g) {
+        ZVU_ForLanes<W>([&](int l) {
+            FilterStateVariableUnit* self = unit(g, l);
+            self->low = static_cast<float>(low[g][l]);
+            self->band = band[g][l];
+            ZVU_RestIfNotFinite(self->low, self->band);
+        });
     }
 }
 
@@ -225,17 +238,24 @@ __attribute__((target("avx512f"))) void BiquadAvx512Pairs(ZorvUnit* const* units
     BiquadLanes<kAvx512Width, 2>(units);
 }
 __attribute__((target("avx2"))) void StateVariableAvx2Lanes(ZorvUnit* const* units) {
-    StateVariableLanes<kAvx2Width>(units);
+    StateVariableLanes<kAvx2Width, 1>(units);
+}
+__attribute__((target("avx2"))) void StateVariableAvx2Pairs(ZorvUnit* const* units) {
+    StateVariableLanes<kAvx2Width, 2>(units);
 }
 __attribute__((target("avx512f"))) void StateVariableAvx512Lanes(ZorvUnit* const* units) {
-    StateVariableLanes<kAvx512Width>(units);
+    StateVariableLanes<kAvx512Width, 1>(units);
+}
+__attribute__((target("avx512f"))) void StateVariableAvx512Pairs(ZorvUnit* const* units) {
+    StateVariableLanes<kAvx512Width, 2>(units);
 }
 ZorvNode* StateVariableAvx2Run(ZorvNode* n, ZorvNode* head) {
-    return ZVU_RunBatch<kAvx2Width>(n, head, StateVariableSingle(), StateVariableReadsEarlier, StateVariableAvx2Lanes);
+    return ZVU_RunBatchOrPair<kAvx2Width>(n, head, StateVariableSingle(), StateVariableReadsEarlier,
+                                          StateVariableAvx2Lanes, StateVariableAvx2Pairs);
 }
 ZorvNode* StateVariableAvx512Run(ZorvNode* n, ZorvNode* head) {
-    return ZVU_RunBatch<kAvx512Width>(n, head, StateVariableSingle(), StateVariableReadsEarlier,
-                                      StateVariableAvx512Lanes);
+    return ZVU_RunBatchOrPair<kAvx512Width>(n, head, StateVariableSingle(), StateVariableReadsEarlier,
+                                            StateVariableAvx512Lanes, StateVariableAvx512Pairs);
 }
 ZorvNode* BiquadAvx2Run(ZorvNode* n, ZorvNode* head) {
     return ZVU_RunBatchOrPair<kAvx2Width>(n, head, BiquadSingle(), BiquadReadsEarlier, BiquadAvx2Lanes,
