@@ -88,26 +88,28 @@ bool ReadsNoneOfThem(ZorvUnit*, ZorvUnit* const*, int) { return false; }
 // lane state (units/lane_states.h) under its plan, with the blocks and sums
 // they read, gathered again after a port value was applied.
 
-constexpr int kLongestRun = 44;
+constexpr int kLongestRun = 60;
 
-template <int Blocks>
-struct SumRun {
+struct WriterRunState {
     int32_t count;
-    bool oneTarget;  // bus writers: all add into one sum
+    bool oneTarget;  // all add into one sum
     ZorvUnit* units[kLongestRun];
-    const float* input[kLongestRun][Blocks];
-    float* target[kLongestRun];  // bus writers: the sums they add into
+    const float* input[kLongestRun];
+    float* target[kLongestRun];  // the sums they add into
 };
 
-using WriterRunState = SumRun<1>;
-using LineOutRunState = SumRun<2>;
+struct LineOutRunState {
+    int32_t count;
+    ZorvUnit* units[kLongestRun];
+    const float* input[kLongestRun][2];  // left, right
+};
 
 ZVU_SUMS_TARGET void AddWriterRun(const WriterRunState& run) {
     float* at = run.target[0];
     ZVU_Floats8 sum;
     std::memcpy(&sum, at, sizeof sum);
     if (run.oneTarget) {  // every writer of the run adds into one sum
-        for (int k = 0; k < run.count; ++k) ZVU_AddBlock(sum, run.input[k][0]);
+        for (int k = 0; k < run.count; ++k) ZVU_AddBlock(sum, run.input[k]);
         std::memcpy(at, &sum, sizeof sum);
         return;
     }
@@ -117,7 +119,7 @@ ZVU_SUMS_TARGET void AddWriterRun(const WriterRunState& run) {
             at = run.target[k];
             std::memcpy(&sum, at, sizeof sum);
         }
-        ZVU_AddBlock(sum, run.input[k][0]);
+        ZVU_AddBlock(sum, run.input[k]);
     }
     std::memcpy(at, &sum, sizeof sum);
 }
@@ -142,7 +144,6 @@ ZVU_ALWAYS_INLINE Run& CurrentRun(ZorvUnit* const* units, Gather gather) {
     ZVU_LaneState* state = units[0]->zvu_LaneState;
     Run& run = *reinterpret_cast<Run*>(state->lanes);
     if (state->epoch != gZorvProcess.laneEpoch) {
-        run.oneTarget = true;
         for (int k = 0; k < run.count; ++k) gather(run, k);
         state->epoch = gZorvProcess.laneEpoch;
     }
@@ -152,9 +153,9 @@ ZVU_ALWAYS_INLINE Run& CurrentRun(ZorvUnit* const* units, Gather gather) {
 ZVU_SUMS_TARGET void WriterRunCompute(ZorvUnit* const* units) {
     AddWriterRun(CurrentRun<WriterRunState>(units, [](WriterRunState& run, int k) {
         auto* self = reinterpret_cast<BusWriterUnit*>(run.units[k]);
-        run.input[k][0] = ZVU_Block(self->input);
+        run.input[k] = ZVU_Block(self->input);
         run.target[k] = ZVU_Target(self->busOut);
-        run.oneTarget = run.oneTarget && run.target[k] == run.target[0];
+        run.oneTarget = k == 0 || (run.oneTarget && run.target[k] == run.target[0]);
     }));
 }
 
