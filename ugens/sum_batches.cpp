@@ -5,7 +5,9 @@
 // list's order, exactly as alone, but the running sums stay in registers
 // instead of going through memory from one unit to the next. These units
 // have no outputs and their inputs never read a sum (inputs read only
-// units' outputs), so none of a batch reads what another writes.
+// units' outputs), so none of a batch reads what another writes. A batch
+// keeps the blocks and sums it reads from block to block
+// (units/lane_states.h).
 #include "back/back.h"
 #include "ugens/lanes.h"
 #include "ugens/sum_units.h"

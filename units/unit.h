@@ -191,9 +191,10 @@ struct ZorvUnit {
     ZorvNode* zvu_PlanSkip;
     void (*zvu_BatchCompute)(ZorvUnit* const* units);
     // back: the units of the batch it leads, itself first (read at once
-    // rather than one member after another)
+    // rather than one member after another; a run of sums, longer, lists
+    // them in its lane state)
     ZorvUnit* zvu_Batch[ZVU_MAX_LANES];
-    // back: the lanes the batch it leads keeps through a tick
+    // back: what the batch it leads keeps from block to block
     // (units/lane_states.h), or none yet
     ZVU_LaneState* zvu_LaneState;
 };
