@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/biquad_limit.h"
 #include "ugens/biquad_lanes.h"
 #include "ugens/phase.h"
 #include "ugens/phase_lanes.h"
@@ -105,22 +106,7 @@ ZVU_ALWAYS_INLINE void BiquadRows(Units& u, int k) {
 }
 
 void BiquadSingle(Units& u, int k) {
-    double y1 = u.y1[k], y2 = u.y2[k];
-    float x1 = u.x1[k], x2 = u.x2[k];
-    for (int i = 0; i < ZORV_BLOCK; ++i) {
-        const float x = u.in[k][i];
-        const double y = 2.0 * (kLowpass[0] * x + kLowpass[1] * x1 + kLowpass[2] * x2 - kLowpass[3] * y1 -
-                                kLowpass[4] * y2);
-        u.out[k][i] = static_cast<float>(y);
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-    }
-    u.x1[k] = x1;
-    u.x2[k] = x2;
-    u.y1[k] = static_cast<float>(y1);
-    u.y2[k] = static_cast<float>(y2);
+    LimitBiquadBlock(u.in[k], kLowpass, u.x1[k], u.x2[k], u.y1[k], u.y2[k], u.out[k]);
 }
 
 template <int W>

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/biquad_limit.h"
 #include "bench/voice_circuits.h"
 #include "ugens/biquad_lanes.h"
 #include "ugens/sum_units.h"
@@ -155,22 +156,8 @@ inline void SawVoiceBlock(LimitVoices& v, int k, const double c[5]) {
         saw[i] = static_cast<float>(phase * amplitude);
     }
     v.phase[k] = static_cast<float>(phase);
-    float x1 = v.x1[k], x2 = v.x2[k];
-    double y1 = v.y1[k], y2 = v.y2[k];
     float out[8];
-    for (int i = 0; i < 8; ++i) {
-        const float x = saw[i];
-        const double y = 2.0 * (c[0] * x + c[1] * x1 + c[2] * x2 - c[3] * y1 - c[4] * y2);
-        out[i] = static_cast<float>(y);
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-    }
-    v.x1[k] = x1;
-    v.x2[k] = x2;
-    v.y1[k] = static_cast<float>(y1);
-    v.y2[k] = static_cast<float>(y2);
+    LimitBiquadBlock(saw, c, v.x1[k], v.x2[k], v.y1[k], v.y2[k], out);
     for (int i = 0; i < 8; ++i) v.sum[i] = static_cast<float>(static_cast<double>(out[i]) + v.sum[i]);
 }
 

@@ -11,9 +11,21 @@
 #include <string>
 #include <vector>
 
+#include "ugens/simd.h"
 #include "units/unit.h"
 
 namespace zorv_test {
+
+// A test run once for each dispatch path it is given; a path this processor
+// cannot run is skipped.
+class PathTest : public ::testing::TestWithParam<ZVU_SimdPath> {
+protected:
+    void SetUp() override {
+        if (!ZVU_SimdPathRuns(GetParam())) {
+            GTEST_SKIP() << ZVU_SimdPathName(GetParam()) << " does not run on this processor";
+        }
+    }
+};
 
 using Block = std::array<float, ZORV_BLOCK>;
 

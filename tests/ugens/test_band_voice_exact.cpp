@@ -293,14 +293,7 @@ std::string FirstDifference(const std::vector<uint32_t>& want, const std::vector
     return "";
 }
 
-class BandVoicePaths : public ::testing::TestWithParam<ZVU_SimdPath> {
-protected:
-    void SetUp() override {
-        if (!ZVU_SimdPathRuns(GetParam())) {
-            GTEST_SKIP() << ZVU_SimdPathName(GetParam()) << " does not run on this processor";
-        }
-    }
-};
+class BandVoicePaths : public zorv_test::PathTest {};
 
 // The tables, at two rates (one where the level edges fall on exact
 // increments), and an empty set; control blocks varied frame by frame, and

@@ -279,14 +279,7 @@ void ConnectionsChange(const Patch& p, int tick) {
     }
 }
 
-class InterleavedLanes : public ::testing::TestWithParam<ZVU_SimdPath> {
-protected:
-    void SetUp() override {
-        if (!ZVU_SimdPathRuns(GetParam())) {
-            GTEST_SKIP() << ZVU_SimdPathName(GetParam()) << " does not run on this processor";
-        }
-    }
-};
+class InterleavedLanes : public zorv_test::PathTest {};
 
 TEST_P(InterleavedLanes, MatchTheScalarPath) {
     const InterleavedCase cases[] = {

@@ -330,14 +330,7 @@ std::string Describe(const Rendered& r, const Value& v) {
     return r.names[v.unit] + " " + field;
 }
 
-class KeptLanes : public ::testing::TestWithParam<ZVU_SimdPath> {
-protected:
-    void SetUp() override {
-        if (!ZVU_SimdPathRuns(GetParam())) {
-            GTEST_SKIP() << ZVU_SimdPathName(GetParam()) << " does not run on this processor";
-        }
-    }
-};
+class KeptLanes : public zorv_test::PathTest {};
 
 TEST_P(KeptLanes, ChangesBetweenTicksMatchTheScalarPath) {
     const Rendered want = Render(ZVU_SIMD_SCALAR);

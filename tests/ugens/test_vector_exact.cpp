@@ -96,14 +96,7 @@ std::string Compare(const SineResult& want, const SineResult& got) {
     return diff;
 }
 
-class VectorPaths : public ::testing::TestWithParam<ZVU_SimdPath> {
-protected:
-    void SetUp() override {
-        if (!ZVU_SimdPathRuns(GetParam())) {
-            GTEST_SKIP() << ZVU_SimdPathName(GetParam()) << " does not run on this processor";
-        }
-    }
-};
+class VectorPaths : public zorv_test::PathTest {};
 
 // Every case, at two rates, with the denormal mode of the ticks and without.
 TEST_P(VectorPaths, SineCasesMatchTheScalarPath) {
