@@ -14,7 +14,6 @@
 #include "zorv.h"
 
 namespace {
-constexpr int kFramesPerSleep = 128;  // a non-real-time sleep computes two ticks
 
 bool Ok(int32_t status) { return status >= 0; }
 
@@ -35,19 +34,7 @@ bool BuildBandVoice(int k, std::vector<int32_t>* units) {
 bool BuildBandVoices(int n, bool grouped) { return StartVoiceCircuits(n, 3, grouped, BuildBandVoice); }
 
 void RunBandVoices(benchmark::State& state, bool grouped) {
-    const int n = static_cast<int>(state.range(0));
-    Zorv_SetTrace(0);
-    Zorv_Initialize();
-    Zorv_Start(ZORV_START_NON_REAL_TIME, 44100.0);
-    if (!BuildBandVoices(n, grouped)) {
-        state.SkipWithError("building the voices failed");
-        Zorv_StopEngine();
-        return;
-    }
-    Zorv_SleepForTicks(0);
-    for (auto _ : state) Zorv_SleepForTicks(0);
-    state.SetItemsProcessed(state.iterations() * n * kFramesPerSleep);
-    Zorv_StopEngine();
+    RunVoiceTicks(state, [grouped](int n) { return BuildBandVoices(n, grouped); });
 }
 
 void BM_BandVoice(benchmark::State& state) { RunBandVoices(state, false); }

@@ -97,19 +97,7 @@ bool BuildVoices(bool filtered, int n, bool grouped) {
 }
 
 void RunVoices(benchmark::State& state, bool filtered, bool grouped) {
-    const int n = static_cast<int>(state.range(0));
-    Zorv_SetTrace(0);
-    Zorv_Initialize();
-    Zorv_Start(ZORV_START_NON_REAL_TIME, kRate);
-    if (!BuildVoices(filtered, n, grouped)) {
-        state.SkipWithError("building the voices failed");
-        Zorv_StopEngine();
-        return;
-    }
-    Zorv_SleepForTicks(0);
-    for (auto _ : state) Zorv_SleepForTicks(0);
-    state.SetItemsProcessed(state.iterations() * n * kFramesPerSleep);
-    Zorv_StopEngine();
+    RunVoiceTicks(state, [filtered, grouped](int n) { return BuildVoices(filtered, n, grouped); });
 }
 
 void BM_P1Engine(benchmark::State& state) { RunVoices(state, false, false); }
@@ -347,10 +335,11 @@ __attribute__((target("avx2"))) void SawLanesAvx2(LaneVoices& v, const double c[
 __attribute__((target("avx512f"))) void SawLanesAvx512(LaneVoices& v, const double c[5]) { SawLanesBlock<8>(v, c); }
 #endif
 
-// Runs the lane limit of the path the engine would take; the paths without
-// lanes have none (their limits are BM_P1Limit, BM_P1LimitPath, BM_P2Limit).
-template <typename Block>
-void RunLaneLimit(benchmark::State& state, double scale, Block block) {
+// Runs the lane limit of the path the engine would take, avx2(v) or
+// avx512(v) a block; the paths without lanes have none (their limits are
+// BM_P1Limit, BM_P1LimitPath, BM_P2Limit).
+template <typename Avx2, typename Avx512>
+void RunLaneLimit(benchmark::State& state, double scale, Avx2 avx2, Avx512 avx512) {
     const ZVU_SimdPath path = ZVU_ChooseSimdPath();
     if (path != ZVU_SIMD_AVX2 && path != ZVU_SIMD_AVX512) {
         state.SkipWithError("no lanes on this path");
@@ -360,7 +349,11 @@ void RunLaneLimit(benchmark::State& state, double scale, Block block) {
     LaneVoices v(n, scale);
     for (auto _ : state) {
         for (int b = 0; b < kBlocksPerSleep; ++b) {
-            block(path, v);
+            if (path == ZVU_SIMD_AVX512) {
+                avx512(v);
+            } else {
+                avx2(v);
+            }
             benchmark::DoNotOptimize(v.sum);
             for (float& s : v.sum) s = 0.0f;
         }
@@ -368,31 +361,23 @@ void RunLaneLimit(benchmark::State& state, double scale, Block block) {
     state.SetItemsProcessed(state.iterations() * n * kFramesPerSleep);
 }
 
+#if defined(__x86_64__)
 void BM_P1LimitLanes(benchmark::State& state) {
     const ZVU_SineKernel single = ZVU_SineKernelFor(ZVU_ChooseSimdPath());
-    RunLaneLimit(state, 0.9, [single](ZVU_SimdPath path, LaneVoices& v) {
-#if defined(__x86_64__)
-        if (path == ZVU_SIMD_AVX512) {
-            SineLanesAvx512(v, single);
-        } else {
-            SineLanesAvx2(v, single);
-        }
-#endif
-    });
+    RunLaneLimit(
+        state, 0.9, [single](LaneVoices& v) { SineLanesAvx2(v, single); },
+        [single](LaneVoices& v) { SineLanesAvx512(v, single); });
 }
 
 void BM_P2LimitLanes(benchmark::State& state) {
     const double* c = FilterCoefficients();
-    RunLaneLimit(state, 0.3, [c](ZVU_SimdPath path, LaneVoices& v) {
-#if defined(__x86_64__)
-        if (path == ZVU_SIMD_AVX512) {
-            SawLanesAvx512(v, c);
-        } else {
-            SawLanesAvx2(v, c);
-        }
-#endif
-    });
+    RunLaneLimit(
+        state, 0.3, [c](LaneVoices& v) { SawLanesAvx2(v, c); }, [c](LaneVoices& v) { SawLanesAvx512(v, c); });
 }
+#else
+void BM_P1LimitLanes(benchmark::State& state) { state.SkipWithError("no lanes on this processor"); }
+void BM_P2LimitLanes(benchmark::State& state) { state.SkipWithError("no lanes on this processor"); }
+#endif
 
 // The fixed cost of a tick with nothing running (two ticks per sleep).
 void BM_EmptyTicks(benchmark::State& state) {

@@ -3,6 +3,8 @@
 // tokens are deleted (the circuit keeps the units).
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -36,4 +38,25 @@ bool StartVoiceCircuits(int n, size_t stages, bool grouped, Build build) {
         Zorv_SleepForTicks(0);  // lets the FIFO drain
     }
     return true;
+}
+
+// Runs a benchmark of n = state.range(0) voices in a fresh non-real-time
+// engine at 44100 frames/s: start(n) builds and starts them; items are
+// voice-frames (a sleep computes two ticks of 64 frames).
+template <typename Start>
+void RunVoiceTicks(benchmark::State& state, Start start) {
+    constexpr int kFramesPerSleep = 128;
+    const int n = static_cast<int>(state.range(0));
+    Zorv_SetTrace(0);
+    Zorv_Initialize();
+    Zorv_Start(ZORV_START_NON_REAL_TIME, 44100.0);
+    if (!start(n)) {
+        state.SkipWithError("building the voices failed");
+        Zorv_StopEngine();
+        return;
+    }
+    Zorv_SleepForTicks(0);
+    for (auto _ : state) Zorv_SleepForTicks(0);
+    state.SetItemsProcessed(state.iterations() * n * kFramesPerSleep);
+    Zorv_StopEngine();
 }

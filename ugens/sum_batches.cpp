@@ -139,8 +139,9 @@ ZVU_SUMS_TARGET void AddLineOutRun(const LineOutRunState& run) {
     std::memcpy(gZorvBack.mixRightBlock, &right, sizeof right);
 }
 
-// The state of the run `units[0]` leads, its blocks and sums gathered anew
-// when a port value was applied since they were.
+// The state of the run `units[0]` leads (taken when it was planned, so
+// never none), its blocks and sums gathered anew when a port value was
+// applied since they were.
 template <typename Run, typename Gather>
 ZVU_ALWAYS_INLINE Run& CurrentRun(ZorvUnit* const* units, Gather gather) {
     ZVU_LaneState* state = units[0]->zvu_LaneState;
@@ -176,27 +177,19 @@ template <int W, typename Run, typename Batch>
 ZorvNode* PlanRun(ZorvNode* n, ZorvNode* head, ZorvComputeFunction single, void (*runCompute)(ZorvUnit* const*),
                   Batch batch) {
     static_assert(sizeof(Run) <= ZVU_LANE_STATE_BYTES);
-    ZorvUnit* leader = ZVU_FromLink(n);
-    if (leader->zvu_PlanGeneration != gZorvProcess.passGeneration) {
-        ZorvUnit* units[kLongestRun];
-        const int found = ZVU_PlanBatch<kLongestRun>(n, head, single, ReadsNoneOfThem, units);
-        leader->zvu_LaneState = nullptr;
-        ZVU_LaneState* state = found > 2 * W ? ZVU_LaneStateOf(leader) : nullptr;
-        if (state != nullptr) {
-            Run& run = *reinterpret_cast<Run*>(state->lanes);
-            run.count = found;
-            for (int k = 0; k < found; ++k) run.units[k] = units[k];
-            state->epoch = 0;  // its blocks and sums are gathered at its first compute
-            ZVU_SetRole(leader, ZVU_BATCH_LEADER);
-            leader->zvu_BatchSize = static_cast<uint8_t>(found);
-            leader->zvu_Batch[0] = leader;
-            for (int k = 1; k < found; ++k) ZVU_SetRole(units[k], ZVU_BATCH_MEMBER);
-            leader->zvu_BatchCompute = runCompute;
-            runCompute(leader->zvu_Batch);
-            return n->next;
-        }
-    }
-    return batch(n, head);
+    ZorvUnit* units[kLongestRun];
+    const int found = ZVU_PlanBatch<kLongestRun>(n, head, single, ReadsNoneOfThem, units);
+    if (found <= 2 * W) return batch(n, head);
+    units[0]->zvu_LaneState = nullptr;  // one of an older plan is free again
+    ZVU_LaneState* state = ZVU_LaneStateOf(units[0]);
+    if (state == nullptr) return batch(n, head);
+    ZVU_LeadBatch(units, found, 1, runCompute, state);  // the run lists its units in its lane state
+    Run& run = *reinterpret_cast<Run*>(state->lanes);
+    run.count = found;
+    for (int k = 0; k < found; ++k) run.units[k] = units[k];
+    state->epoch = 0;  // its blocks and sums are gathered at its first compute
+    runCompute(units[0]->zvu_Batch);
+    return n->next;
 }
 
 // Batches: as many as the path's oscillators and filters have lanes, or

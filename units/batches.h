@@ -122,11 +122,27 @@ inline int ZVU_PlanBatch(ZorvNode* n, ZorvNode* head, ZorvComputeFunction single
     return count;
 }
 
-// The batch n leads, planned now if its plan is older than the pass: with
-// 2W units (when `pair` computes two vectors of lanes at once, so that their
-// serial chains of state overlap), `pair` computes them; with W, `lanes`;
-// with fewer, the unit at n computes alone (the next one plans anew).
-// Returns the node after n: the members that follow are passed by.
+// Makes units[0] the leader of units[0 .. count): the members are marked,
+// the first `listed` of them are listed in the leader's zvu_Batch, and the
+// passes under this plan call `compute` on that list. `state` is the
+// leader's lane state, or none (then taken at first use).
+inline void ZVU_LeadBatch(ZorvUnit* const* units, int count, int listed, void (*compute)(ZorvUnit* const*),
+                          ZVU_LaneState* state) {
+    ZorvUnit* leader = units[0];
+    ZVU_SetRole(leader, ZVU_BATCH_LEADER);
+    leader->zvu_BatchSize = static_cast<uint8_t>(count);
+    leader->zvu_LaneState = state;
+    leader->zvu_BatchCompute = compute;
+    for (int k = 0; k < listed; ++k) leader->zvu_Batch[k] = units[k];
+    for (int k = 1; k < count; ++k) ZVU_SetRole(units[k], ZVU_BATCH_MEMBER);
+}
+
+// Plans the batch n leads and computes it (the kinds' `run`, called by
+// ZVU_PlanAndCompute): with 2W units (when `pair` computes two vectors of
+// lanes at once, so that their serial chains of state overlap), `pair`
+// computes them; with W, `lanes`; with fewer, the unit at n computes alone
+// (the next one plans anew). Returns the node after n: the members that
+// follow are passed by.
 template <int W, typename ReadsEarlier, typename LanesCompute, typename PairCompute>
 inline ZorvNode* ZVU_RunBatchOrPair(ZorvNode* n, ZorvNode* head, ZorvComputeFunction single,
                                     ReadsEarlier readsEarlier, LanesCompute lanes, PairCompute pair) {
@@ -135,30 +151,21 @@ inline ZorvNode* ZVU_RunBatchOrPair(ZorvNode* n, ZorvNode* head, ZorvComputeFunc
     static_assert(kMost <= ZVU_MAX_LANES);
     ZorvUnit* leader = ZVU_FromLink(n);
     ZorvNode* after = n->next;
-    if (leader->zvu_PlanGeneration != gZorvProcess.passGeneration) {  // not planned yet
-        ZorvUnit* units[kMost];
-        const int found = ZVU_PlanBatch<kMost>(n, head, single, readsEarlier, units);
-        if (found < W) {
-            ZVU_SetRole(leader, ZVU_BATCH_ALONE);
-            single(leader);
-            return after;
-        }
-        // The units after the first W were checked against those before them
-        // only, so the first W make a batch by themselves.
-        const int size = found == kMost ? kMost : W;
-        ZVU_SetRole(leader, ZVU_BATCH_LEADER);
-        leader->zvu_BatchSize = static_cast<uint8_t>(size);
-        leader->zvu_LaneState = nullptr;  // taken at first use
-        for (int k = 0; k < size; ++k) {
-            leader->zvu_Batch[k] = units[k];
-            if (k > 0) ZVU_SetRole(units[k], ZVU_BATCH_MEMBER);
-        }
+    ZorvUnit* units[kMost];
+    const int found = ZVU_PlanBatch<kMost>(n, head, single, readsEarlier, units);
+    if (found < W) {
+        ZVU_SetRole(leader, ZVU_BATCH_ALONE);
+        single(leader);
+        return after;
     }
+    // The units after the first W were checked against those before them
+    // only, so the first W make a batch by themselves.
+    const int size = found == kMost ? kMost : W;
     void (*compute)(ZorvUnit* const*) = lanes;
     if constexpr (kPairs) {
-        if (leader->zvu_BatchSize == 2 * W) compute = pair;
+        if (size == 2 * W) compute = pair;
     }
-    leader->zvu_BatchCompute = compute;  // what the passes under this plan call
+    ZVU_LeadBatch(units, size, size, compute, nullptr);
     compute(leader->zvu_Batch);
     return after;
 }

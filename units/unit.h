@@ -31,8 +31,10 @@ constexpr int ZORV_BLOCK = 8;  // frames per block; a tick has 8 blocks
 // (units/batches.h).
 struct ZVU_LaneKind {
     ZorvComputeFunction single;
-    // Computes a batch from n (or the unit at n alone when no batch can be
-    // made) and returns the node to go on with; head ends the ring.
+    // Plans the unit at n (leading a batch, or alone when no batch can be
+    // made), computes it and returns the node to go on with; head ends the
+    // ring. Later passes under the same plan call the leader's
+    // zvu_BatchCompute instead.
     ZorvNode* (*run)(ZorvNode* n, ZorvNode* head);
 };
 
