@@ -5,7 +5,7 @@
 // the operations of the one-unit compute (ugens/bandlimited.cpp,
 // ugens/sawmulti_read.h) in the same order, so the bits are the same: every
 // case of a lane's level is computed and the lane's own case chosen, and the
-// table values are gathered.
+// table values are read lane by lane.
 #include <cstdint>
 #include <cstring>
 
@@ -82,32 +82,16 @@ ZVU_ALWAYS_INLINE void LevelLanes(FloatLanes<W>& out, const FloatLanes<W>& inc) 
 }
 
 // out[j] = the 8 bytes at address[j]: two neighbouring points of a table,
-// in one gather. The tables are built before any compute and stay unchanged
-// while units compute, so the reads need not be ordered with the compute's
-// stores.
+// one 8-byte load per lane. The processor's gather instructions were
+// measured slower here (1.25x to 1.3x on the AVX2 batches, no gain on
+// AVX-512): the reads of the block's frames overlap either way.
 template <int W>
 ZVU_ALWAYS_INLINE void GatherPairs(LongLanes<W>& out, const LongLanes<W>& address) {
-#if ZVU_VECTOR_ASM
-    if constexpr (W == 8) {
-        uint16_t mask;
-        asm("kxnorw %[k], %[k], %[k]\n\tvpgatherqq (,%[a],1), %[o]%{%[k]%}"
-            : [o] "=&v"(out), [k] "=&Yk"(mask)
-            : [a] "v"(address));
-    } else {
-        static_assert(W == 4);
-        LongLanes<W> mask;
-        asm("vpcmpeqd %[m], %[m], %[m]\n\tvpgatherqq %[m], (,%[a],1), %[o]"
-            : [o] "=&x"(out), [m] "=&x"(mask)
-            : [a] "x"(address));
-    }
-#else
-    // Lane by lane where the gather is not written out (the same 8 bytes).
     ZVU_SetLanes<W>(out, [&](int j) {
         int64_t pair;
         std::memcpy(&pair, reinterpret_cast<const void*>(static_cast<intptr_t>(address[j])), sizeof pair);
         return pair;
     });
-#endif
 }
 
 // The first and the second float of each lane's pair.
