@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "bench/biquad_limit.h"
+#include "core/things.h"
 #include "ugens/biquad_lanes.h"
 #include "ugens/phase.h"
 #include "ugens/phase_lanes.h"
 #include "ugens/simd.h"
 #include "ugens/sum_units.h"
 #include "ugens/vector_computes.h"
+#include "zorv.h"
 
 namespace {
 constexpr int kBlocksPerSleep = 16;  // two ticks, as one non-real-time sleep computes
@@ -174,6 +176,46 @@ void RunLimit(benchmark::State& state, Kind kind, int n) {
     state.SetItemsProcessed(state.iterations() * n * kBlocksPerSleep * ZORV_BLOCK);
 }
 
+// The bus writers' adds again, over the blocks of N bus writers the engine
+// created (their input values, in their records), with nothing of the
+// engine around them. Beside LaneLimit/BusWriter it shows what the records'
+// layout costs the same arithmetic (the blocks lie a record apart, not side
+// by side); beside Unit/BusWriter, what the engine costs on top of that.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void WriterBlockAvx2(Units& u) { WriterBlock(u); }
+#endif
+
+void RunRecordLimit(benchmark::State& state, int n) {
+    const ZVU_SimdPath path = ZVU_ChooseSimdPath();
+    if (path != ZVU_SIMD_AVX2 && path != ZVU_SIMD_AVX512) {
+        state.SkipWithError("no lanes on this path");
+        return;
+    }
+    Zorv_SetTrace(0);
+    Zorv_Initialize();
+    Units u(n, 0.0f, 0.0f);
+    for (int k = 0; k < n; ++k) {
+        const int32_t token = Zorv_CreateUnit(ZORV_UNIT_BUS_WRITER, 0, 0);
+        auto* writer = reinterpret_cast<BusWriterUnit*>(ZorvF_FindThing(token));
+        if (writer == nullptr) {
+            state.SkipWithError("creation failed");
+            Zorv_Terminate();
+            return;
+        }
+        u.in[k] = ZVU_Block(writer->input);
+    }
+    for (auto _ : state) {
+        for (int b = 0; b < kBlocksPerSleep; ++b) {
+#if defined(__x86_64__)
+            WriterBlockAvx2(u);
+#endif
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * n * kBlocksPerSleep * ZORV_BLOCK);
+    Zorv_Terminate();
+}
+
 struct LimitName {
     Kind kind;
     const char* name;  // the name of the kind in Unit/<Kind>/units:N
@@ -185,12 +227,16 @@ constexpr LimitName kLimits[] = {{Kind::kSine, "WaveSine"},
 
 const bool gRegistered = [] {
     for (const LimitName& limit : kLimits) {
-        for (int count : {100, 1000}) {
+        for (int count : {100, 500, 1000}) {
             const std::string name = std::string("LaneLimit/") + limit.name + "/units:" + std::to_string(count);
             const Kind kind = limit.kind;
             benchmark::RegisterBenchmark(name.c_str(),
                                          [kind, count](benchmark::State& state) { RunLimit(state, kind, count); });
         }
+    }
+    for (int count : {100, 500, 1000}) {
+        const std::string name = "RecordLimit/BusWriter/units:" + std::to_string(count);
+        benchmark::RegisterBenchmark(name.c_str(), [count](benchmark::State& state) { RunRecordLimit(state, count); });
     }
     return true;
 }();

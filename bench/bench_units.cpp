@@ -73,7 +73,7 @@ constexpr KindName kKindNames[] = {
 // One benchmark per registered kind and unit count, named after the kind.
 const bool gRegistered = [] {
     for (const KindName& kind : kKindNames) {
-        for (int count : {1, 100, 1000}) {
+        for (int count : {1, 100, 500, 1000}) {
             const std::string name = std::string("Unit/") + kind.name + "/units:" + std::to_string(count);
             const auto typeId = static_cast<int32_t>(kind.typeId);
             benchmark::RegisterBenchmark(name.c_str(), [typeId, count](benchmark::State& state) {

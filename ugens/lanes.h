@@ -72,10 +72,39 @@ ZVU_ALWAYS_INLINE void ZipHigh(FloatLanes<W>& out, const FloatLanes<W>& a, const
     }
 }
 
+// Transposes 8 rows of 8 values in place in 24 shuffles that each stay
+// one instruction: pairs of rows interleaved within their 128-bit halves,
+// then pairs of pairs, then the halves exchanged. (Three rounds of whole-row
+// interleaving, as below, take about 65 on AVX2 and AVX-512: an interleave
+// across the halves is two or three instructions.)
+ZVU_ALWAYS_INLINE void Transpose8(FloatLanes<8>* m) {
+    FloatLanes<8> t[8], u[8];
+    for (int k = 0; k < 4; ++k) {
+        t[2 * k] = __builtin_shufflevector(m[2 * k], m[2 * k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+        t[2 * k + 1] = __builtin_shufflevector(m[2 * k], m[2 * k + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+    }
+    // u[4 * h + c]: frames c and c + 4 of rows 4h .. 4h + 3
+    for (int h = 0; h < 2; ++h) {
+        const FloatLanes<8>* p = t + 4 * h;
+        u[4 * h + 0] = __builtin_shufflevector(p[0], p[2], 0, 1, 8, 9, 4, 5, 12, 13);
+        u[4 * h + 1] = __builtin_shufflevector(p[0], p[2], 2, 3, 10, 11, 6, 7, 14, 15);
+        u[4 * h + 2] = __builtin_shufflevector(p[1], p[3], 0, 1, 8, 9, 4, 5, 12, 13);
+        u[4 * h + 3] = __builtin_shufflevector(p[1], p[3], 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+    for (int c = 0; c < 4; ++c) {
+        m[c] = __builtin_shufflevector(u[c], u[4 + c], 0, 1, 2, 3, 8, 9, 10, 11);
+        m[c + 4] = __builtin_shufflevector(u[c], u[4 + c], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+}
+
 // Transposes W rows of W values in place: log2(W) rounds of pairing row k
-// with row k + W/2 by interleaving.
+// with row k + W/2 by interleaving (8 rows: Transpose8).
 template <int W>
 ZVU_ALWAYS_INLINE void Transpose(FloatLanes<W>* m) {
+    if constexpr (W == 8) {
+        Transpose8(m);
+        return;
+    }
     for (int round = 1; round < W; round *= 2) {
         FloatLanes<W> t[W];
         for (int k = 0; k < W / 2; ++k) {
