@@ -167,11 +167,12 @@ ZVU_ALWAYS_INLINE void ReadLanes(Lanes<W>& out, const LongLanes<W>& table, const
 }
 
 // The band-limited sawtooth at G vectors of W phases (the frames of a
-// batch's block, or one unit's block as one vector), as SawMulti_Read gives it for the levels (tables
-// present); level[g] decides for phase[g]. Each step is made for every
-// vector before the next step: the vectors' chains (rounding, index,
-// gathers, crossfade) are long and independent, so the processor overlaps
-// them, where one vector after another would leave it waiting on each.
+// batch's block, or one unit's block as one vector), as SawMulti_Read gives
+// it for the levels (tables present); level[g] decides for phase[g]. Each
+// step is made for every vector before the next step: the vectors' chains
+// (roundings, index, reads, crossfade) are long and independent, so the
+// processor overlaps them, where one vector after another would leave it
+// waiting on each.
 template <int W, int G>
 ZVU_ALWAYS_INLINE void SawAt(Lanes<W>* value, const FloatLanes<W>* phase, const BandLevel<W>* const* level,
                              const ZorvSawMulti& set) {

@@ -75,8 +75,8 @@ ZVU_ALWAYS_INLINE void ZipHigh(FloatLanes<W>& out, const FloatLanes<W>& a, const
 // Transposes 8 rows of 8 values in place in 24 shuffles that each stay
 // one instruction: pairs of rows interleaved within their 128-bit halves,
 // then pairs of pairs, then the halves exchanged. (Three rounds of whole-row
-// interleaving, as below, take about 65 on AVX2 and AVX-512: an interleave
-// across the halves is two or three instructions.)
+// interleaving, as below, took about 65 instructions: an interleave across
+// the halves is two or three.)
 ZVU_ALWAYS_INLINE void Transpose8(FloatLanes<8>* m) {
     FloatLanes<8> t[8], u[8];
     for (int k = 0; k < 4; ++k) {
