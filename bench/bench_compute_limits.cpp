@@ -15,6 +15,7 @@
 
 #include "bench/biquad_limit.h"
 #include "core/things.h"
+#include "ugens/biquad.h"
 #include "ugens/biquad_lanes.h"
 #include "ugens/phase.h"
 #include "ugens/phase_lanes.h"
@@ -152,15 +153,15 @@ __attribute__((target("avx512f"))) void BlockAvx512(Kind kind, Units& u, ZVU_Sin
 }
 #endif
 
-void RunLimit(benchmark::State& state, Kind kind, int n) {
+bool HasLanes() {
     const ZVU_SimdPath path = ZVU_ChooseSimdPath();
-    if (path != ZVU_SIMD_AVX2 && path != ZVU_SIMD_AVX512) {
-        state.SkipWithError("no lanes on this path");
-        return;
-    }
+    return path == ZVU_SIMD_AVX2 || path == ZVU_SIMD_AVX512;
+}
+
+// Blocks of every unit, as many as one non-real-time sleep computes.
+void RunBlocks(benchmark::State& state, Kind kind, Units& u) {
+    const ZVU_SimdPath path = ZVU_ChooseSimdPath();
     const ZVU_SineKernel sine = ZVU_SineKernelFor(path);
-    // Frequency 440 Hz (or a biquad's input 0.5), amplitude near full scale.
-    Units u(n, kind == Kind::kBiquad ? 0.5f : 440.0f, 0.999969482421875f);
     for (auto _ : state) {
         for (int b = 0; b < kBlocksPerSleep; ++b) {
 #if defined(__x86_64__)
@@ -173,21 +174,60 @@ void RunLimit(benchmark::State& state, Kind kind, int n) {
             benchmark::ClobberMemory();
         }
     }
-    state.SetItemsProcessed(state.iterations() * n * kBlocksPerSleep * ZORV_BLOCK);
+    state.SetItemsProcessed(state.iterations() * u.count() * kBlocksPerSleep * ZORV_BLOCK);
 }
 
-// The bus writers' adds again, over the blocks of N bus writers the engine
-// created (their input values, in their records), with nothing of the
-// engine around them. Beside LaneLimit/BusWriter it shows what the records'
-// layout costs the same arithmetic (the blocks lie a record apart, not side
-// by side); beside Unit/BusWriter, what the engine costs on top of that.
-#if defined(__x86_64__)
-__attribute__((target("avx2"))) void WriterBlockAvx2(Units& u) { WriterBlock(u); }
-#endif
+void RunLimit(benchmark::State& state, Kind kind, int n) {
+    if (!HasLanes()) {
+        state.SkipWithError("no lanes on this path");
+        return;
+    }
+    // Frequency 440 Hz (or a biquad's input 0.5), amplitude near full scale.
+    Units u(n, kind == Kind::kBiquad ? 0.5f : 440.0f, 0.999969482421875f);
+    RunBlocks(state, kind, u);
+}
 
-void RunRecordLimit(benchmark::State& state, int n) {
-    const ZVU_SimdPath path = ZVU_ChooseSimdPath();
-    if (path != ZVU_SIMD_AVX2 && path != ZVU_SIMD_AVX512) {
+// RecordLimit/<Kind>/units:N: the same arithmetic over the blocks of N units
+// the engine created, in their records (their inputs' own values and their
+// outputs; phases and histories stay in the limit's arrays), with nothing
+// of the engine around it. Beside LaneLimit/<Kind> it shows what the
+// records' layout costs the arithmetic (blocks a record apart, not side by
+// side); beside Unit/<Kind>, what the engine costs on top of that.
+template <typename Record>
+Record* RecordOf(int32_t token) {
+    return reinterpret_cast<Record*>(ZorvF_FindThing(token));
+}
+
+bool PointIntoRecord(Kind kind, int32_t token, Units& u, int k) {
+    switch (kind) {
+    case Kind::kSine:
+    case Kind::kSawtooth: {  // one record layout for both
+        auto* w = RecordOf<ZVU_WaveUnit<ZORV_UNIT_WAVE_SINE>>(token);
+        if (w == nullptr) return false;
+        u.in[k] = ZVU_Block(w->frequency);
+        u.level[k] = ZVU_Block(w->amplitude);
+        u.out[k] = w->output.zvo_Values;
+        return true;
+    }
+    case Kind::kBiquad: {
+        auto* f = RecordOf<FilterBiquadUnit>(token);
+        if (f == nullptr) return false;
+        u.in[k] = ZVU_Block(f->input);
+        u.out[k] = f->output.zvo_Values;
+        return true;
+    }
+    case Kind::kBusWriter: {
+        auto* w = RecordOf<BusWriterUnit>(token);
+        if (w == nullptr) return false;
+        u.in[k] = ZVU_Block(w->input);
+        return true;
+    }
+    }
+    return false;
+}
+
+void RunRecordLimit(benchmark::State& state, Kind kind, uint32_t typeId, int n) {
+    if (!HasLanes()) {
         state.SkipWithError("no lanes on this path");
         return;
     }
@@ -195,48 +235,39 @@ void RunRecordLimit(benchmark::State& state, int n) {
     Zorv_Initialize();
     Units u(n, 0.0f, 0.0f);
     for (int k = 0; k < n; ++k) {
-        const int32_t token = Zorv_CreateUnit(ZORV_UNIT_BUS_WRITER, 0, 0);
-        auto* writer = reinterpret_cast<BusWriterUnit*>(ZorvF_FindThing(token));
-        if (writer == nullptr) {
+        if (!PointIntoRecord(kind, Zorv_CreateUnit(static_cast<int32_t>(typeId), 0, 0), u, k)) {
             state.SkipWithError("creation failed");
             Zorv_Terminate();
             return;
         }
-        u.in[k] = ZVU_Block(writer->input);
     }
-    for (auto _ : state) {
-        for (int b = 0; b < kBlocksPerSleep; ++b) {
-#if defined(__x86_64__)
-            WriterBlockAvx2(u);
-#endif
-            benchmark::ClobberMemory();
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * n * kBlocksPerSleep * ZORV_BLOCK);
+    RunBlocks(state, kind, u);
     Zorv_Terminate();
 }
 
 struct LimitName {
     Kind kind;
+    uint32_t typeId;
     const char* name;  // the name of the kind in Unit/<Kind>/units:N
 };
-constexpr LimitName kLimits[] = {{Kind::kSine, "WaveSine"},
-                                 {Kind::kSawtooth, "WaveSawtooth"},
-                                 {Kind::kBiquad, "FilterBiquad"},
-                                 {Kind::kBusWriter, "BusWriter"}};
+constexpr LimitName kLimits[] = {{Kind::kSine, ZORV_UNIT_WAVE_SINE, "WaveSine"},
+                                 {Kind::kSawtooth, ZORV_UNIT_WAVE_SAWTOOTH, "WaveSawtooth"},
+                                 {Kind::kBiquad, ZORV_UNIT_FILTER_BIQUAD, "FilterBiquad"},
+                                 {Kind::kBusWriter, ZORV_UNIT_BUS_WRITER, "BusWriter"}};
 
 const bool gRegistered = [] {
     for (const LimitName& limit : kLimits) {
         for (int count : {100, 500, 1000}) {
-            const std::string name = std::string("LaneLimit/") + limit.name + "/units:" + std::to_string(count);
+            const std::string units = std::string("/") + limit.name + "/units:" + std::to_string(count);
             const Kind kind = limit.kind;
-            benchmark::RegisterBenchmark(name.c_str(),
+            const uint32_t typeId = limit.typeId;
+            benchmark::RegisterBenchmark(("LaneLimit" + units).c_str(),
                                          [kind, count](benchmark::State& state) { RunLimit(state, kind, count); });
+            benchmark::RegisterBenchmark(("RecordLimit" + units).c_str(),
+                                         [kind, typeId, count](benchmark::State& state) {
+                                             RunRecordLimit(state, kind, typeId, count);
+                                         });
         }
-    }
-    for (int count : {100, 500, 1000}) {
-        const std::string name = "RecordLimit/BusWriter/units:" + std::to_string(count);
-        benchmark::RegisterBenchmark(name.c_str(), [count](benchmark::State& state) { RunRecordLimit(state, count); });
     }
     return true;
 }();

@@ -3,10 +3,12 @@
 # running units of one kind in the engine (Unit/<Kind>/units:N) beside the
 # same lane arithmetic alone on plain blocks (LaneLimit/<Kind>/units:N,
 # bench/bench_compute_limits.cpp), repetitions interleaved at random, the
-# process pinned to one core. Prints the medians and engine / limit (the
-# cost of the engine's compute over that of its arithmetic alone); for the
-# bus writer also the same adds over the blocks of the engine's own records
-# (RecordLimit/BusWriter) and the engine's cost over that.
+# process pinned to one core. Prints the medians (million unit-frames a
+# second) of the engine, the limit and the same arithmetic over the blocks
+# of the engine's own records (RecordLimit/<Kind>/units:N), then the
+# engine's cost over the limit's, over the records limit's, and over the
+# limit's once a tick's fixed cost (BM_EmptyTicks, in the same run) is
+# taken off the engine's.
 #
 #   bash bench/compute_limits.sh [repetitions (9)] [core (2)]
 #
@@ -22,27 +24,32 @@ cmake -S "$root" -B "$root/build-bench" -DCMAKE_BUILD_TYPE=Release -DZORV_BUILD_
 cmake --build "$root/build-bench" -j 8 --target zorv_bench >/dev/null
 
 kinds="${ZORV_BENCH_KINDS:-WaveSine|WaveSawtooth|FilterBiquad|BusWriter}"
-printf "%-7s %-13s %6s %12s %12s %8s %12s %8s\n" path kind units "engine M/s" "limit M/s" ratio "records M/s" ratio
+printf "%-7s %-13s %6s %9s %9s %9s %8s %8s %8s\n" path kind units engine limit records "/limit" "/records" "-tick"
 for path in ${ZORV_BENCH_PATHS:-avx2 avx512}; do
   ZORV_SIMD="$path" taskset -c "$core" "$root/build-bench/bench/zorv_bench" \
-    --benchmark_filter="^(Unit|LaneLimit|RecordLimit)/($kinds)/units:(100|500|1000)\$" --benchmark_repetitions="$repetitions" \
-    --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2 --benchmark_report_aggregates_only=true \
-    --benchmark_format=csv 2>/dev/null |
+    --benchmark_filter="^((Unit|LaneLimit|RecordLimit)/($kinds)/units:(100|500|1000)|BM_EmptyTicks)\$" \
+    --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2 \
+    --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
     python3 -c "
 import csv, sys
 rate = {}
 for row in csv.DictReader(l for l in sys.stdin if l.startswith(('name', '\"'))):
     name = row['name']
     if not name.endswith('_median') or not row.get('items_per_second'): continue
-    what, kind, units = name[:-len('_median')].split('/')
-    rate[(what, kind, units.split(':')[1])] = float(row['items_per_second']) / 1e6
-for (what, kind, n) in sorted((k for k in rate if k[0] == 'Unit'), key=lambda k: (k[1], int(k[2]))):
+    name = name[:-len('_median')]
+    if name == 'BM_EmptyTicks':
+        tick = 1.0 / float(row['items_per_second'])  # seconds per tick
+        continue
+    what, kind, units = name.split('/')
+    rate[(what, kind, int(units.split(':')[1]))] = float(row['items_per_second'])
+for (what, kind, n) in sorted((k for k in rate if k[0] == 'Unit'), key=lambda k: (k[1], k[2])):
     limit = rate.get(('LaneLimit', kind, n))
-    if limit is None: continue
-    engine = rate[(what, kind, n)]
-    line = '%-7s %-13s %6s %12.0f %12.0f %8.2f' % ('$path', kind, n, engine, limit, limit / engine)
     records = rate.get(('RecordLimit', kind, n))
-    if records is not None: line += ' %12.0f %8.2f' % (records, records / engine)
-    print(line)
+    if limit is None or records is None: continue
+    engine = rate[(what, kind, n)]
+    frames = n * 64  # unit-frames a tick
+    less_tick = (frames / engine - tick) * limit / frames
+    print('%-7s %-13s %6d %9.0f %9.0f %9.0f %8.2f %8.2f %8.2f' % ('$path', kind, n, engine / 1e6, limit / 1e6,
+          records / 1e6, limit / engine, records / engine, less_tick))
 "
 done
