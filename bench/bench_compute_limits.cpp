@@ -30,12 +30,17 @@ constexpr double kTwoOverRate = static_cast<float>(2.0 / 44100.0);
 
 using Row = std::array<float, ZORV_BLOCK>;
 
+// The 2 kHz lowpass of the reference voices, normalised by a0 (a Butterworth
+// at 44100 Hz), halved as the biquad's record takes it.
+constexpr double kLowpass[5] = {0.0755878 / 2, 0.1511756 / 2, 0.0755878 / 2, -1.1580459 / 2, 0.4603971 / 2};
+
 // N units' blocks and state on plain arrays.
 struct Units {
     std::vector<Row> inRows, levelRows, outRows;
     std::vector<const float*> in, level;
     std::vector<float*> out;
     std::vector<float> phase, x1, x2, y1, y2;
+    std::vector<double> coefficient[5];  // a biquad's a0, a1, a2, b1, b2 for each unit
     Row sum{};
     explicit Units(int n, float input, float level)
         : inRows(n), levelRows(n), outRows(n), in(n), level(n), out(n), phase(n), x1(n), x2(n), y1(n), y2(n) {
@@ -47,6 +52,7 @@ struct Units {
             out[k] = outRows[k].data();
             phase[k] = -1.0f + 2.0f * k / n;
         }
+        for (int c = 0; c < 5; ++c) coefficient[c].assign(n, kLowpass[c]);
     }
     int count() const { return static_cast<int>(phase.size()); }
 };
@@ -80,20 +86,19 @@ void SawtoothSingle(Units& u, int k) {
     u.phase[k] = static_cast<float>(phase);
 }
 
-// The 2 kHz lowpass of the reference voices, normalised by a0 (a Butterworth
-// at 44100 Hz), halved as the biquad's record takes it.
-constexpr double kLowpass[5] = {0.0755878 / 2, 0.1511756 / 2, 0.0755878 / 2, -1.1580459 / 2, 0.4603971 / 2};
 
 template <int W, int G>
 ZVU_ALWAYS_INLINE void BiquadRows(Units& u, int k) {
     ZVU_BiquadLanes<W, G> f;
     for (int g = 0; g < G; ++g) {
-        f.a0[g] = ZVU_LANE_SPLAT(W, kLowpass[0]);
-        f.a1[g] = ZVU_LANE_SPLAT(W, kLowpass[1]);
-        f.a2[g] = ZVU_LANE_SPLAT(W, kLowpass[2]);
-        f.b1[g] = ZVU_LANE_SPLAT(W, kLowpass[3]);
-        f.b2[g] = ZVU_LANE_SPLAT(W, kLowpass[4]);
         const int at = k + g * W;
+        // Each unit's own coefficients, as the engine has them: one value for
+        // all would let the compiler keep one register for every vector.
+        std::memcpy(&f.a0[g], &u.coefficient[0][at], sizeof f.a0[g]);
+        std::memcpy(&f.a1[g], &u.coefficient[1][at], sizeof f.a1[g]);
+        std::memcpy(&f.a2[g], &u.coefficient[2][at], sizeof f.a2[g]);
+        std::memcpy(&f.b1[g], &u.coefficient[3][at], sizeof f.b1[g]);
+        std::memcpy(&f.b2[g], &u.coefficient[4][at], sizeof f.b2[g]);
         std::memcpy(&f.x1[g], &u.x1[at], sizeof f.x1[g]);  // contiguous here
         std::memcpy(&f.x2[g], &u.x2[at], sizeof f.x2[g]);
         ZVU_SetLanes<W>(f.y1[g], [&](int l) { return static_cast<double>(u.y1[at + l]); });
