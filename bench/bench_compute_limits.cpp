@@ -4,8 +4,11 @@
 // plain blocks, 2W units at a time, then W, the units left over one at a
 // time, with no records, run list, plan or ticks around it. Each is the limit
 // of Unit/<Kind>/units:N (bench_units.cpp): N running units of that kind
-// computed by the engine, whose inputs repeat one value, as here. Items are
-// unit-frames. Skipped on the paths without lanes.
+// computed by the engine, whose inputs repeat one value, as here; each unit
+// has values of its own (a biquad its own coefficients), as in the engine.
+// RecordLimit/<Kind>/units:N runs the same over blocks in the engine's own
+// records (below). Items are unit-frames. Skipped on the paths without
+// lanes.
 #include <benchmark/benchmark.h>
 
 #include <array>
