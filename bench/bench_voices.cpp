@@ -231,9 +231,14 @@ struct LaneVoices : LimitVoices {
     std::vector<std::array<float, 8>> frequencyRows, levelRows, oscRows, outRows;
     std::vector<const float*> frequency, level, oscIn;
     std::vector<float*> osc, out;
+    // Each voice's filter coefficients, as each biquad of the engine holds
+    // its own (one set for all would let the compiler keep one register for
+    // every vector of a pair).
+    std::vector<double> coefficient[5];
     LaneVoices(int n, double scale)
         : LimitVoices(n, scale), frequencyRows(n), levelRows(n), oscRows(n), outRows(n), frequency(n), level(n),
           oscIn(n), osc(n), out(n) {
+        for (int c = 0; c < 5; ++c) coefficient[c].assign(n, FilterCoefficients()[c]);
         for (int k = 0; k < n; ++k) {
             frequencyRows[k].fill(this->LimitVoices::frequency[k]);
             levelRows[k].fill(this->LimitVoices::level[k]);
@@ -289,16 +294,16 @@ ZVU_ALWAYS_INLINE void SineLanesBlock(LaneVoices& v, ZVU_SineKernel single) {
 // One block of G * W filtered saw voices: the sawtooths' rows, the biquads
 // reading them, the sums.
 template <int W, int G>
-ZVU_ALWAYS_INLINE void SawLanesRows(LaneVoices& v, int k, const double c[5], ZVU_Floats8& sum) {
+ZVU_ALWAYS_INLINE void SawLanesRows(LaneVoices& v, int k, ZVU_Floats8& sum) {
     OscillatorRows<W, G>(v, k, &v.osc[k], ZVU_SawtoothValue<W>);
     ZVU_BiquadLanes<W, G> f;
     for (int g = 0; g < G; ++g) {
-        FillLanes<W, double>(f.a0[g], [&](int) { return c[0]; });
-        FillLanes<W, double>(f.a1[g], [&](int) { return c[1]; });
-        FillLanes<W, double>(f.a2[g], [&](int) { return c[2]; });
-        FillLanes<W, double>(f.b1[g], [&](int) { return c[3]; });
-        FillLanes<W, double>(f.b2[g], [&](int) { return c[4]; });
         const int at = k + g * W;
+        std::memcpy(&f.a0[g], &v.coefficient[0][at], sizeof f.a0[g]);
+        std::memcpy(&f.a1[g], &v.coefficient[1][at], sizeof f.a1[g]);
+        std::memcpy(&f.a2[g], &v.coefficient[2][at], sizeof f.a2[g]);
+        std::memcpy(&f.b1[g], &v.coefficient[3][at], sizeof f.b1[g]);
+        std::memcpy(&f.b2[g], &v.coefficient[4][at], sizeof f.b2[g]);
         FillLanes<W, float>(f.x1[g], [&](int l) { return v.x1[at + l]; });
         FillLanes<W, float>(f.x2[g], [&](int l) { return v.x2[at + l]; });
         FillLanes<W, double>(f.y1[g], [&](int l) { return v.y1[at + l]; });
@@ -322,8 +327,8 @@ ZVU_ALWAYS_INLINE void SawLanesBlock(LaneVoices& v, const double c[5]) {
     ZVU_Floats8 sum;
     std::memcpy(&sum, v.sum, sizeof sum);
     int k = 0;
-    for (; k + 2 * W <= n; k += 2 * W) SawLanesRows<W, 2>(v, k, c, sum);
-    for (; k + W <= n; k += W) SawLanesRows<W, 1>(v, k, c, sum);
+    for (; k + 2 * W <= n; k += 2 * W) SawLanesRows<W, 2>(v, k, sum);
+    for (; k + W <= n; k += W) SawLanesRows<W, 1>(v, k, sum);
     std::memcpy(v.sum, &sum, sizeof sum);
     for (; k < n; ++k) SawVoiceBlock(v, k, c);
 }
