@@ -113,17 +113,11 @@ ZorvComputeFunction BiquadSingle() { return gZorvBack.laneKinds[ZVU_LANE_BIQUAD]
 // lane, so their conversions to double precision happen once. The G
 // vectors' chains of state are independent, so they overlap.
 template <int W, int G, bool Fixed>
-ZVU_ALWAYS_INLINE void StateVariableFrames(const float* const* input, const float* const* frequency,
-                                           const float* const* amplitude, const float* const* damping,
+ZVU_ALWAYS_INLINE void StateVariableFrames(const float* const* input, const Columns<W, Fixed>* f,
+                                           const Columns<W, Fixed>* a, const Columns<W, Fixed>* d,
                                            float* const* const* outputs, Lanes<W>* low, FloatLanes<W>* band) {
     FloatLanes<W> x[G][ZORV_BLOCK];
-    Columns<W, Fixed> f[G], a[G], d[G];
-    for (int g = 0; g < G; ++g) {
-        LoadColumns<W>(x[g], input + g * W);
-        f[g].Load(frequency + g * W);
-        a[g].Load(amplitude + g * W);
-        d[g].Load(damping + g * W);
-    }
+    for (int g = 0; g < G; ++g) LoadColumns<W>(x[g], input + g * W);
     const Lanes<W> one = ZVU_LANE_SPLAT(W, 1.0);
     const Lanes<W> minusOne = ZVU_LANE_SPLAT(W, -1.0);
     FloatLanes<W> lo[G][ZORV_BLOCK], bp[G][ZORV_BLOCK], hp[G][ZORV_BLOCK], out[G][ZORV_BLOCK];
@@ -152,20 +146,96 @@ ZVU_ALWAYS_INLINE void StateVariableFrames(const float* const* input, const floa
     }
 }
 
+// The same with the frequency, amplitude and damping columns loaded from
+// the units' blocks.
+template <int W, int G, bool Fixed>
+ZVU_ALWAYS_INLINE void StateVariableBlocks(const float* const* input, const float* const* frequency,
+                                           const float* const* amplitude, const float* const* damping,
+                                           float* const* const* outputs, Lanes<W>* low, FloatLanes<W>* band) {
+    Columns<W, Fixed> f[G], a[G], d[G];
+    for (int g = 0; g < G; ++g) {
+        f[g].Load(frequency + g * W);
+        a[g].Load(amplitude + g * W);
+        d[g].Load(damping + g * W);
+    }
+    StateVariableFrames<W, G, Fixed>(input, f, a, d, outputs, low, band);
+}
+
+// What a batch of state-variable filters keeps from block to block
+// (units/lane_states.h) when every unit's frequency, amplitude and damping
+// are its own values, which repeat one value and change only when a port
+// value is applied: those values as columns, the blocks its inputs read
+// (which change only with the plan) and the states as the records hold
+// them (the lowpass state rounded to single precision).
+template <int W, int G>
+struct StateVariableKept {
+    Columns<W, true> frequency[G], amplitude[G], damping[G];
+    FloatLanes<W> low[G], band[G];
+    const float* input[G * W];
+};
+
+// Stores the states after a block into the records, and into what the batch
+// keeps when it keeps them, each lane back at rest when the sum of its two
+// states (in double precision) is not finite, as ZVU_RestIfNotFinite puts a
+// lone filter.
+template <int W, int G>
+ZVU_ALWAYS_INLINE void StoreStateVariables(ZorvUnit* const* units, const Lanes<W>* low, const FloatLanes<W>* band,
+                                           StateVariableKept<W, G>* kept) {
+    using Ints = typename LaneVector<W>::ints;
+    for (int g = 0; g < G; ++g) {
+        FloatLanes<W> lowStored = __builtin_convertvector(low[g], FloatLanes<W>);
+        FloatLanes<W> bandStored = band[g];
+        const Lanes<W> sum = ZVU_WIDEN(W, lowStored) + ZVU_WIDEN(W, bandStored);
+        const Ints finite = __builtin_convertvector(sum - sum == ZVU_LANE_SPLAT(W, 0.0), Ints);  // not inf - inf, nor NaN
+        const FloatLanes<W> rest{};
+        lowStored = finite ? lowStored : rest;
+        bandStored = finite ? bandStored : rest;
+        ZVU_ForLanes<W>([&](int l) {
+            auto* self = reinterpret_cast<FilterStateVariableUnit*>(units[g * W + l]);
+            self->low = lowStored[l];
+            self->band = bandStored[l];
+        });
+        if (kept != nullptr) {
+            kept->low[g] = lowStored;
+            kept->band[g] = bandStored;
+        }
+    }
+}
+
 template <int W, int G>
 ZVU_ALWAYS_INLINE void StateVariableLanes(ZorvUnit* const* units) {
     constexpr int kUnits = G * W;
-    const float* input[kUnits];
-    const float* frequency[kUnits];
-    const float* amplitude[kUnits];
-    const float* damping[kUnits];
     float* lowpass[kUnits];
     float* bandpass[kUnits];
     float* highpass[kUnits];
     float* output[kUnits];
+    for (int j = 0; j < kUnits; ++j) {
+        auto* self = reinterpret_cast<FilterStateVariableUnit*>(units[j]);
+        lowpass[j] = self->lowpass.zvo_Values;
+        bandpass[j] = self->bandpass.zvo_Values;
+        highpass[j] = self->highpass.zvo_Values;
+        output[j] = self->output.zvo_Values;
+    }
+    float* const* const outputs[4] = {lowpass, bandpass, highpass, output};
     Lanes<W> low[G];
     FloatLanes<W> band[G];
+    using Kept = StateVariableKept<W, G>;
+    if (Kept* kept = ZVU_KeptLanes<Kept>(units[0])) {
+        for (int g = 0; g < G; ++g) {
+            low[g] = ZVU_WIDEN(W, kept->low[g]);
+            band[g] = kept->band[g];
+        }
+        StateVariableFrames<W, G, true>(kept->input, kept->frequency, kept->amplitude, kept->damping, outputs, low,
+                                        band);
+        StoreStateVariables<W, G>(units, low, band, kept);
+        return;
+    }
+    const float* input[kUnits];
+    const float* frequency[kUnits];
+    const float* amplitude[kUnits];
+    const float* damping[kUnits];
     ZVU_Repeats repeats;
+    bool own = true;
     for (int j = 0; j < kUnits; ++j) {
         auto* self = reinterpret_cast<FilterStateVariableUnit*>(units[j]);
         input[j] = ZVU_Block(self->input);
@@ -175,30 +245,36 @@ ZVU_ALWAYS_INLINE void StateVariableLanes(ZorvUnit* const* units) {
         repeats.Add(frequency[j]);
         repeats.Add(amplitude[j]);
         repeats.Add(damping[j]);
-        lowpass[j] = self->lowpass.zvo_Values;
-        bandpass[j] = self->bandpass.zvo_Values;
-        highpass[j] = self->highpass.zvo_Values;
-        output[j] = self->output.zvo_Values;
+        own &= frequency[j] == self->frequency.zvi_Values && amplitude[j] == self->amplitude.zvi_Values &&
+               damping[j] == self->damping.zvi_Values;
     }
     auto unit = [units](int g, int l) { return reinterpret_cast<FilterStateVariableUnit*>(units[g * W + l]); };
     for (int g = 0; g < G; ++g) {
         ZVU_SetLanes<W>(low[g], [&](int l) { return static_cast<double>(unit(g, l)->low); });
         ZVU_SetLanes<W>(band[g], [&](int l) { return unit(g, l)->band; });
     }
-    float* const* const outputs[4] = {lowpass, bandpass, highpass, output};
-    if (repeats.All()) {
-        StateVariableFrames<W, G, true>(input, frequency, amplitude, damping, outputs, low, band);
-    } else {
-        StateVariableFrames<W, G, false>(input, frequency, amplitude, damping, outputs, low, band);
+    if (!repeats.All()) {
+        StateVariableBlocks<W, G, false>(input, frequency, amplitude, damping, outputs, low, band);
+        StoreStateVariables<W, G>(units, low, band, nullptr);
+        return;
     }
+    Columns<W, true> f[G], a[G], d[G];
     for (int g = 0; g < G; ++g) {
-        ZVU_ForLanes<W>([&](int l) {
-            FilterStateVariableUnit* self = unit(g, l);
-            self->low = static_cast<float>(low[g][l]);
-            self->band = band[g][l];
-            ZVU_RestIfNotFinite(self->low, self->band);
-        });
+        f[g].Load(frequency + g * W);
+        a[g].Load(amplitude + g * W);
+        d[g].Load(damping + g * W);
     }
+    StateVariableFrames<W, G, true>(input, f, a, d, outputs, low, band);
+    Kept* kept = own ? ZVU_KeepLanes<Kept>(units[0]) : nullptr;
+    if (kept != nullptr) {
+        for (int g = 0; g < G; ++g) {
+            kept->frequency[g] = f[g];
+            kept->amplitude[g] = a[g];
+            kept->damping[g] = d[g];
+        }
+        for (int j = 0; j < kUnits; ++j) kept->input[j] = input[j];
+    }
+    StoreStateVariables<W, G>(units, low, band, kept);
 }
 
 // Whether an input is (in) one of the four outputs of the first `count`
