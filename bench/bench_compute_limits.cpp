@@ -95,13 +95,7 @@ ZVU_ALWAYS_INLINE void BiquadRows(Units& u, int k) {
     ZVU_BiquadLanes<W, G> f;
     for (int g = 0; g < G; ++g) {
         const int at = k + g * W;
-        // Each unit's own coefficients, as the engine has them: one value for
-        // all would let the compiler keep one register for every vector.
-        std::memcpy(&f.a0[g], &u.coefficient[0][at], sizeof f.a0[g]);
-        std::memcpy(&f.a1[g], &u.coefficient[1][at], sizeof f.a1[g]);
-        std::memcpy(&f.a2[g], &u.coefficient[2][at], sizeof f.a2[g]);
-        std::memcpy(&f.b1[g], &u.coefficient[3][at], sizeof f.b1[g]);
-        std::memcpy(&f.b2[g], &u.coefficient[4][at], sizeof f.b2[g]);
+        LoadLaneCoefficients<W, G>(f, g, u.coefficient, at);
         std::memcpy(&f.x1[g], &u.x1[at], sizeof f.x1[g]);  // contiguous here
         std::memcpy(&f.x2[g], &u.x2[at], sizeof f.x2[g]);
         ZVU_SetLanes<W>(f.y1[g], [&](int l) { return static_cast<double>(u.y1[at + l]); });

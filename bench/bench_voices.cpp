@@ -231,10 +231,7 @@ struct LaneVoices : LimitVoices {
     std::vector<std::array<float, 8>> frequencyRows, levelRows, oscRows, outRows;
     std::vector<const float*> frequency, level, oscIn;
     std::vector<float*> osc, out;
-    // Each voice's filter coefficients, as each biquad of the engine holds
-    // its own (one set for all would let the compiler keep one register for
-    // every vector of a pair).
-    std::vector<double> coefficient[5];
+    std::vector<double> coefficient[5];  // each voice's filter coefficients (LoadLaneCoefficients)
     LaneVoices(int n, double scale)
         : LimitVoices(n, scale), frequencyRows(n), levelRows(n), oscRows(n), outRows(n), frequency(n), level(n),
           oscIn(n), osc(n), out(n) {
@@ -299,11 +296,7 @@ ZVU_ALWAYS_INLINE void SawLanesRows(LaneVoices& v, int k, ZVU_Floats8& sum) {
     ZVU_BiquadLanes<W, G> f;
     for (int g = 0; g < G; ++g) {
         const int at = k + g * W;
-        std::memcpy(&f.a0[g], &v.coefficient[0][at], sizeof f.a0[g]);
-        std::memcpy(&f.a1[g], &v.coefficient[1][at], sizeof f.a1[g]);
-        std::memcpy(&f.a2[g], &v.coefficient[2][at], sizeof f.a2[g]);
-        std::memcpy(&f.b1[g], &v.coefficient[3][at], sizeof f.b1[g]);
-        std::memcpy(&f.b2[g], &v.coefficient[4][at], sizeof f.b2[g]);
+        LoadLaneCoefficients<W, G>(f, g, v.coefficient, at);
         FillLanes<W, float>(f.x1[g], [&](int l) { return v.x1[at + l]; });
         FillLanes<W, float>(f.x2[g], [&](int l) { return v.x2[at + l]; });
         FillLanes<W, double>(f.y1[g], [&](int l) { return v.y1[at + l]; });

@@ -5,6 +5,11 @@
 // one-unit compute makes it.
 #pragma once
 
+#include <cstring>
+#include <vector>
+
+#include "ugens/biquad_lanes.h"
+
 inline void LimitBiquadBlock(const float* in, const double c[5], float& x1Kept, float& x2Kept, float& y1Kept,
                              float& y2Kept, float* out) {
     float x1 = x1Kept, x2 = x2Kept;  // in registers: out may alias the kept values
@@ -22,4 +27,18 @@ inline void LimitBiquadBlock(const float* in, const double c[5], float& x1Kept, 
     x2Kept = x2;
     y1Kept = static_cast<float>(y1);
     y2Kept = static_cast<float>(y2);
+}
+
+// Vector g of a batch of biquads from each unit's own coefficients
+// (coefficient[0..4]: a0, a1, a2, b1, b2 by unit), lanes from unit `at` on,
+// as the engine's filters each hold their own: one set for all would let
+// the compiler keep one register for every vector of a pair.
+template <int W, int G>
+ZVU_ALWAYS_INLINE void LoadLaneCoefficients(ZVU_BiquadLanes<W, G>& f, int g, const std::vector<double>* coefficient,
+                                            int at) {
+    std::memcpy(&f.a0[g], &coefficient[0][at], sizeof f.a0[g]);
+    std::memcpy(&f.a1[g], &coefficient[1][at], sizeof f.a1[g]);
+    std::memcpy(&f.a2[g], &coefficient[2][at], sizeof f.a2[g]);
+    std::memcpy(&f.b1[g], &coefficient[3][at], sizeof f.b1[g]);
+    std::memcpy(&f.b2[g], &coefficient[4][at], sizeof f.b2[g]);
 }

@@ -146,19 +146,17 @@ ZVU_ALWAYS_INLINE void StateVariableFrames(const float* const* input, const Colu
     }
 }
 
-// The same with the frequency, amplitude and damping columns loaded from
-// the units' blocks.
+// The frequency, amplitude and damping columns of G vectors of filters from
+// their units' blocks.
 template <int W, int G, bool Fixed>
-ZVU_ALWAYS_INLINE void StateVariableBlocks(const float* const* input, const float* const* frequency,
-                                           const float* const* amplitude, const float* const* damping,
-                                           float* const* const* outputs, Lanes<W>* low, FloatLanes<W>* band) {
-    Columns<W, Fixed> f[G], a[G], d[G];
+ZVU_ALWAYS_INLINE void LoadStateVariableControls(Columns<W, Fixed>* f, Columns<W, Fixed>* a, Columns<W, Fixed>* d,
+                                                 const float* const* frequency, const float* const* amplitude,
+                                                 const float* const* damping) {
     for (int g = 0; g < G; ++g) {
         f[g].Load(frequency + g * W);
         a[g].Load(amplitude + g * W);
         d[g].Load(damping + g * W);
     }
-    StateVariableFrames<W, G, Fixed>(input, f, a, d, outputs, low, band);
 }
 
 // What a batch of state-variable filters keeps from block to block
@@ -254,16 +252,14 @@ ZVU_ALWAYS_INLINE void StateVariableLanes(ZorvUnit* const* units) {
         ZVU_SetLanes<W>(band[g], [&](int l) { return unit(g, l)->band; });
     }
     if (!repeats.All()) {
-        StateVariableBlocks<W, G, false>(input, frequency, amplitude, damping, outputs, low, band);
+        Columns<W, false> f[G], a[G], d[G];
+        LoadStateVariableControls<W, G>(f, a, d, frequency, amplitude, damping);
+        StateVariableFrames<W, G, false>(input, f, a, d, outputs, low, band);
         StoreStateVariables<W, G>(units, low, band, nullptr);
         return;
     }
     Columns<W, true> f[G], a[G], d[G];
-    for (int g = 0; g < G; ++g) {
-        f[g].Load(frequency + g * W);
-        a[g].Load(amplitude + g * W);
-        d[g].Load(damping + g * W);
-    }
+    LoadStateVariableControls<W, G>(f, a, d, frequency, amplitude, damping);
     StateVariableFrames<W, G, true>(input, f, a, d, outputs, low, band);
     Kept* kept = own ? ZVU_KeepLanes<Kept>(units[0]) : nullptr;
     if (kept != nullptr) {

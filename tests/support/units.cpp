@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
 
+#include "core/process.h"
 #include "core/things.h"
+#include "units/batches.h"
 #include "units/lane_states.h"
 #include "zorv.h"
 
@@ -103,6 +106,18 @@ ZorvUnit* UnitOf(int32_t token) {
     auto* unit = reinterpret_cast<ZorvUnit*>(ZorvF_FindThingOfType(token, ZORV_THING_UNIT));
     EXPECT_NE(unit, nullptr) << "no live unit for token " << token;
     return unit;
+}
+
+std::vector<int> BatchSizes(const std::vector<int32_t>& tokens) {
+    std::vector<int> sizes;
+    for (int32_t token : tokens) {
+        const ZorvUnit* unit = UnitOf(token);
+        if (unit->zvu_PlanGeneration == gZorvProcess.passGeneration && unit->zvu_BatchRole == ZVU_BATCH_LEADER) {
+            sizes.push_back(unit->zvu_BatchSize);
+        }
+    }
+    std::sort(sizes.rbegin(), sizes.rend());
+    return sizes;
 }
 
 const ZorvPortDesc* PortOf(int32_t token, uint32_t portId) {

@@ -68,6 +68,8 @@ inline void Set(int32_t token, uint32_t portId, double value) { Set(token, portI
 void StartWithPriority(int32_t token, int32_t priority);
 
 ZorvUnit* UnitOf(int32_t token);
+// The sizes of the batches these units lead in the current plan, largest first.
+std::vector<int> BatchSizes(const std::vector<int32_t>& tokens);
 const ZorvPortDesc* PortOf(int32_t token, uint32_t portId);
 // Converts by the part's current signal type and stores, as a set-port command does.
 void ApplyNow(int32_t token, uint32_t portId, int32_t part, float value);

@@ -18,11 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "core/process.h"
+#include "back/back.h"
 #include "tests/support/units.h"
 #include "ugens/biquad.h"
 #include "ugens/simd.h"
-#include "units/batches.h"
 #include "zorv.h"
 
 namespace {
@@ -256,19 +255,6 @@ struct Rendered {
     bool restarted = false;  // the unstable biquad overflowed and restarted from rest
 };
 
-// The sizes of the batches the units lead in the current plan, largest first.
-std::vector<int> BatchSizes(const std::vector<int32_t>& units) {
-    std::vector<int> sizes;
-    for (int32_t token : units) {
-        const ZorvUnit* unit = zorv_test::UnitOf(token);
-        if (unit->zvu_PlanGeneration == gZorvProcess.passGeneration && unit->zvu_BatchRole == ZVU_BATCH_LEADER) {
-            sizes.push_back(unit->zvu_BatchSize);
-        }
-    }
-    std::sort(sizes.rbegin(), sizes.rend());
-    return sizes;
-}
-
 Rendered Render(ZVU_SimdPath path) {
     Rendered r;
     EXPECT_EQ(Zorv_Initialize(), 0);
@@ -308,9 +294,9 @@ Rendered Render(ZVU_SimdPath path) {
         lastY1 = y1;
         r.ticks.push_back(std::move(values));
         if (t == 0) {
-            r.sawBatches = BatchSizes(p.saws);
-            r.filterBatches = BatchSizes(p.filters);
-            r.sineBatches = BatchSizes(p.sines);
+            r.sawBatches = zorv_test::BatchSizes(p.saws);
+            r.filterBatches = zorv_test::BatchSizes(p.filters);
+            r.sineBatches = zorv_test::BatchSizes(p.sines);
         }
     }
     for (const Watched& w : p.watched) r.names.push_back(w.name);

@@ -10,27 +10,19 @@
 // block to the next must take every change from the tick it is due.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <bit>
 #include <string>
 #include <vector>
 
-#include "core/process.h"
+#include "back/back.h"
 #include "tests/support/units.h"
 #include "ugens/state_variable.h"
 #include "ugens/simd.h"
-#include "units/batches.h"
 #include "zorv.h"
 
 namespace {
-
-uint32_t Bits(float x) {
-    uint32_t b;
-    std::memcpy(&b, &x, 4);
-    return b;
-}
 
 constexpr int kTicks = 48;
 constexpr int kFilters = 27;   // on AVX-512: a pair of 16, a vector of 8, 3 alone
@@ -40,35 +32,28 @@ struct Patch {
     std::vector<int32_t> saws, filters;
     int32_t control = 0;  // a slow sine scaled to 200..1800 Hz, a frequency to connect
 
-    static void Set(int32_t unit, int32_t port, double value) { EXPECT_GE(Zorv_SetPort(unit, port, 0, value), 0); }
-    static int32_t Unit(int32_t typeId) {
-        const int32_t token = Zorv_CreateUnit(typeId, 0, 0);
-        EXPECT_GT(token, 0);
-        return token;
-    }
-
     void Build() {
         for (int k = 0; k < kFilters; ++k) {
-            const int32_t saw = Unit(ZORV_UNIT_WAVE_SAWTOOTH);
-            Set(saw, ZORV_PORT_FREQUENCY, 55.0 + 31.0 * k);
-            Set(saw, ZORV_PORT_AMPLITUDE, 0.3);
-            const int32_t filter = Unit(ZORV_UNIT_FILTER_STATE_VARIABLE);
-            Set(filter, ZORV_PORT_FREQUENCY, 300.0 + 97.0 * k);
-            Set(filter, ZORV_PORT_AMPLITUDE, 0.9 - 0.01 * k);
-            Set(filter, ZORV_PORT_DAMPING, 0.1 + 0.03 * k);
+            const int32_t saw = zorv_test::Create(ZORV_UNIT_WAVE_SAWTOOTH);
+            zorv_test::Set(saw, ZORV_PORT_FREQUENCY, 55.0 + 31.0 * k);
+            zorv_test::Set(saw, ZORV_PORT_AMPLITUDE, 0.3);
+            const int32_t filter = zorv_test::Create(ZORV_UNIT_FILTER_STATE_VARIABLE);
+            zorv_test::Set(filter, ZORV_PORT_FREQUENCY, 300.0 + 97.0 * k);
+            zorv_test::Set(filter, ZORV_PORT_AMPLITUDE, 0.9 - 0.01 * k);
+            zorv_test::Set(filter, ZORV_PORT_DAMPING, 0.1 + 0.03 * k);
             EXPECT_EQ(Zorv_ConnectUnits(saw, ZORV_PORT_OUTPUT, 0, filter, ZORV_PORT_INPUT, 0), 0);
             EXPECT_EQ(Zorv_StartUnit(saw), 0);
             EXPECT_EQ(Zorv_StartUnit(filter), 0);
             saws.push_back(saw);
             filters.push_back(filter);
         }
-        const int32_t slow = Unit(ZORV_UNIT_WAVE_SINE);
-        Set(slow, ZORV_PORT_FREQUENCY, 5.0);
-        Set(slow, ZORV_PORT_AMPLITUDE, 1.0);
-        control = Unit(ZORV_UNIT_MATH_MULTIPLY_ADD);
+        const int32_t slow = zorv_test::Create(ZORV_UNIT_WAVE_SINE);
+        zorv_test::Set(slow, ZORV_PORT_FREQUENCY, 5.0);
+        zorv_test::Set(slow, ZORV_PORT_AMPLITUDE, 1.0);
+        control = zorv_test::Create(ZORV_UNIT_MATH_MULTIPLY_ADD);
         EXPECT_EQ(Zorv_ConnectUnits(slow, ZORV_PORT_OUTPUT, 0, control, ZORV_PORT_INPUT_A, 0), 0);
-        Set(control, ZORV_PORT_INPUT_B, 800.0);
-        Set(control, ZORV_PORT_INPUT_C, 1000.0);
+        zorv_test::Set(control, ZORV_PORT_INPUT_B, 800.0);
+        zorv_test::Set(control, ZORV_PORT_INPUT_C, 1000.0);
         EXPECT_EQ(Zorv_StartUnit(slow), 0);
         EXPECT_EQ(Zorv_StartUnit(control), 0);
     }
@@ -119,7 +104,7 @@ void BetweenTicks(Patch& p, int t) {
     default: break;
     }
     for (const Change& c : kChanges) {
-        if (!c.ahead && c.tick == t) Patch::Set(p.filters[c.filter], c.port, c.value);
+        if (!c.ahead && c.tick == t) zorv_test::Set(p.filters[c.filter], c.port, c.value);
     }
 }
 
@@ -128,18 +113,6 @@ struct Rendered {
     std::vector<int> batches;               // the filters' batch sizes after the first tick, largest first
     bool restarted = false;                 // the unstable filter's state overflowed and restarted from rest
 };
-
-std::vector<int> BatchSizes(const std::vector<int32_t>& units) {
-    std::vector<int> sizes;
-    for (int32_t token : units) {
-        const ZorvUnit* unit = zorv_test::UnitOf(token);
-        if (unit->zvu_PlanGeneration == gZorvProcess.passGeneration && unit->zvu_BatchRole == ZVU_BATCH_LEADER) {
-            sizes.push_back(unit->zvu_BatchSize);
-        }
-    }
-    std::sort(sizes.rbegin(), sizes.rend());
-    return sizes;
-}
 
 Rendered Render(ZVU_SimdPath path) {
     Rendered r;
@@ -174,7 +147,7 @@ Rendered Render(ZVU_SimdPath path) {
         r.restarted = r.restarted || (lastBand > 1e20f && band < lastBand);
         lastBand = band;
         r.ticks.push_back(std::move(values));
-        if (t == 0) r.batches = BatchSizes(p.filters);
+        if (t == 0) r.batches = zorv_test::BatchSizes(p.filters);
     }
     EXPECT_EQ(Zorv_Terminate(), 0);
     return r;
@@ -201,7 +174,7 @@ TEST_P(KeptStateVariable, ChangesBetweenTicksMatchTheScalarPath) {
     for (size_t t = 0; t < want.ticks.size(); ++t) {
         ASSERT_EQ(want.ticks[t].size(), got.ticks[t].size()) << "tick " << t;
         for (size_t i = 0; i < want.ticks[t].size(); ++i) {
-            ASSERT_EQ(Bits(want.ticks[t][i]), Bits(got.ticks[t][i]))
+            ASSERT_EQ(std::bit_cast<uint32_t>(want.ticks[t][i]), std::bit_cast<uint32_t>(got.ticks[t][i]))
                 << "tick " << t << ", " << Describe(i) << ": " << zorv_test::Show(got.ticks[t][i])
                 << " where the scalar path gives " << zorv_test::Show(want.ticks[t][i]);
         }
