@@ -2,16 +2,19 @@
 // every kind's type id and port table as the engine holds them, the values
 // Zorv_GetPort gives right after creation, the signal-type conversions as
 // the engine computes them, and figures of known behaviours measured on the
-// engine. Usage: zorv_unitref OUTPUT.md
+// engine; with two more arguments also the Java enums Kind and Port, whose
+// javadoc carries the same tables. Usage: zorv_unitref OUTPUT.md [Kind.java Port.java]
 #include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "docs/reference/descriptions.h"
 #include "docs/reference/measure.h"
+#include "docs/reference/rows.h"
 #include "ugens/catalog.h"
 #include "units/unit.h"
 #include "zorv.h"
@@ -223,107 +226,137 @@ void WriteIndex(std::string& out) {
     out += "\n";
 }
 
-// False when the registry holds a port the descriptions do not name.
-bool WriteKind(std::string& out, const KindText& kind, const ZorvUnitClass& cls) {
-    out += Format("### %s\n\n", kind.name);
-    out += Format("Type id 0x%08x: `ZORV_%s` (Java `Synth.%s`). %s\n\n", cls.zvc_TypeId, kind.constant, kind.constant,
-                  kind.computes);
-    const bool delay = cls.zvc_Init != nullptr;
-    if (delay) {
-        out +=
-            "The third argument of `Zorv_CreateUnit` is the length of the delay line in frames (1 or more; "
-            "0 or less fails with -84).\n\n";
-    }
-    const int32_t unit = Zorv_CreateUnit(static_cast<int32_t>(cls.zvc_TypeId), 0, delay ? 1 : 0);
-    out += "| Port | Id | Kind | Parts | Signal type | Default | Reads after creation | Meaning |\n";
-    out += "|---|---|---|---|---|---|---|---|\n";
-    bool named = true;
+// The rows of a kind's port table; false in *named when the registry holds a
+// port the descriptions do not name.
+KindRows RowsOf(const KindText& kind, const ZorvUnitClass& cls, bool* named) {
+    KindRows rows{&kind, Format("0x%08x", cls.zvc_TypeId), cls.zvc_Init != nullptr, {}};
+    const int32_t unit = Zorv_CreateUnit(static_cast<int32_t>(cls.zvc_TypeId), 0, rows.delay ? 1 : 0);
     for (int p = 0; p < cls.zvc_NumPorts; ++p) {
         const ZorvPortDesc& port = cls.zvc_Ports[p];
         const PortText* text = PortTextOf(port.zvp_Id);
         if (text == nullptr) {
             std::fprintf(stderr, "zorv_unitref: port 0x%08x of %s has no name\n", port.zvp_Id, kind.name);
-            named = false;
+            *named = false;
             continue;
         }
-        out +=
-            Format("| `%s` | 0x%08x | %s | %u | %s | %s | %s | %s |\n", text->name, port.zvp_Id,
-                   KindName(port.zvp_Kind), port.zvp_NumParts, SignalCell(port.zvp_Kind, port.zvp_SignalType).c_str(),
-                   DefaultCell(port).c_str(), ReadCell(unit, port).c_str(), NoteOf(cls.zvc_TypeId, port.zvp_Id));
+        rows.ports.push_back(PortRow{text, Format("0x%08x", port.zvp_Id), KindName(port.zvp_Kind), port.zvp_NumParts,
+                                     SignalCell(port.zvp_Kind, port.zvp_SignalType), DefaultCell(port),
+                                     ReadCell(unit, port), NoteOf(cls.zvc_TypeId, port.zvp_Id)});
     }
-    out += "\n";
     Zorv_Delete(unit);
-    return named;
+    return rows;
 }
 
-void WriteBehaviours(std::string& out) {
+void WriteKind(std::string& out, const KindRows& rows) {
+    const KindText& kind = *rows.kind;
+    out += Format("### %s\n\n", kind.name);
+    out += Format("Type id %s: `ZORV_%s` (Java `Synth.%s`). %s\n\n", rows.typeId.c_str(), kind.constant,
+                  kind.constant, kind.computes);
+    if (rows.delay) {
+        out +=
+            "The third argument of `Zorv_CreateUnit` is the length of the delay line in frames (1 or more; "
+            "0 or less fails with -84).\n\n";
+    }
+    out += "| Port | Id | Kind | Parts | Signal type | Default | Reads after creation | Meaning |\n";
+    out += "|---|---|---|---|---|---|---|---|\n";
+    for (const PortRow& row : rows.ports) {
+        out += Format("| `%s` | %s | %s | %d | %s | %s | %s | %s |\n", row.text->name, row.id.c_str(), row.kind.c_str(),
+                      row.parts, row.signal.c_str(), row.defaultCell.c_str(), row.reads.c_str(), row.meaning.c_str());
+    }
+    out += "\n";
+}
+
+// Splits a markdown item "- **Title.** text" into its title and its text.
+Behaviour Item(const std::string& line) {
+    const size_t open = line.find("**");
+    const size_t close = line.find("** ", open + 2);
+    std::string text = line.substr(close + 3);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return Behaviour{line.substr(open + 2, close - open - 2), text};
+}
+
+void WriteBehaviours(std::string& out, const std::vector<Behaviour>& items) {
     out += "## Behaviours users meet\n\n";
     out +=
         "What the formulas do, as intended; each figure was measured on the engine when this file was "
         "written.\n\n";
+    for (const Behaviour& item : items) out += "- **" + item.title + "** " + item.text + "\n";
+}
+
+// The behaviours users meet, with figures measured on the engine.
+std::vector<Behaviour> Behaviours() {
+    std::vector<Behaviour> items;
     double reader = 0.0;
     double last = 0.0;
     MeasureHeldOutput(&reader, &last);
-    out += Format(
+    items.push_back(Item(Format(
         "- **A stopped unit holds its last output.** Stopping a unit stops its computation, not its "
         "outputs: a unit still running that reads it sees a constant (a `WaveSine` stopped mid-period "
         "left its reader at %s, its own last output %s, a second later). To end in silence, stop the "
         "unit where its output is 0, fade it with an envelope first, or stop the reader too.\n",
-        Number(reader).c_str(), Number(last).c_str());
-    out +=
-        "- **Filters do not guard their coefficients.** `FilterBiquad` computes 2 * (A0 x[n] + ... - B2 y[n-2]) "
+        Number(reader).c_str(), Number(last).c_str())));
+    items.push_back(Item("- **Filters do not guard their coefficients.** `FilterBiquad` computes 2 * (A0 x[n] + ... - B2 y[n-2]) "
         "with each coefficient clipped to -1..+1 when set, so set half the textbook values; it is stable while "
         "|B2| < 0.5 and |B1| < 0.5 + B2 (set values). `FilterTwoPole` (y = A0 x - B1 y1 - B2 y2) is stable "
         "while |B2| < 1 and |B1| < 1 + B2; `FilterOnePole` and `FilterOnePoleOneZero` while |B1| < 1. "
         "Outside these ranges the output grows without bound. A filter or lag whose state becomes infinite "
         "or not a number resets that state to 0 after the block, so it recovers as soon as its settings are "
-        "stable again.\n";
-    out += Format(
+        "stable again.\n"));
+    items.push_back(Item(Format(
         "- **The state-variable filter has a stable range, and Q of at least 1 from a set value.** "
         "After an impulse it rings on instead of decaying from about %s Hz at damping 1, %s Hz at "
         "0.5 and %s Hz at 0.2 (with F the stored frequency coefficient and D the damping, it is stable while "
         "F D < 2 and F^2 + 2 F D < 4). `Damping` is 1/Q and a set value is clipped to -1..+1, so a set value "
         "cannot give Q < 1 (a connected signal can).\n",
         Number(MeasureUnstableFrequency(1.0)).c_str(), Number(MeasureUnstableFrequency(0.5)).c_str(),
-        Number(MeasureUnstableFrequency(0.2)).c_str());
-    out += Format(
+        Number(MeasureUnstableFrequency(0.2)).c_str())));
+    items.push_back(Item(Format(
         "- **Band-limited square and pulse peak above full scale at high frequencies.** Peak of a "
         "full-scale `WaveBandSquare`: %.3f at 440 Hz, %.3f at 2 kHz, %.3f at 5 kHz. `WaveBandPulse` "
         "peaks higher: %.3f at 2 kHz and %.3f at 5 kHz with Width 0, %.3f at 2 kHz with Width 0.5. "
         "Leave headroom (Amplitude 0.75 or less) when they play high notes into `LineOut`.\n",
         MeasurePeak(ZORV_UNIT_WAVE_BAND_SQUARE, 440.0, 0.0), MeasurePeak(ZORV_UNIT_WAVE_BAND_SQUARE, 2000.0, 0.0),
         MeasurePeak(ZORV_UNIT_WAVE_BAND_SQUARE, 5000.0, 0.0), MeasurePeak(ZORV_UNIT_WAVE_BAND_PULSE, 2000.0, 0.0),
-        MeasurePeak(ZORV_UNIT_WAVE_BAND_PULSE, 5000.0, 0.0), MeasurePeak(ZORV_UNIT_WAVE_BAND_PULSE, 2000.0, 0.5));
-    out += Format(
+        MeasurePeak(ZORV_UNIT_WAVE_BAND_PULSE, 5000.0, 0.0), MeasurePeak(ZORV_UNIT_WAVE_BAND_PULSE, 2000.0, 0.5))));
+    items.push_back(Item(Format(
         "- **Band-limited kinds blend toward the plain waveform at low frequencies.** Below r / 512 "
         "(%.2f Hz) the band-limited sawtooth, and everything built on it, is mixed from the 128-harmonic "
         "table and the exact sawtooth in proportion to the frequency: at 43 Hz half of each, at 0 Hz the "
         "exact waveform.\n",
-        kRate / 512.0);
+        kRate / 512.0)));
     const double shortfallTenth = MeasureLagShortfall(0.1);
     const double shortfallOne = MeasureLagShortfall(1.0);
     const double shortfallTen = MeasureLagShortfall(10.0);
-    out += Format(
+    items.push_back(Item(Format(
         "- **Slow exponential lags stop short of their target.** `LagExponential` keeps its value in "
         "single precision between blocks; once a block's progress rounds away, it stays put. Toward 1 it "
         "came to rest %.3g below at a half-life of 0.1 s, %.3g at 1 s and %.3g at 10 s: about %.2g of "
         "the target per second of half-life. Set `CurrentValue` to the target to finish exactly.\n",
-        shortfallTenth, shortfallOne, shortfallTen, shortfallTen / 10.0);
-    out += Format(
+        shortfallTenth, shortfallOne, shortfallTen, shortfallTen / 10.0)));
+    items.push_back(Item(Format(
         "- **Very long envelope segments drift.** `PlayerEnvelope` steps through a segment in single "
         "precision; a segment from 0 to 1 lasted %.4f times its duration at 10 s, %.4f at 60 s and %.4f "
         "at 300 s. Split segments longer than a minute into shorter ones where their timing matters.\n",
-        MeasureSegmentRatio(10.0), MeasureSegmentRatio(60.0), MeasureSegmentRatio(300.0));
-    out +=
-        "- **A queued envelope starts at a block boundary,** and a player whose data ends with auto-stop is "
-        "stopped at the end of the tick in which it ran out.\n";
+        MeasureSegmentRatio(10.0), MeasureSegmentRatio(60.0), MeasureSegmentRatio(300.0))));
+    items.push_back(Item("- **A queued envelope starts at a block boundary,** and a player whose data ends with auto-stop is "
+        "stopped at the end of the tick in which it ran out.\n"));
+    return items;
+}
+
+bool WriteFile(const char* path, const std::string& text) {
+    FILE* file = std::fopen(path, "w");
+    if (file == nullptr || std::fputs(text.c_str(), file) < 0 || std::fclose(file) != 0) {
+        std::fprintf(stderr, "zorv_unitref: cannot write %s\n", path);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: zorv_unitref OUTPUT.md\n");
+    if (argc != 2 && argc != 4) {
+        std::fprintf(stderr, "usage: zorv_unitref OUTPUT.md [Kind.java Port.java]\n");
         return 2;
     }
     if (Zorv_StartEngine(ZORV_START_NON_REAL_TIME, kRate) != 0) {
@@ -335,7 +368,7 @@ int main(int argc, char** argv) {
     WriteSignalTypes(out);
     WriteIndex(out);
     bool complete = ReferenceKinds().size() == ZorvCatalogClasses().size();
-    const char* family = "";
+    std::vector<KindRows> kinds;
     for (const KindText& kind : ReferenceKinds()) {
         const ZorvUnitClass* cls = ClassOf(kind.typeId);
         if (cls == nullptr) {
@@ -343,23 +376,28 @@ int main(int argc, char** argv) {
             complete = false;
             continue;
         }
-        if (std::string(family) != kind.family) {
-            family = kind.family;
+        kinds.push_back(RowsOf(kind, *cls, &complete));
+    }
+    const char* family = "";
+    for (const KindRows& rows : kinds) {
+        if (std::string(family) != rows.kind->family) {
+            family = rows.kind->family;
             out += Format("## %s\n\n", family);
         }
-        complete = WriteKind(out, kind, *cls) && complete;
+        WriteKind(out, rows);
     }
-    WriteBehaviours(out);
+    const std::vector<Behaviour> behaviours = Behaviours();
+    WriteBehaviours(out, behaviours);
     const int32_t leaked = Zorv_StopEngine();
     if (!complete || leaked != 0) {
         std::fprintf(stderr, "zorv_unitref: %s\n",
                      complete ? "allocations left live" : "the registry and the descriptions differ");
         return 1;
     }
-    FILE* file = std::fopen(argv[1], "w");
-    if (file == nullptr || std::fputs(out.c_str(), file) < 0 || std::fclose(file) != 0) {
-        std::fprintf(stderr, "zorv_unitref: cannot write %s\n", argv[1]);
-        return 1;
+    bool written = WriteFile(argv[1], out);
+    if (argc == 4) {
+        written = WriteFile(argv[2], JavaKindSource(kinds, behaviours)) && written;
+        written = WriteFile(argv[3], JavaPortSource(kinds)) && written;
     }
-    return 0;
+    return written ? 0 : 1;
 }

@@ -30,9 +30,21 @@ public final class Engine implements AutoCloseable {
     private static final Object LOCK = new Object();
     private static Engine current;
 
+    /**
+     * How far ahead of the engine's tick a real-time engine posts the notes
+     * of its instruments: 0.2 seconds.
+     */
+    public static final double LOOKAHEAD_SECONDS = 0.2;
+
+    /** The words a failed real-time start adds to its exception. */
+    static final String NO_DEVICE_ADVICE =
+        "No audio device could be opened: start JACK or PulseAudio/PipeWire, or use Engine.startNonRealTime.";
+
     private final boolean nonRealTime;
     private volatile boolean open = true;
     private int leaked;
+    private final Schedule schedule = new Schedule();
+    private Bus mainBus;
 
     private Engine(boolean nonRealTime) {
         this.nonRealTime = nonRealTime;
@@ -44,6 +56,9 @@ public final class Engine implements AutoCloseable {
             int status = Synth.StartEngine(flags, frameRate);
             if (status < 0) {
                 Synth.Terminate();  // the engine was initialised before the start failed
+                if (status == Synth.ERR_HOST_INIT && (flags & Synth.START_NON_REAL_TIME) == 0) {
+                    throw new ZorvException(status, "StartEngine", null, null, NO_DEVICE_ADVICE);
+                }
                 throw new ZorvException(status, "StartEngine", null, null);
             }
             current = new Engine((flags & Synth.START_NON_REAL_TIME) != 0);
@@ -91,7 +106,7 @@ public final class Engine implements AutoCloseable {
      * @param frameRate frames per second, such as 44100.0
      * @return the open engine
      * @throws ZorvException with {@link Synth#ERR_HOST_INIT} when no audio
-     *     device could be opened
+     *     device could be opened; its message then says what to start
      * @throws IllegalStateException when an engine is open already
      */
     public static Engine startRealTime(double frameRate) {
@@ -110,6 +125,7 @@ public final class Engine implements AutoCloseable {
             if (!open) return;
             open = false;
             current = null;
+            schedule.clear();
             leaked = ZorvException.check(Synth.StopEngine(), "StopEngine");
         }
     }
@@ -272,11 +288,19 @@ public final class Engine implements AutoCloseable {
      *
      * @param segments pairs of a duration in seconds and the value reached at its end
      * @return the envelope, of {@code segments.length / 2} frames
-     * @throws IllegalArgumentException when the values do not come in pairs
+     * @throws IllegalArgumentException when the values do not come in pairs, for
+     *     a negative, infinite or NaN duration, or an infinite or NaN value
      * @throws ZorvException when the engine cannot make it
      */
     public Envelope envelope(double... segments) {
-        if (segments.length % 2 != 0) throw new IllegalArgumentException("envelope values come in pairs");
+        if (segments.length % 2 != 0) {
+            throw new IllegalArgumentException("Engine.envelope: " + segments.length
+                                               + " values; they come in pairs of a duration and a value");
+        }
+        for (int i = 0; i < segments.length; i += 2) {
+            Checks.atLeastZero("Engine.envelope", "duration of segment " + i / 2, segments[i]);
+            Checks.finite("Engine.envelope", "value of segment " + i / 2, segments[i + 1]);
+        }
         int frames = segments.length / 2;
         int token = ZorvException.check(Synth.CreateEnvelope(frames), "CreateEnvelope");
         Envelope envelope = new Envelope(this, token, frames);
@@ -289,9 +313,11 @@ public final class Engine implements AutoCloseable {
      *
      * @param values the values, in -1..+1
      * @return the table
+     * @throws IllegalArgumentException for a value outside -1..+1 (or NaN)
      * @throws ZorvException when the engine cannot make it
      */
     public Table table(double... values) {
+        for (int i = 0; i < values.length; i++) Checks.within("Engine.table", "value " + i, values[i], -1.0, 1.0);
         int token = ZorvException.check(Synth.CreateTable(values.length), "CreateTable");
         Table table = new Table(this, token, values.length);
         ZorvException.check(Synth.WriteTableDoubles(token, 0, values.length, values, 0, values.length),
@@ -315,7 +341,8 @@ public final class Engine implements AutoCloseable {
 
     /**
      * Renders ticks into the caller's arrays, as the sound card would get
-     * them: the commands due at each tick run first.
+     * them: the commands due at each tick run first. The instruments' notes
+     * are posted to the engine on the way, a few hundred calls at a time.
      *
      * @param ticks the number of ticks
      * @param input line input for {@code LineIn} units, {@code ticks * 128}
@@ -324,7 +351,35 @@ public final class Engine implements AutoCloseable {
      * @throws ZorvException in real-time mode, for a negative count or for arrays too short
      */
     public void render(int ticks, short[] input, short[] output) {
-        ZorvException.check(Render.RenderTicks(ticks, input, output), "RenderTicks");
+        if (schedule.isEmpty() || ticks <= 0) {
+            ZorvException.check(Render.RenderTicks(ticks, input, output), "RenderTicks");
+            return;
+        }
+        int start = tickCount();
+        int end = Math.addExact(start, ticks);
+        checkLength("RenderTicks", "input", input, ticks);
+        checkLength("RenderTicks", "output", output, ticks);
+        for (int done = 0; done < ticks; ) {
+            int count = schedule.post(start + done, end) - (start + done);
+            int offset = done * Render.SAMPLES_PER_TICK;
+            int length = count * Render.SAMPLES_PER_TICK;
+            short[] in = input == null ? null : java.util.Arrays.copyOfRange(input, offset, offset + length);
+            short[] out = count == ticks ? output : new short[length];
+            ZorvException.check(Render.RenderTicks(count, in, out), "RenderTicks");
+            if (out != output) System.arraycopy(out, 0, output, offset, length);
+            done += count;
+        }
+    }
+
+    /** An array too short for a render is refused before any note is posted, as the engine would refuse it. */
+    private static void checkLength(String call, String name, Object array, int ticks) {
+        if (array == null) {
+            if (name.equals("input")) return;
+            throw new ZorvException(Synth.ERR_OUT_OF_RANGE, call, null, null);
+        }
+        if (java.lang.reflect.Array.getLength(array) < (long) ticks * Render.SAMPLES_PER_TICK) {
+            throw new ZorvException(Synth.ERR_OUT_OF_RANGE, call, null, null);
+        }
     }
 
     /**
@@ -337,17 +392,115 @@ public final class Engine implements AutoCloseable {
      * @throws ZorvException in real-time mode, for a negative count or for arrays too short
      */
     public void renderFloat(int ticks, float[] input, float[] output) {
-        ZorvException.check(Render.RenderTicksFloat(ticks, input, output), "RenderTicksFloat");
+        if (schedule.isEmpty() || ticks <= 0) {
+            ZorvException.check(Render.RenderTicksFloat(ticks, input, output), "RenderTicksFloat");
+            return;
+        }
+        int start = tickCount();
+        int end = Math.addExact(start, ticks);
+        checkLength("RenderTicksFloat", "input", input, ticks);
+        checkLength("RenderTicksFloat", "output", output, ticks);
+        for (int done = 0; done < ticks; ) {
+            int count = schedule.post(start + done, end) - (start + done);
+            int offset = done * Render.SAMPLES_PER_TICK;
+            int length = count * Render.SAMPLES_PER_TICK;
+            float[] in = input == null ? null : java.util.Arrays.copyOfRange(input, offset, offset + length);
+            float[] out = count == ticks ? output : new float[length];
+            ZorvException.check(Render.RenderTicksFloat(count, in, out), "RenderTicksFloat");
+            if (out != output) System.arraycopy(out, 0, output, offset, length);
+            done += count;
+        }
     }
 
     /**
      * Waits until the engine reaches a tick; without an audio stream the
-     * ticks are computed in the calling thread, their frames discarded.
+     * ticks are computed in the calling thread, their frames discarded. The
+     * instruments' notes are posted to the engine on the way.
      *
      * @param tick the tick to reach
      * @throws ZorvException when the engine is not running
      */
     public void sleepUntilTick(int tick) {
+        if (nonRealTime) {
+            for (int now = tickCount(); now < tick; now = tickCount()) {
+                ZorvException.check(Synth.SleepUntilTick(schedule.post(now, tick)), "SleepUntilTick");
+            }
+            ZorvException.check(Synth.SleepUntilTick(tick), "SleepUntilTick");
+            return;
+        }
+        int lookahead = Math.max(1, tickAt(LOOKAHEAD_SECONDS));
+        for (int now = tickCount(); now < tick; now = tickCount()) {
+            schedule.post(now, now + lookahead);
+            ZorvException.check(Synth.SleepUntilTick(Math.min(tick, now + Math.max(1, lookahead / 4))),
+                                "SleepUntilTick");
+        }
         ZorvException.check(Synth.SleepUntilTick(tick), "SleepUntilTick");
+    }
+
+    /** Takes an instrument's note or change; a real-time engine posts what is due within the lookahead at once. */
+    void schedule(int tick, Schedule.Action action) {
+        schedule.add(tick, action);
+        if (!nonRealTime) {
+            int now = tickCount();
+            schedule.post(now, now + Math.max(1, tickAt(LOOKAHEAD_SECONDS)));
+        }
+    }
+
+    /** The lock under which notes are posted and voices chosen. */
+    Object scheduleLock() {
+        return schedule;
+    }
+
+    /**
+     * Makes a polyphonic instrument whose voices play into the
+     * {@link #mainBus}, heard at the line output.
+     *
+     * @param voices how many notes can sound at once, 1 or more
+     * @param design builds one voice; called once per voice
+     * @return the instrument, its voices running from now on
+     * @throws IllegalArgumentException for fewer than 1 voice, or a design that makes no envelope
+     * @throws ZorvException when the engine cannot make the units
+     */
+    public Instrument instrument(int voices, Instrument.Design design) {
+        return instrument(voices, mainBus(), design);
+    }
+
+    /**
+     * Makes a polyphonic instrument whose voices play into a bus.
+     *
+     * @param voices how many notes can sound at once, 1 or more
+     * @param bus where the voices add their sound
+     * @param design builds one voice; called once per voice
+     * @return the instrument, its voices running from now on
+     * @throws IllegalArgumentException for fewer than 1 voice, or a design that makes no envelope
+     * @throws ZorvException when the engine cannot make the units
+     */
+    public Instrument instrument(int voices, Bus bus, Instrument.Design design) {
+        if (voices < 1) throw new IllegalArgumentException("Engine.instrument: " + voices + " voices is outside 1..");
+        synchronized (schedule) {
+            return new Instrument(this, voices, bus, design);
+        }
+    }
+
+    /**
+     * Makes a stereo bus, for instruments to play into and effects to read.
+     *
+     * @return the bus, its readers running from now on
+     * @throws ZorvException when the engine cannot make the units
+     */
+    public Bus bus() {
+        return new Bus(this);
+    }
+
+    /**
+     * The bus every instrument plays into unless it is given another,
+     * read into the line output. Made at the first call.
+     *
+     * @return the engine's main bus
+     * @throws ZorvException when the engine cannot make the units
+     */
+    public synchronized Bus mainBus() {
+        if (mainBus == null) mainBus = bus().toLineOut();
+        return mainBus;
     }
 }

@@ -19,10 +19,12 @@ public final class Pitch {
      * ratio times 440, scaled by a power of two), so that a program in C
      * doing the same gets the same bits.
      *
-     * @param note a note number, 69 for 440 Hz
+     * @param note a note number 0..127 (MIDI's range: 8.18 Hz to 12544 Hz), 69 for 440 Hz
      * @return the frequency in Hz
+     * @throws IllegalArgumentException for a note outside 0..127
      */
     public static double hz(int note) {
+        Checks.note("Pitch.hz", "note", note);
         int fromA = note - 69;
         return Math.scalb(440.0 * SEMITONES[Math.floorMod(fromA, 12)], Math.floorDiv(fromA, 12));
     }

@@ -49,6 +49,7 @@ public final class Unit extends Startable {
      * @param value the value, in the port's terms (Hz, seconds, a level)
      * @return this unit
      * @throws ZorvException when the kind has no such port or it cannot be set
+     * @throws IllegalArgumentException for NaN or an infinite value, which no port can take
      */
     public Unit set(Port port, double value) {
         return set(port, 0, value);
@@ -62,8 +63,10 @@ public final class Unit extends Startable {
      * @param value the value, in the port's terms
      * @return this unit
      * @throws ZorvException when the kind has no such port or part, or it cannot be set
+     * @throws IllegalArgumentException for NaN or an infinite value, which no port can take
      */
     public Unit set(Port port, int part, double value) {
+        Checks.finite("SetPort(" + named(port, part) + ")", "value", value);
         ZorvException.check(Synth.SetPort(token(), port.id(), part, value), "SetPort(" + named(port, part) + ")",
                             kind, port);
         return this;
@@ -77,6 +80,7 @@ public final class Unit extends Startable {
      * @param value the value, in the port's terms
      * @return this unit
      * @throws ZorvException when the kind has no such port or it cannot be set
+     * @throws IllegalArgumentException for NaN or an infinite value, which no port can take
      */
     public Unit setAt(int tick, Port port, double value) {
         return setAt(tick, port, 0, value);
@@ -91,8 +95,10 @@ public final class Unit extends Startable {
      * @param value the value, in the port's terms
      * @return this unit
      * @throws ZorvException when the kind has no such port or part, or it cannot be set
+     * @throws IllegalArgumentException for NaN or an infinite value, which no port can take
      */
     public Unit setAt(int tick, Port port, int part, double value) {
+        Checks.finite("SetPortAt(" + named(port, part) + ")", "value", value);
         ZorvException.check(Synth.SetPortAt(tick, token(), port.id(), part, value),
                             "SetPortAt(" + named(port, part) + ")", kind, port);
         return this;

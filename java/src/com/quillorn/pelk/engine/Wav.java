@@ -92,6 +92,76 @@ public final class Wav {
         }
     }
 
+    /** Ticks rendered at a time by {@link #stream}: about 0.37 s at 44100 frames a second. */
+    private static final int TICKS_PER_CHUNK = 256;
+
+    /**
+     * A render as an audio stream: 16-bit stereo frames at the engine's rate,
+     * computed a chunk of ticks at a time as the stream is read, so that a
+     * long piece never has to fit in one array. Only for an engine started
+     * by {@link Engine#startNonRealTime}.
+     *
+     * @param engine the engine, rendered from its current tick on as the stream is read
+     * @param ticks the ticks the stream holds, 0 or more
+     * @return the stream, of {@code ticks * 64} frames
+     * @throws IllegalArgumentException for a negative count
+     */
+    public static AudioInputStream stream(Engine engine, int ticks) {
+        if (ticks < 0) throw new IllegalArgumentException("Wav.stream: " + ticks + " ticks is outside 0..");
+        InputStream chunks = new InputStream() {
+            private final short[] samples = new short[TICKS_PER_CHUNK * com.quillorn.pelk.Render.SAMPLES_PER_TICK];
+            private final ByteBuffer bytes = ByteBuffer.allocate(2 * samples.length).order(ByteOrder.LITTLE_ENDIAN);
+            private int left = ticks;
+
+            {
+                bytes.limit(0);
+            }
+
+            private boolean fill() {
+                if (bytes.hasRemaining()) return true;
+                if (left == 0) return false;
+                int count = Math.min(left, TICKS_PER_CHUNK);
+                engine.render(count, null, samples);
+                left -= count;
+                bytes.clear();
+                bytes.asShortBuffer().put(samples, 0, count * com.quillorn.pelk.Render.SAMPLES_PER_TICK);
+                bytes.limit(2 * count * com.quillorn.pelk.Render.SAMPLES_PER_TICK);
+                return true;
+            }
+
+            @Override
+            public int read() {
+                return fill() ? bytes.get() & 0xFF : -1;
+            }
+
+            @Override
+            public int read(byte[] into, int offset, int length) {
+                if (length == 0) return 0;
+                if (!fill()) return -1;
+                int n = Math.min(length, bytes.remaining());
+                bytes.get(into, offset, n);
+                return n;
+            }
+        };
+        return new AudioInputStream(chunks, format(2, (float) engine.frameRate()),
+                                    (long) ticks * com.quillorn.pelk.Render.FRAMES_PER_TICK);
+    }
+
+    /**
+     * Renders ticks into a 16-bit stereo WAV file, a chunk at a time.
+     *
+     * @param path the file, replaced
+     * @param engine a non-real-time engine, rendered from its current tick on
+     * @param ticks the ticks to render, 0 or more
+     * @throws IOException when the file cannot be written
+     * @throws ZorvException when the engine refuses to render
+     */
+    public static void render(Path path, Engine engine, int ticks) throws IOException {
+        try (AudioInputStream stream = stream(engine, ticks)) {
+            AudioSystem.write(stream, AudioFileFormat.Type.WAVE, path.toFile());
+        }
+    }
+
     /**
      * Reads an audio file (16-bit WAV, or any PCM file Java can convert to
      * it) as 16-bit samples.

@@ -35,7 +35,20 @@ public final class ZorvException extends RuntimeException {
      * @param port the port the call named, or null
      */
     public ZorvException(int code, String call, Kind kind, Port port) {
-        super(call + " failed: " + code + " " + text(code));
+        this(code, call, kind, port, null);
+    }
+
+    /**
+     * An exception for an error code, with advice on what to do about it.
+     *
+     * @param code the negative status the engine returned
+     * @param call what was called
+     * @param kind the kind of the unit the call was made on, or null
+     * @param port the port the call named, or null
+     * @param advice a sentence added to the message, such as what to start, or null
+     */
+    public ZorvException(int code, String call, Kind kind, Port port, String advice) {
+        super(call + " failed: " + code + " " + text(code) + (advice == null ? "" : " " + advice));
         this.code = code;
         this.call = call;
         this.kind = kind;

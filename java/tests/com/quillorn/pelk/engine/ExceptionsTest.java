@@ -78,6 +78,54 @@ public class ExceptionsTest {
         assertEquals("Delete failed: -98 Invalid token.", e.getMessage());
     }
 
+    /** A value no call can mean, and the message it is refused with: the call, the value, the range. */
+    private void refuses(String message, Runnable call) {
+        try {
+            call.run();
+        } catch (IllegalArgumentException e) {
+            assertEquals(message, e.getMessage());
+            return;
+        }
+        throw new AssertionError("accepted: " + message);
+    }
+
+    @Test
+    public void valuesThatCannotBeMeantAreRefusedWhereTheyAreGiven() {
+        Unit sine = engine.unit(Kind.WAVE_SINE);
+        Instrument keys = engine.instrument(1, voice -> voice.envelope(new Adsr(0.0, 0.0, 1.0, 0.0)));
+        refuses("Pitch.hz: note 200 is outside 0..127", () -> Pitch.hz(200));
+        refuses("Pitch.hz: note -1 is outside 0..127", () -> Pitch.hz(-1));
+        refuses("SetPort(WAVE_SINE.FREQUENCY[0]): value NaN is not a finite number",
+                () -> sine.set(Port.FREQUENCY, Double.NaN));
+        refuses("SetPortAt(WAVE_SINE.AMPLITUDE[0]): value Infinity is not a finite number",
+                () -> sine.setAt(3, Port.AMPLITUDE, Double.POSITIVE_INFINITY));
+        refuses("Engine.envelope: duration of segment 1 -0.5 is not a finite number of 0 or more",
+                () -> engine.envelope(0.1, 1.0, -0.5, 0.0));
+        refuses("Engine.envelope: value of segment 0 NaN is not a finite number",
+                () -> engine.envelope(0.1, Double.NaN));
+        refuses("Engine.envelope: 3 values; they come in pairs of a duration and a value",
+                () -> engine.envelope(0.1, 1.0, 0.2));
+        refuses("Engine.table: value 1 2.0 is outside -1.0..1.0", () -> engine.table(0.5, 2.0));
+        refuses("new Adsr: release -1.0 is not a finite number of 0 or more", () -> new Adsr(0.1, 0.1, 0.5, -1.0));
+        refuses("new Adsr: sustain 1.5 is outside 0.0..1.0", () -> new Adsr(0.1, 0.1, 1.5, 0.1));
+        refuses("Instrument.noteOn: pitch 128 is outside 0..127", () -> keys.noteOn(0, 128, 100));
+        refuses("Instrument.noteOn: velocity 0 is outside 1..127", () -> keys.noteOn(0, 60, 0));
+        refuses("Instrument.noteOff: tick -5 is outside 0..2147483647", () -> keys.noteOff(-5, 60));
+        refuses("Instrument.set(volume): value NaN is not a finite number",
+                () -> keys.set(0, Instrument.VOLUME, Double.NaN));
+        assertEquals("nothing refused reached the engine", 0.0, engine.render(10)[640], 0.0);
+        assertEquals(440.0, sine.get(Port.FREQUENCY), 0.0);
+    }
+
+    @Test
+    public void anExceptionCarriesAdvice() {
+        ZorvException e = new ZorvException(Synth.ERR_HOST_INIT, "StartEngine", null, null, Engine.NO_DEVICE_ADVICE);
+        assertEquals(Synth.ERR_HOST_INIT, e.code());
+        assertEquals("StartEngine failed: -83 " + ZorvException.text(Synth.ERR_HOST_INIT)
+                     + " No audio device could be opened: start JACK or PulseAudio/PipeWire, or use "
+                     + "Engine.startNonRealTime.", e.getMessage());
+    }
+
     @Test
     public void onlyOneEngineIsOpenAtATime() {
         try {

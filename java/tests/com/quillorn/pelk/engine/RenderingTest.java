@@ -134,6 +134,36 @@ public class RenderingTest {
         }
     }
 
+    @Test
+    public void aPieceRenderedToAFileInChunksHasTheFramesOfOneRender() throws IOException {
+        Instrument keys = engine.instrument(2, voice -> {
+            Unit saw = voice.unit(Kind.WAVE_BAND_SAWTOOTH);
+            voice.pitch(saw, Port.FREQUENCY).envelope(new Adsr(0.01, 0.1, 0.5, 0.2)).connect(saw, Port.AMPLITUDE);
+            return saw;
+        });
+        for (int i = 0; i < 12; i++) keys.note(60 * i, 50, 48 + 2 * i, 90);
+        int ticks = 700;  // three chunks: 256, 256, 188
+        Path file = Files.createTempFile("zorv", ".wav");
+        try {
+            Wav.render(file, engine, ticks);
+            Wav.Audio audio = Wav.read(file);
+            engine.close();
+            engine = Engine.startNonRealTime(44100.0);
+            keys = engine.instrument(2, voice -> {
+                Unit saw = voice.unit(Kind.WAVE_BAND_SAWTOOTH);
+                voice.pitch(saw, Port.FREQUENCY).envelope(new Adsr(0.01, 0.1, 0.5, 0.2)).connect(saw, Port.AMPLITUDE);
+                return saw;
+            });
+            for (int i = 0; i < 12; i++) keys.note(60 * i, 50, 48 + 2 * i, 90);
+            short[] whole = engine.render(ticks);
+            assertEquals(ticks * Render.FRAMES_PER_TICK, audio.frames());
+            assertArrayEquals(whole, audio.samples());
+            assertNotEquals("the last note sounds", 0, whole[(660 + 20) * TICK]);
+        } finally {
+            Files.delete(file);
+        }
+    }
+
     @Test(expected = IOException.class)
     public void aFileThatIsNoAudioIsAnIoError() throws IOException {
         Path file = Files.createTempFile("zorv", ".wav");
