@@ -268,7 +268,6 @@ ZVU_ALWAYS_INLINE void StateVariableLanes(ZorvUnit* const* units) {
     StoreStateVariables<W, G>(units, low, band, kept);
 }
 
-
 constexpr int kAvx2Width = 4;
 constexpr int kAvx512Width = 8;
 
