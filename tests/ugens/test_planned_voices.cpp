@@ -37,7 +37,7 @@ enum class Voice { kSine, kSaw, kBand, kFm };
 enum class Layout { kVoiceAfterVoice, kBackwards, kNestedAndLoose };
 
 struct Patch {
-    Layout layout;
+    Layout layout = Layout::kVoiceAfterVoice;
     std::vector<int32_t> units;   // every unit, to be read after each tick
     std::vector<int32_t> sines;   // oscillators of the sine kind (FM ones too)
     std::vector<int32_t> biquads;
@@ -133,7 +133,7 @@ struct Patch {
     int32_t Circuit(std::vector<int32_t> members) {
         if (layout == Layout::kBackwards) members = std::vector<int32_t>(members.rbegin(), members.rend());
         const int32_t circuit = Zorv_CreateCircuit(members.data(), static_cast<uint32_t>(members.size()), 0);
-        EXPECT_GT(circuit, 0) << members.size() << " " << members[0] << " " << members.back();
+        EXPECT_GT(circuit, 0);
         return circuit;
     }
 
@@ -199,9 +199,15 @@ struct Patch {
 
     void BetweenTicks(int t) {
         const int32_t stopped = voices[5];  // a saw voice (or, nested, a pair of voices)
-        if (t == 6) EXPECT_EQ(Zorv_StopUnit(stopped), 0);
-        if (t == 14) EXPECT_EQ(Zorv_StartUnit(stopped), 0);
-        if (t == 9) EXPECT_EQ(Zorv_StartUnit(lateVoice), 0);
+        if (t == 6) {
+            EXPECT_EQ(Zorv_StopUnit(stopped), 0);
+        }
+        if (t == 14) {
+            EXPECT_EQ(Zorv_StartUnit(stopped), 0);
+        }
+        if (t == 9) {
+            EXPECT_EQ(Zorv_StartUnit(lateVoice), 0);
+        }
         // FM voice 1's modulation moves to voice 5's modulator, and back.
         if (t == 11) Wire(fmModulators[5], ZORV_PORT_OUTPUT, fmAdds[1], ZORV_PORT_INPUT_A);
         if (t == 19) Wire(fmModulators[1], ZORV_PORT_OUTPUT, fmAdds[1], ZORV_PORT_INPUT_A);
@@ -236,7 +242,8 @@ Rendered Render(ZVU_SimdPath path, Layout layout) {
     EXPECT_EQ(Zorv_Initialize(), 0);
     EXPECT_EQ(ZVU_UseSimdPath(path), path);
     EXPECT_EQ(Zorv_Start(ZORV_START_NON_REAL_TIME, 44100.0), 0);
-    Patch p{layout};
+    Patch p;
+    p.layout = layout;
     p.Build();
     p.Start();
     float mix[2 * ZORV_TICK_FRAMES];
@@ -287,6 +294,49 @@ TEST_P(PlannedVoices, EveryLayoutComputesTheScalarListOrderInBatchesAcrossCircui
                     << zorv_test::Show(want.ticks[t][i]);
             }
         }
+    }
+}
+
+// Sines into line outputs, one circuit per voice, the first voice's circuit
+// wrapped in circuits `depth` deep: too deep for the plan, the list computes
+// in list order, with the same bits.
+std::vector<float> RenderNested(ZVU_SimdPath path, int depth, ZVU_PlanShape* shape) {
+    EXPECT_EQ(Zorv_Initialize(), 0);
+    EXPECT_EQ(ZVU_UseSimdPath(path), path);
+    EXPECT_EQ(Zorv_Start(ZORV_START_NON_REAL_TIME, 44100.0), 0);
+    for (int k = 0; k < 20; ++k) {
+        const int32_t sine = zorv_test::Create(ZORV_UNIT_WAVE_SINE);
+        const int32_t out = zorv_test::Create(ZORV_UNIT_LINE_OUT);
+        zorv_test::Set(sine, ZORV_PORT_FREQUENCY, 100.0 + 17.0 * k);
+        zorv_test::Connect(sine, ZORV_PORT_OUTPUT, 0, out, ZORV_PORT_INPUT, k % 2);
+        int32_t members[2] = {sine, out};
+        int32_t circuit = Zorv_CreateCircuit(members, 2, 0);
+        for (int level = 0; k == 0 && level < depth; ++level) circuit = Zorv_CreateCircuit(&circuit, 1, 0);
+        EXPECT_GT(circuit, 0);
+        EXPECT_EQ(Zorv_StartUnit(circuit), 0);
+    }
+    std::vector<float> frames;
+    float mix[2 * ZORV_TICK_FRAMES];
+    for (int t = 0; t < 4; ++t) {
+        EXPECT_EQ(Zorv_RenderTicksFloat(1, nullptr, mix), 1);
+        frames.insert(frames.end(), std::begin(mix), std::end(mix));
+    }
+    *shape = ZVU_PlanShapeOf(1);
+    EXPECT_EQ(Zorv_Terminate(), 0);
+    return frames;
+}
+
+TEST_P(PlannedVoices, AListTooDeepForThePlanComputesInListOrder) {
+    ZVU_PlanShape scalar, deep, shallow;
+    const std::vector<float> want = RenderNested(ZVU_SIMD_SCALAR, 70, &scalar);
+    const std::vector<float> got = RenderNested(GetParam(), 70, &deep);
+    RenderNested(GetParam(), 10, &shallow);
+    EXPECT_TRUE(deep.listOrder);
+    EXPECT_FALSE(shallow.listOrder);
+    EXPECT_EQ(shallow.units, 40);
+    ASSERT_EQ(want.size(), got.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        ASSERT_EQ(std::bit_cast<uint32_t>(want[i]), std::bit_cast<uint32_t>(got[i])) << "mix value " << i;
     }
 }
 
