@@ -16,7 +16,7 @@
 #include "core/memory.h"
 #include "core/process.h"
 #include "ugens/sawmulti.h"
-#include "units/batches.h"
+#include "units/planner.h"
 #include "units/unit.h"
 #include "zorv.h"
 
@@ -165,6 +165,7 @@ void ZorvS_InitBack() {
     ZorvS_InitScheduler(&gZorvBack.scheduler, gZorvFront.zvf_TickCount);
     gZorvBack.stopRequests = 0;
     ZVU_InitLaneStates();
+    ZVU_InitPlans();
 }
 
 void ZorvS_TermBack() {
@@ -198,10 +199,7 @@ int32_t ZorvS_TickFloat(const float* input, float* output) {
 }
 
 int32_t ZorvS_RunUnitList(ZorvNode* list) {
-    // Each step reads its successor first: a unit may leave the list while it
-    // computes.
-    ZVU_BeginPass();
-    for (ZorvNode* n = list->next; n != list;) n = ZVU_ComputeNext(n, list);
+    ZVU_RunPlan(list);  // in its units' list order, or an order that computes the same
     return 0;
 }
 

@@ -23,6 +23,8 @@
 #include "ugens/phase_lanes.h"
 #include "ugens/simd.h"
 #include "ugens/vector_computes.h"
+#include "units/batches.h"
+#include "units/planner.h"
 #include "zorv.h"
 
 namespace {
@@ -98,6 +100,64 @@ bool BuildVoices(bool filtered, int n, bool grouped) {
 
 void RunVoices(benchmark::State& state, bool filtered, bool grouped) {
     RunVoiceTicks(state, [filtered, grouped](int n) { return BuildVoices(filtered, n, grouped); });
+}
+
+// The same voices as users build them: `perCircuit` voices in each circuit
+// (1: a circuit per voice), each circuit listing its voices' units voice
+// after voice, started in voice order, then the bus reader and the line
+// output. The units' own tokens are deleted (the circuits keep them).
+bool BuildVoiceCircuits(bool filtered, int n, int perCircuit) {
+    const int32_t reader = Zorv_CreateUnit(ZORV_UNIT_BUS_READER, 0, 0);
+    const int32_t out = Zorv_CreateUnit(ZORV_UNIT_LINE_OUT, 0, 0);
+    if (reader <= 0 || out <= 0 || !Connect(reader, ZORV_PORT_OUTPUT, out, ZORV_PORT_INPUT, 0) ||
+        !Connect(reader, ZORV_PORT_OUTPUT, out, ZORV_PORT_INPUT, 1)) {
+        return false;
+    }
+    for (int first = 0; first < n; first += perCircuit) {
+        std::vector<int32_t> units;
+        for (int k = first; k < n && k < first + perCircuit; ++k) {
+            if (!BuildVoice(filtered, k, n, reader, &units)) return false;
+        }
+        const int32_t circuit = Zorv_CreateCircuit(units.data(), static_cast<uint32_t>(units.size()), 0);
+        if (circuit <= 0) return false;
+        for (int32_t unit : units) Zorv_Delete(unit);
+        if (Zorv_StartUnit(circuit) < 0) return false;
+        Zorv_SleepForTicks(0);  // lets the FIFO drain
+    }
+    return Zorv_StartUnit(reader) >= 0 && Zorv_StartUnit(out) >= 0;
+}
+
+void BM_P1EngineCircuitPerVoice(benchmark::State& state) {
+    RunVoiceTicks(state, [](int n) { return BuildVoiceCircuits(false, n, 1); });
+}
+void BM_P2EngineCircuitPerVoice(benchmark::State& state) {
+    RunVoiceTicks(state, [](int n) { return BuildVoiceCircuits(true, n, 1); });
+}
+
+// Planning the run lists anew (as the back does at the first block after a
+// start, a stop or a connection) for n saw -> biquad voices, two to a
+// circuit: 3n units. Items are plans.
+void BM_Replan(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Zorv_SetTrace(0);
+    Zorv_Initialize();
+    Zorv_Start(ZORV_START_NON_REAL_TIME, 44100.0);
+    if (!BuildVoiceCircuits(true, n, 2)) {
+        state.SkipWithError("building the voices failed");
+        Zorv_StopEngine();
+        return;
+    }
+    Zorv_SleepForTicks(0);
+    for (auto _ : state) {
+        ZVU_ChangePlans();
+        ZVU_PreparePlans();
+    }
+    const ZVU_PlanShape shape = ZVU_PlanShapeOf(1);
+    state.counters["units"] = shape.units;
+    state.counters["steps"] = shape.steps;
+    state.counters["batches"] = shape.batches;
+    state.SetItemsProcessed(state.iterations());
+    Zorv_StopEngine();
 }
 
 void BM_P1Engine(benchmark::State& state) { RunVoices(state, false, false); }
@@ -393,6 +453,9 @@ BENCHMARK(BM_P1LimitPath)->Arg(1)->Arg(100)->Arg(500);
 BENCHMARK(BM_P2Engine)->Arg(1)->Arg(100)->Arg(500);
 BENCHMARK(BM_P1EngineGrouped)->Arg(1)->Arg(100)->Arg(500);
 BENCHMARK(BM_P2EngineGrouped)->Arg(1)->Arg(100)->Arg(500);
+BENCHMARK(BM_P1EngineCircuitPerVoice)->Arg(100)->Arg(500);
+BENCHMARK(BM_P2EngineCircuitPerVoice)->Arg(100)->Arg(500);
+BENCHMARK(BM_Replan)->Arg(333)->Arg(667)->Arg(1000)->Arg(1333);
 BENCHMARK(BM_P2Limit)->Arg(1)->Arg(100)->Arg(500);
 BENCHMARK(BM_P1LimitLanes)->Arg(1)->Arg(100)->Arg(500);
 BENCHMARK(BM_P2LimitLanes)->Arg(1)->Arg(100)->Arg(500);

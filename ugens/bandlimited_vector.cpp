@@ -326,7 +326,6 @@ ZVU_ALWAYS_INLINE void BandSawtoothLanes(ZorvUnit* const* units) {
     for (int j = 0; j < W; ++j) ZVU_WriteBack(reinterpret_cast<BandSawtoothUnit*>(units[j])->phase.zvv_Value, phase[j]);
 }
 
-ZorvComputeFunction BandSawtoothSingle() { return gZorvBack.laneKinds[ZVU_LANE_BAND_SAWTOOTH].single; }
 
 constexpr int kAvx2Width = 4;
 constexpr int kAvx512Width = 8;
@@ -342,13 +341,9 @@ __attribute__((target("avx2"))) void BandSawtoothAvx2Lanes(ZorvUnit* const* unit
 __attribute__((target("avx512f"))) void BandSawtoothAvx512Lanes(ZorvUnit* const* units) {
     BandSawtoothLanes<kAvx512Width>(units);
 }
-ZorvNode* BandSawtoothAvx2Run(ZorvNode* n, ZorvNode* head) {
-    return ZVU_RunBatch<kAvx2Width>(n, head, BandSawtoothSingle(), ZVU_PhaseReadsEarlier<BandSawtoothUnit>,
-                                    BandSawtoothAvx2Lanes);
-}
-ZorvNode* BandSawtoothAvx512Run(ZorvNode* n, ZorvNode* head) {
-    return ZVU_RunBatch<kAvx512Width>(n, head, BandSawtoothSingle(), ZVU_PhaseReadsEarlier<BandSawtoothUnit>,
-                                      BandSawtoothAvx512Lanes);
+ZVU_LaneKind BandSawtoothAvx2Run() { return ZVU_BatchKind<kAvx2Width>(nullptr, nullptr, BandSawtoothAvx2Lanes); }
+ZVU_LaneKind BandSawtoothAvx512Run() {
+    return ZVU_BatchKind<kAvx512Width>(nullptr, nullptr, BandSawtoothAvx512Lanes);
 }
 #endif
 }  // namespace

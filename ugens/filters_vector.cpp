@@ -102,11 +102,6 @@ ZVU_ALWAYS_INLINE void BiquadLanes(ZorvUnit* const* units) {
     StoreBiquads<W, G>(units, f, kept != nullptr ? &kept->f : nullptr);
 }
 
-ZVU_ALWAYS_INLINE bool BiquadReadsEarlier(ZorvUnit* unit, ZorvUnit* const* units, int count) {
-    return ZVU_ReadsOutputOf<FilterBiquadUnit>(reinterpret_cast<FilterBiquadUnit*>(unit)->input, units, count);
-}
-
-ZorvComputeFunction BiquadSingle() { return gZorvBack.laneKinds[ZVU_LANE_BIQUAD].single; }
 
 // The frames of G vectors of W filters: x the input columns, f, a and d the
 // frequency, amplitude and damping ones. Fixed: those three repeat in every
@@ -273,30 +268,6 @@ ZVU_ALWAYS_INLINE void StateVariableLanes(ZorvUnit* const* units) {
     StoreStateVariables<W, G>(units, low, band, kept);
 }
 
-// Whether an input is (in) one of the four outputs of the first `count`
-// units; an input that reads its own values reads no output.
-ZVU_ALWAYS_INLINE bool ReadsStateVariableOutput(const ZorvInputPart& in, ZorvUnit* const* units, int count) {
-    const float* block = ZVU_Block(in);
-    if (block == in.zvi_Values) return false;
-    for (int k = 0; k < count; ++k) {
-        const auto* other = reinterpret_cast<const FilterStateVariableUnit*>(units[k]);
-        for (const ZorvOutputPart* part : {&other->lowpass, &other->bandpass, &other->highpass, &other->output}) {
-            if (block >= part->zvo_Values && block < part->zvo_Values + ZORV_BLOCK) return true;
-        }
-    }
-    return false;
-}
-
-ZVU_ALWAYS_INLINE bool StateVariableReadsEarlier(ZorvUnit* unit, ZorvUnit* const* units, int count) {
-    auto* self = reinterpret_cast<FilterStateVariableUnit*>(unit);
-    return ReadsStateVariableOutput(self->input, units, count) ||
-           ReadsStateVariableOutput(self->frequency, units, count) ||
-           ReadsStateVariableOutput(self->amplitude, units, count) ||
-           ReadsStateVariableOutput(self->damping, units, count);
-}
-
-ZorvComputeFunction StateVariableSingle() { return gZorvBack.laneKinds[ZVU_LANE_STATE_VARIABLE].single; }
-
 constexpr int kAvx2Width = 4;
 constexpr int kAvx512Width = 8;
 
@@ -321,21 +292,15 @@ __attribute__((target("avx512f"))) void StateVariableAvx512Lanes(ZorvUnit* const
 __attribute__((target("avx512f"))) void StateVariableAvx512Pairs(ZorvUnit* const* units) {
     StateVariableLanes<kAvx512Width, 2>(units);
 }
-ZorvNode* StateVariableAvx2Run(ZorvNode* n, ZorvNode* head) {
-    return ZVU_RunBatchOrPair<kAvx2Width>(n, head, StateVariableSingle(), StateVariableReadsEarlier,
-                                          StateVariableAvx2Lanes, StateVariableAvx2Pairs);
+ZVU_LaneKind StateVariableAvx2Run() {
+    return ZVU_BatchKind<kAvx2Width>(nullptr, nullptr, StateVariableAvx2Lanes, StateVariableAvx2Pairs);
 }
-ZorvNode* StateVariableAvx512Run(ZorvNode* n, ZorvNode* head) {
-    return ZVU_RunBatchOrPair<kAvx512Width>(n, head, StateVariableSingle(), StateVariableReadsEarlier,
-                                            StateVariableAvx512Lanes, StateVariableAvx512Pairs);
+ZVU_LaneKind StateVariableAvx512Run() {
+    return ZVU_BatchKind<kAvx512Width>(nullptr, nullptr, StateVariableAvx512Lanes, StateVariableAvx512Pairs);
 }
-ZorvNode* BiquadAvx2Run(ZorvNode* n, ZorvNode* head) {
-    return ZVU_RunBatchOrPair<kAvx2Width>(n, head, BiquadSingle(), BiquadReadsEarlier, BiquadAvx2Lanes,
-                                          BiquadAvx2Pairs);
-}
-ZorvNode* BiquadAvx512Run(ZorvNode* n, ZorvNode* head) {
-    return ZVU_RunBatchOrPair<kAvx512Width>(n, head, BiquadSingle(), BiquadReadsEarlier, BiquadAvx512Lanes,
-                                            BiquadAvx512Pairs);
+ZVU_LaneKind BiquadAvx2Run() { return ZVU_BatchKind<kAvx2Width>(nullptr, nullptr, BiquadAvx2Lanes, BiquadAvx2Pairs); }
+ZVU_LaneKind BiquadAvx512Run() {
+    return ZVU_BatchKind<kAvx512Width>(nullptr, nullptr, BiquadAvx512Lanes, BiquadAvx512Pairs);
 }
 #endif
 }  // namespace

@@ -208,19 +208,6 @@ struct ZVU_Repeats {
     }
 };
 
-// Whether a block is (in) the output of one of the first `count` units; an
-// input that reads its own values reads no output.
-template <typename Record, typename Part>
-ZVU_ALWAYS_INLINE bool ZVU_ReadsOutputOf(const Part& input, ZorvUnit* const* units, int count) {
-    const float* block = ZVU_Block(input);
-    if (block == input.zvi_Values) return false;
-    for (int k = 0; k < count; ++k) {
-        const float* out = reinterpret_cast<Record*>(units[k])->output.zvo_Values;
-        if (block >= out && block < out + ZORV_BLOCK) return true;
-    }
-    return false;
-}
-
 // Widening conversions in one instruction each, for the vector paths (x86-64
 // with AVX2 or AVX-512): GCC 12 splits __builtin_convertvector of a whole
 // register into halves (convert, extract, convert, insert). Widening is

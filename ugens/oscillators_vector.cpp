@@ -179,8 +179,6 @@ ZVU_ALWAYS_INLINE void SawtoothLanes(ZorvUnit* const* units) {
     PhaseLanes<W, G, WaveSawtoothUnit>(units, ZVU_SawtoothValue<W>);
 }
 
-// The sawtooth's single compute stays the scalar one on every path.
-ZorvComputeFunction SawtoothSingle() { return gZorvBack.laneKinds[ZVU_LANE_SAWTOOTH].single; }
 
 // One set of entry points per path; the baseline's has no attribute.
 #define ZVU_SINE_UNIT(Name, Attribute)                                                                          \
@@ -195,16 +193,13 @@ ZorvComputeFunction SawtoothSingle() { return gZorvBack.laneKinds[ZVU_LANE_SAWTO
     ZVU_SINE_UNIT(Name, Attribute)                                                                            \
     Attribute void Name##Lanes(ZorvUnit* const* units) { SineLanes<Name##Width, 1>(units); }             \
     Attribute void Name##Pairs(ZorvUnit* const* units) { SineLanes<Name##Width, 2>(units); }             \
-    ZorvNode* Name##Run(ZorvNode* n, ZorvNode* head) {                                                        \
-        return ZVU_RunBatchOrPair<Name##Width>(n, head, &Name##Unit, ZVU_PhaseReadsEarlier<WaveSineUnit>,      \
-                                               Name##Lanes, Name##Pairs);                                     \
+    ZVU_LaneKind Name##Run() {                                                                                \
+        return ZVU_BatchKind<Name##Width>(nullptr, nullptr,     Name##Lanes, Name##Pairs);                    \
     }                                                                                                         \
     Attribute void Name##SawLanes(ZorvUnit* const* units) { SawtoothLanes<Name##Width, 1>(units); }      \
     Attribute void Name##SawPairs(ZorvUnit* const* units) { SawtoothLanes<Name##Width, 2>(units); }      \
-    ZorvNode* Name##SawRun(ZorvNode* n, ZorvNode* head) {                                                     \
-        return ZVU_RunBatchOrPair<Name##Width>(n, head, SawtoothSingle(),                                     \
-                                               ZVU_PhaseReadsEarlier<WaveSawtoothUnit>, Name##SawLanes,       \
-                                               Name##SawPairs);                                               \
+    ZVU_LaneKind Name##SawRun() {                                                                             \
+        return ZVU_BatchKind<Name##Width>(nullptr, nullptr,        Name##SawLanes, Name##SawPairs);         \
     }
 
 // Lanes per vector: one register of doubles (wider generic vectors are
@@ -224,8 +219,8 @@ struct SinePath {
     ZVU_SineKernel kernel;
     ZVU_SineKernelDoubles doubles;
     ZorvComputeFunction compute;                       // nullptr: the scalar compute
-    ZorvNode* (*run)(ZorvNode* n, ZorvNode* head);     // nullptr: no lanes
-    ZorvNode* (*sawRun)(ZorvNode* n, ZorvNode* head);  // the sawtooth's lanes
+    ZVU_LaneKind (*run)();     // nullptr: no lanes
+    ZVU_LaneKind (*sawRun)();  // the sawtooth's lanes
 };
 
 SinePath SinePathFor(ZVU_SimdPath path) {
@@ -245,10 +240,18 @@ ZVU_SineKernel ZVU_SineKernelFor(ZVU_SimdPath path) { return SinePathFor(path).k
 ZVU_SineKernelDoubles ZVU_SineKernelDoublesFor(ZVU_SimdPath path) { return SinePathFor(path).doubles; }
 ZorvComputeFunction ZVU_WaveSineComputeFor(ZVU_SimdPath path) { return SinePathFor(path).compute; }
 
+namespace {
+ZVU_LaneKind LanesOf(ZVU_LaneKind (*run)(), ZorvComputeFunction single) {
+    ZVU_LaneKind kind = run != nullptr ? run() : ZVU_LaneKind{single, 0, nullptr, nullptr, nullptr};
+    kind.single = single;
+    return kind;
+}
+}  // namespace
+
 ZVU_LaneKind ZVU_WaveSineLanesFor(ZVU_SimdPath path, ZorvComputeFunction single) {
-    return ZVU_LaneKind{single, SinePathFor(path).run};
+    return LanesOf(SinePathFor(path).run, single);
 }
 
 ZVU_LaneKind ZVU_WaveSawtoothLanesFor(ZVU_SimdPath path, ZorvComputeFunction single) {
-    return ZVU_LaneKind{single, SinePathFor(path).sawRun};
+    return LanesOf(SinePathFor(path).sawRun, single);
 }

@@ -70,11 +70,3 @@ ZVU_ALWAYS_INLINE void ZVU_SawtoothValue(Lanes<W>& product, const Lanes<W>& phas
     product = phase * amplitude;
 }
 
-// Whether a phase oscillator reads (as frequency or amplitude) an output of
-// one of the units before it in the batch.
-template <typename Record>
-ZVU_ALWAYS_INLINE bool ZVU_PhaseReadsEarlier(ZorvUnit* unit, ZorvUnit* const* units, int count) {
-    auto* self = reinterpret_cast<Record*>(unit);
-    return ZVU_ReadsOutputOf<Record>(self->frequency, units, count) ||
-           ZVU_ReadsOutputOf<Record>(self->amplitude, units, count);
-}

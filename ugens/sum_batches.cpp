@@ -1,8 +1,7 @@
-// Units that add into a sum and follow one another in a run list or a
-// circuit (passing by units their batches computed earlier), computed by one
-// call: bus writers, each adding its block into its target, and line
-// outputs, each adding its two blocks into the mix. Every unit adds in the
-// list's order, exactly as alone, but the running sums stay in registers
+// Units that add into a sum, computed by one call: bus writers, each adding
+// its block into its target, and line outputs, each adding its two blocks
+// into the mix. Every unit adds in the list's order (a batch lists its units
+// in that order), exactly as alone, but the running sums stay in registers
 // instead of going through memory from one unit to the next. These units
 // have no outputs and their inputs never read a sum (inputs read only
 // units' outputs), so none of a batch reads what another writes. A batch
@@ -81,41 +80,34 @@ ZVU_SUMS_TARGET void LineOutBatch(ZorvUnit* const* units) {
     std::memcpy(gZorvBack.mixRightBlock, &right, sizeof right);
 }
 
-bool ReadsNoneOfThem(ZorvUnit*, ZorvUnit* const*, int) { return false; }
-
 // ---- Long runs ---------------------------------------------------------------
-// More sums in a row than a batch lists (stage by stage, a bus's writers one
-// after another) add in one call too, which keeps the running sum in a
-// register over the whole run: the run's units are listed in the leader's
-// lane state (units/lane_states.h) under its plan, with the blocks and sums
-// they read, gathered again after a port value was applied.
-
-constexpr int kLongestRun = 60;
+// More sums in a row than a pair of batches (a bus's writers, stage by
+// stage or voice by voice) add in one call too, which keeps the running sum
+// in a register over the whole run: the leader's zvu_BatchSize counts the
+// run's units, and its lane state (units/lane_states.h), which the plan
+// always gives it, keeps the blocks and sums they read, gathered again after
+// a port value was applied.
 
 struct WriterRunState {
-    int32_t count;
     bool oneTarget;  // all add into one sum
-    ZorvUnit* units[kLongestRun];
-    const float* input[kLongestRun];
-    float* target[kLongestRun];  // the sums they add into
+    const float* input[ZVU_LONGEST_RUN];
+    float* target[ZVU_LONGEST_RUN];  // the sums they add into
 };
 
 struct LineOutRunState {
-    int32_t count;
-    ZorvUnit* units[kLongestRun];
-    const float* input[kLongestRun][2];  // left, right
+    const float* input[ZVU_LONGEST_RUN][2];  // left, right
 };
 
-ZVU_SUMS_TARGET void AddWriterRun(const WriterRunState& run) {
+ZVU_SUMS_TARGET void AddWriterRun(const WriterRunState& run, int count) {
     float* at = run.target[0];
     ZVU_Floats8 sum;
     std::memcpy(&sum, at, sizeof sum);
     if (run.oneTarget) {  // every writer of the run adds into one sum
-        for (int k = 0; k < run.count; ++k) ZVU_AddBlock(sum, run.input[k]);
+        for (int k = 0; k < count; ++k) ZVU_AddBlock(sum, run.input[k]);
         std::memcpy(at, &sum, sizeof sum);
         return;
     }
-    for (int k = 0; k < run.count; ++k) {
+    for (int k = 0; k < count; ++k) {
         if (run.target[k] != at) {
             std::memcpy(at, &sum, sizeof sum);
             at = run.target[k];
@@ -126,12 +118,12 @@ ZVU_SUMS_TARGET void AddWriterRun(const WriterRunState& run) {
     std::memcpy(at, &sum, sizeof sum);
 }
 
-ZVU_SUMS_TARGET void AddLineOutRun(const LineOutRunState& run) {
+ZVU_SUMS_TARGET void AddLineOutRun(const LineOutRunState& run, int count) {
     ZVU_Floats8 left;
     ZVU_Floats8 right;
     std::memcpy(&left, gZorvBack.mixLeftBlock, sizeof left);
     std::memcpy(&right, gZorvBack.mixRightBlock, sizeof right);
-    for (int k = 0; k < run.count; ++k) {
+    for (int k = 0; k < count; ++k) {
         ZVU_MixBlock(left, run.input[k][0]);
         ZVU_MixBlock(right, run.input[k][1]);
     }
@@ -139,85 +131,65 @@ ZVU_SUMS_TARGET void AddLineOutRun(const LineOutRunState& run) {
     std::memcpy(gZorvBack.mixRightBlock, &right, sizeof right);
 }
 
-// The state of the run `units[0]` leads (taken when it was planned, so
-// never none), its blocks and sums gathered anew when a port value was
-// applied since they were.
+// The state of the run `units[0]` leads, its blocks and sums gathered anew
+// when a port value was applied since they were (or at its first block).
 template <typename Run, typename Gather>
-ZVU_ALWAYS_INLINE Run& CurrentRun(ZorvUnit* const* units, Gather gather) {
+ZVU_ALWAYS_INLINE Run& CurrentRun(ZorvUnit* const* units, int count, Gather gather) {
+    static_assert(sizeof(Run) <= ZVU_LANE_STATE_BYTES);
     ZVU_LaneState* state = units[0]->zvu_LaneState;
     Run& run = *reinterpret_cast<Run*>(state->lanes);
     if (state->epoch != gZorvProcess.laneEpoch) {
-        for (int k = 0; k < run.count; ++k) gather(run, k);
+        for (int k = 0; k < count; ++k) gather(run, k, units[k]);
         state->epoch = gZorvProcess.laneEpoch;
     }
     return run;
 }
 
-ZVU_SUMS_TARGET void WriterRunCompute(ZorvUnit* const* units) {
-    AddWriterRun(CurrentRun<WriterRunState>(units, [](WriterRunState& run, int k) {
-        auto* self = reinterpret_cast<BusWriterUnit*>(run.units[k]);
-        run.input[k] = ZVU_Block(self->input);
-        run.target[k] = ZVU_Target(self->busOut);
-        run.oneTarget = k == 0 || (run.oneTarget && run.target[k] == run.target[0]);
-    }));
+ZVU_SUMS_TARGET void WriterRun(ZorvUnit* const* units) {
+    const int count = units[0]->zvu_BatchSize;
+    AddWriterRun(CurrentRun<WriterRunState>(units, count,
+                                            [](WriterRunState& run, int k, ZorvUnit* unit) {
+                                                auto* self = reinterpret_cast<BusWriterUnit*>(unit);
+                                                run.input[k] = ZVU_Block(self->input);
+                                                run.target[k] = ZVU_Target(self->busOut);
+                                                run.oneTarget = k == 0 || (run.oneTarget && run.target[k] == run.target[0]);
+                                            }),
+                 count);
 }
 
-ZVU_SUMS_TARGET void LineOutRunCompute(ZorvUnit* const* units) {
-    AddLineOutRun(CurrentRun<LineOutRunState>(units, [](LineOutRunState& run, int k) {
-        auto* self = reinterpret_cast<LineOutUnit*>(run.units[k]);
-        run.input[k][0] = ZVU_Block(self->input[0]);
-        run.input[k][1] = ZVU_Block(self->input[1]);
-    }));
+ZVU_SUMS_TARGET void LineOutRun(ZorvUnit* const* units) {
+    const int count = units[0]->zvu_BatchSize;
+    AddLineOutRun(CurrentRun<LineOutRunState>(units, count,
+                                              [](LineOutRunState& run, int k, ZorvUnit* unit) {
+                                                  auto* self = reinterpret_cast<LineOutUnit*>(unit);
+                                                  run.input[k][0] = ZVU_Block(self->input[0]);
+                                                  run.input[k][1] = ZVU_Block(self->input[1]);
+                                              }),
+                  count);
 }
 
-// Plans the unit at n as the leader of a run longer than a pair of batches
-// when as many follow and a lane state is free, and computes it; otherwise
-// plans and computes as a batch.
-template <int W, typename Run, typename Batch>
-ZorvNode* PlanRun(ZorvNode* n, ZorvNode* head, ZorvComputeFunction single, void (*runCompute)(ZorvUnit* const*),
-                  Batch batch) {
-    static_assert(sizeof(Run) <= ZVU_LANE_STATE_BYTES);
-    ZorvUnit* units[kLongestRun];
-    const int found = ZVU_PlanBatch<kLongestRun>(n, head, single, ReadsNoneOfThem, units);
-    if (found <= 2 * W) return batch(n, head);
-    units[0]->zvu_LaneState = nullptr;  // one of an older plan is free again
-    ZVU_LaneState* state = ZVU_LaneStateOf(units[0]);
-    if (state == nullptr) return batch(n, head);
-    ZVU_LeadBatch(units, found, 1, runCompute, state);  // the run lists its units in its lane state
-    Run& run = *reinterpret_cast<Run*>(state->lanes);
-    run.count = found;
-    for (int k = 0; k < found; ++k) run.units[k] = units[k];
-    state->epoch = 0;  // its blocks and sums are gathered at its first compute
-    runCompute(units[0]->zvu_Batch);
-    return n->next;
-}
-
-// Batches: as many as the path's oscillators and filters have lanes, or
-// twice as many (as they compute pairs of vectors), so that the sums of
-// voices listed one after another, passing by the units their batches
-// computed, make whole batches too; runs: more than that.
+// Batches as wide as the path's oscillators and filters, or twice as wide
+// (as those compute pairs of vectors), and runs longer than that.
 template <int W>
-ZorvNode* WriterRun(ZorvNode* n, ZorvNode* head) {
-    const ZorvComputeFunction single = gZorvBack.laneKinds[ZVU_LANE_BUS_WRITER].single;
-    return PlanRun<W, WriterRunState>(n, head, single, WriterRunCompute, [single](ZorvNode* m, ZorvNode* h) {
-        return ZVU_RunBatchOrPair<W>(m, h, single, ReadsNoneOfThem, WriterBatch<W>, WriterBatch<2 * W>);
-    });
+ZVU_LaneKind WriterKind() {
+    ZVU_LaneKind kind = ZVU_BatchKind<W>(nullptr, nullptr, WriterBatch<W>, WriterBatch<2 * W>);
+    kind.runs = WriterRun;
+    return kind;
 }
 template <int W>
-ZorvNode* LineOutRun(ZorvNode* n, ZorvNode* head) {
-    const ZorvComputeFunction single = gZorvBack.laneKinds[ZVU_LANE_LINE_OUT].single;
-    return PlanRun<W, LineOutRunState>(n, head, single, LineOutRunCompute, [single](ZorvNode* m, ZorvNode* h) {
-        return ZVU_RunBatchOrPair<W>(m, h, single, ReadsNoneOfThem, LineOutBatch<W>, LineOutBatch<2 * W>);
-    });
+ZVU_LaneKind LineOutKind() {
+    ZVU_LaneKind kind = ZVU_BatchKind<W>(nullptr, nullptr, LineOutBatch<W>, LineOutBatch<2 * W>);
+    kind.runs = LineOutRun;
+    return kind;
 }
 
 }  // namespace
 
 // The scalar and baseline paths keep every compute one unit at a time.
 ZVU_LaneKind ZVU_BusWriterBatchesFor(ZVU_SimdPath path, ZorvComputeFunction single) {
-    return ZVU_LanesOnVectorPaths(path, single, &WriterRun<4>, &WriterRun<8>);
+    return ZVU_LanesOnVectorPaths(path, single, &WriterKind<4>, &WriterKind<8>);
 }
 
 ZVU_LaneKind ZVU_LineOutBatchesFor(ZVU_SimdPath path, ZorvComputeFunction single) {
-    return ZVU_LanesOnVectorPaths(path, single, &LineOutRun<4>, &LineOutRun<8>);
+    return ZVU_LanesOnVectorPaths(path, single, &LineOutKind<4>, &LineOutKind<8>);
 }

@@ -23,15 +23,15 @@ ZVU_SineKernelDoubles ZVU_SineKernelDoublesFor(ZVU_SimdPath path);
 ZorvComputeFunction ZVU_WaveSineComputeFor(ZVU_SimdPath path);
 
 // The lane kind of a compute that has batches on the AVX2 and AVX-512 paths
-// only: `avx2` or `avx512` computes them, the other paths none.
-inline ZVU_LaneKind ZVU_LanesOnVectorPaths(ZVU_SimdPath path, ZorvComputeFunction single,
-                                           ZorvNode* (*avx2)(ZorvNode*, ZorvNode*),
-                                           ZorvNode* (*avx512)(ZorvNode*, ZorvNode*)) {
-    switch (path) {
-    case ZVU_SIMD_AVX2: return ZVU_LaneKind{single, avx2};
-    case ZVU_SIMD_AVX512: return ZVU_LaneKind{single, avx512};
-    default: return ZVU_LaneKind{single, nullptr};
-    }
+// only: `avx2` or `avx512` describes them (units/batches.h, ZVU_BatchKind),
+// the other paths have none. Its units are recognised by `single`.
+inline ZVU_LaneKind ZVU_LanesOnVectorPaths(ZVU_SimdPath path, ZorvComputeFunction single, ZVU_LaneKind (*avx2)(),
+                                           ZVU_LaneKind (*avx512)()) {
+    ZVU_LaneKind kind{single, 0, nullptr, nullptr, nullptr};
+    if (path == ZVU_SIMD_AVX2) kind = avx2();
+    if (path == ZVU_SIMD_AVX512) kind = avx512();
+    kind.single = single;
+    return kind;
 }
 
 // The sine oscillator's lanes for the path, recognised by its compute.

@@ -4,6 +4,7 @@
 #include "core/callframe.h"
 #include "core/things.h"
 #include "host/host.h"
+#include "ugens/sharing.h"
 #include "units/unit.h"
 #include "zorv.h"
 
@@ -25,6 +26,7 @@ extern "C" int32_t Zorv_CreateUnit(int32_t typeId, int32_t rate, int32_t param) 
     unit->zvu_Priority = 1;
     unit->zvu_Class = cls;
     unit->zvu_Compute = cls->zvc_Compute;
+    unit->zvu_Sharing = ZVU_KindSharing(cls->zvc_TypeId);
     ZVU_InitPorts(unit);
     ZVU_ApplyDefaults(unit, ZV_APPLY_AT_CREATE);
     if (cls->zvc_Init != nullptr) {

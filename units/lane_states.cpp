@@ -39,3 +39,8 @@ ZVU_LaneState* ZVU_LaneStateOf(ZorvUnit* leader) {
     leader->zvu_LaneState = state;
     return state;
 }
+
+bool ZVU_LaneStateFree() {
+    const ZVU_LaneStatePool& pool = gZorvBack.laneStates;
+    return pool.states != nullptr && (pool.generation != gZorvProcess.passGeneration || pool.used < pool.count);
+}

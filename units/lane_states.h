@@ -49,6 +49,9 @@ inline void ZVU_NewLaneEpoch() { gZorvProcess.laneEpoch += 1; }
 // from the pool at first use; none when the pool has run out.
 ZVU_LaneState* ZVU_LaneStateOf(ZorvUnit* leader);
 
+// Back: whether a state is left for a batch of this pass's plan.
+bool ZVU_LaneStateFree();
+
 // Back: what the batch kept at an earlier block, or none.
 template <typename Kept>
 inline Kept* ZVU_KeptLanes(const ZorvUnit* leader) {

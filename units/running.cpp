@@ -4,6 +4,7 @@
 #include "back/back.h"
 #include "core/atomic.h"
 #include "units/batches.h"
+#include "units/lane_states.h"
 #include "units/unit.h"
 #include "zorv.h"
 
@@ -54,10 +55,16 @@ void ZVU_HoldOutputs(ZorvUnit* unit) {
 }
 
 void ZVU_ComputeCircuit(ZorvUnit* circuit) {
+    // A run list's plan computes a running circuit's members itself; this
+    // computes them one by one in member order, where a list is computed in
+    // list order or a circuit is computed outside its list. What batches
+    // keep may then be out of date: they gather again.
+    ZVU_NewLaneEpoch();
     ZorvNode* members = &reinterpret_cast<ZorvCircuit*>(circuit)->zvu_Members;
-    // A circuit may compute outside a pass of its run list too. Inside one,
-    // a newer generation is safe: no batch reaches over a circuit, so every
-    // member planned before it has been passed by.
-    ZVU_BeginPass();
-    for (ZorvNode* n = members->next; n != members;) n = ZVU_ComputeNext(n, members);
+    for (ZorvNode* n = members->next; n != members;) {
+        ZorvNode* next = n->next;
+        ZorvUnit* member = ZVU_FromLink(n);
+        member->zvu_Compute(member);
+        n = next;
+    }
 }

@@ -27,19 +27,26 @@ using ZorvComputeFunction = void (*)(ZorvUnit* unit);
 
 constexpr int ZORV_BLOCK = 8;  // frames per block; a tick has 8 blocks
 
-// A kind with a lane compute, recognised by its units' compute function
+// A batch compute: the units of one batch, in list order, one per lane
 // (units/batches.h).
+using ZVU_BatchCompute = void (*)(ZorvUnit* const* units);
+
+// A kind with lane computes on the chosen path, as the planner reads it
+// (units/planner.h): its units are recognised by their compute function.
 struct ZVU_LaneKind {
-    ZorvComputeFunction single;
-    // Plans the unit at n (leading a batch, or alone when no batch can be
-    // made), computes it and returns the node to go on with; head ends the
-    // ring. Later passes under the same plan call the leader's
-    // zvu_BatchCompute instead.
-    ZorvNode* (*run)(ZorvNode* n, ZorvNode* head);
+    ZorvComputeFunction single;  // a unit alone
+    uint8_t width;               // W: units of one vector of lanes; 0: no lanes on this path
+    ZVU_BatchCompute lanes;      // W units
+    ZVU_BatchCompute pairs;      // 2W units, two vectors side by side; or none
+    // More than 2W units, up to ZVU_LONGEST_RUN, their number in the
+    // leader's zvu_BatchSize and a lane state (units/lane_states.h) always
+    // given to the leader; or none.
+    ZVU_BatchCompute runs;
 };
 
 constexpr int ZVU_LANE_KINDS = 7;
-constexpr int ZVU_MAX_LANES = 16;  // units in a batch at most
+constexpr int ZVU_MAX_LANES = 16;  // units in a batch of lanes (a pair) at most
+constexpr int ZVU_LONGEST_RUN = 60;  // units in a run at most
 constexpr int ZVU_LANE_SINE = 0;
 constexpr int ZVU_LANE_SAWTOOTH = 1;
 constexpr int ZVU_LANE_BIQUAD = 2;
@@ -47,6 +54,19 @@ constexpr int ZVU_LANE_STATE_VARIABLE = 3;
 constexpr int ZVU_LANE_BUS_WRITER = 4;
 constexpr int ZVU_LANE_LINE_OUT = 5;
 constexpr int ZVU_LANE_BAND_SAWTOOTH = 6;
+
+// What a kind's compute touches besides its own record (with any buffer the
+// record owns), its input blocks, its bus parts and data nobody writes while
+// units compute (tables, the line input): the planner keeps two units'
+// order where both touch the same (units/planner.h). The kinds' table is in
+// ugens/sharing.cpp; a kind not in it may touch anything.
+enum : uint8_t {
+    ZVU_SHARES_ANYTHING = 0,    // unknown: keeps its place against every unit
+    ZVU_SHARES_NOTHING = 1,     // nothing beyond what its ports say
+    ZVU_SHARES_MIX = 2,         // adds into the stereo mix
+    ZVU_SHARES_RANDOM = 3,      // steps the shared random generator
+    ZVU_SHARES_QUEUED_DATA = 4, // steps a data queue over samples or envelopes others may read or write
+};
 
 // Port kinds (one flag per port); lookups name the kinds they accept as a mask.
 enum : uint8_t {
@@ -184,18 +204,10 @@ struct ZorvUnit {
     uint8_t zvu_Running;            // ZVU_STOPPED or ZVU_RUNNING
     uint8_t zvu_Flags;              // ZVU_FLAG_STOP_REQUESTED
     uint8_t zvu_Claim;              // ZVU_CLAIM_...; changed atomically by both sides
+    uint8_t zvu_Sharing;            // what its compute touches besides its own record (ugens/sharing.h)
     uint8_t zvu_BatchRole;          // back: ZVU_BATCH_... in the plan of zvu_PlanGeneration
     uint8_t zvu_BatchSize;          // back: the units of the batch it leads
     uint64_t zvu_PlanGeneration;    // back: the batch plan its role belongs to (0: none)
-    // back, in that plan: the node to go on with after it (its successor, or
-    // the first that is no member of a batch computed already), and for a
-    // leader the compute of its batch (given zvu_Batch)
-    ZorvNode* zvu_PlanSkip;
-    void (*zvu_BatchCompute)(ZorvUnit* const* units);
-    // back: the units of the batch it leads, itself first (read at once
-    // rather than one member after another; a run of sums, longer, lists
-    // them in its lane state)
-    ZorvUnit* zvu_Batch[ZVU_MAX_LANES];
     // back: what the batch it leads keeps from block to block
     // (units/lane_states.h), or none yet
     ZVU_LaneState* zvu_LaneState;

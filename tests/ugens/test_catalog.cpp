@@ -17,6 +17,7 @@
 #include "core/front.h"
 #include "tests/support/engine.h"
 #include "tests/support/units.h"
+#include "ugens/sharing.h"
 #include "units/unit.h"
 #include "zorv.h"
 
@@ -314,6 +315,23 @@ TEST_F(CatalogTest, RegistryHoldsEveryKindOnceInItsFixedOrder) {
         if (unique.count(typeId) != 0) expectedOfRegistered.push_back(typeId);
     }
     EXPECT_EQ(registered, expectedOfRegistered) << "the registered kinds are out of order";
+}
+
+// What the planner knows of each kind: an entry for every registered kind,
+// which its units carry from creation.
+TEST_F(CatalogTest, EveryKindSaysWhatItSharesAndItsUnitsCarryIt) {
+    std::set<uint32_t> named;
+    for (const ZorvKindSharing& entry : ZorvKindSharingTable()) {
+        EXPECT_TRUE(named.insert(entry.typeId).second) << KindName(entry.typeId);
+        EXPECT_NE(entry.sharing, ZVU_SHARES_ANYTHING) << KindName(entry.typeId);
+    }
+    std::set<uint32_t> registered;
+    for (const ZorvUnitClass* cls : RegisteredClasses()) registered.insert(cls->zvc_TypeId);
+    EXPECT_EQ(named, registered);
+    const int32_t out = Create(ZORV_UNIT_LINE_OUT);
+    const int32_t noise = Create(ZORV_UNIT_NOISE_WHITE);
+    EXPECT_EQ(UnitOf(out)->zvu_Sharing, ZVU_SHARES_MIX);
+    EXPECT_EQ(UnitOf(noise)->zvu_Sharing, ZVU_SHARES_RANDOM);
 }
 
 // ---- Port tables -------------------------------------------------------------------------
