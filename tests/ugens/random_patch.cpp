@@ -677,7 +677,7 @@ private:
             if (table >= 0) UseTable(table);
         } else if (what < 97) {
             SetSignalType(unit);
-        } else if (circuitsOfCircuits_ < 2) {  // a stopped circuit's units' circuit
+        } else if (circuitsOfCircuits_ < 2) {  // an outer circuit round one never started
             std::vector<int> stopped;
             for (size_t u = 0; u < units_.size(); ++u) {
                 if (units_[u].cls == nullptr && !units_[u].started && !units_[u].member && !units_[u].deleted) {
