@@ -1,9 +1,11 @@
-// A call that cannot post to the back changes nothing. With the engine
-// started in non-real-time mode, 1024 posts since the last tick fill the
-// FIFO, and only a tick, which needs the host mutex the posting call holds,
-// can drain it: every call that posts then fails with -80 and leaves tokens,
-// references, pools and allocations as they were, so the same call succeeds
-// after a tick and the final stop finds nothing left.
+// A call that cannot post to the back changes nothing. 1024 posts since the
+// last tick fill the FIFO; while the real-time stream stalls (made up here:
+// ticks "run" elsewhere and the wait for room gives up) every call that
+// posts fails with -80 and leaves tokens, references, pools and allocations
+// as they were, so the same call succeeds once the stall is over and the
+// final stop finds nothing left. (tests/realtime has the stall of a real
+// server.) Started in non-real-time mode, without the stall, the posting
+// call drains the full FIFO itself and succeeds.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include "core/front.h"
 #include "core/ringlist.h"
 #include "core/things.h"
+#include "tests/support/engine.h"
 #include "zorv.h"
 
 namespace {
@@ -112,21 +115,22 @@ std::vector<Call> Calls() {
     };
 }
 
-TEST(FailedPost, ChangesNothingAndTheSameCallSucceedsAfterATick) {
+TEST(FailedPost, ChangesNothingAndTheSameCallSucceedsAfterTheStall) {
     for (const Call& c : Calls()) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(Zorv_StartEngine(ZORV_START_NON_REAL_TIME, 44100.0), 0);
         const Patch patch = Build();
         FillFifo(patch);
         const State full = Take(patch);
-
-        EXPECT_EQ(c.call(patch), ZORV_ERR_HOST_MUTEX);
-        EXPECT_EQ(Take(patch), full);
-        EXPECT_EQ(c.call(patch), ZORV_ERR_HOST_MUTEX) << "a second failure also changes nothing";
-        EXPECT_EQ(Take(patch), full);
-
-        ASSERT_EQ(Zorv_SleepForTicks(1), 0);  // takes the 1024 posts in
-        EXPECT_EQ(c.call(patch), 0);
+        {
+            zorv_test::StalledStream stall;
+            EXPECT_EQ(c.call(patch), ZORV_ERR_HOST_MUTEX);
+            EXPECT_EQ(Take(patch), full);
+            EXPECT_EQ(c.call(patch), ZORV_ERR_HOST_MUTEX) << "a second failure also changes nothing";
+            EXPECT_EQ(Take(patch), full);
+        }
+        EXPECT_EQ(c.call(patch), 0) << "drains the FIFO itself";
+        ASSERT_EQ(Zorv_SleepForTicks(1), 0);
         EXPECT_EQ(Zorv_StopEngine(), 0) << "allocations left";
         EXPECT_EQ(gZorvFront.zvf_ThingCount, 0);
     }
@@ -139,7 +143,10 @@ TEST(FailedPost, AFailedDeleteKeepsTheTokenAndAReleaseCanFollow) {
     const Patch patch = Build();
     FillFifo(patch);
     const int32_t things = gZorvFront.zvf_ThingCount;
-    ASSERT_EQ(Zorv_Delete(patch.sample), ZORV_ERR_HOST_MUTEX);
+    {
+        zorv_test::StalledStream stall;
+        ASSERT_EQ(Zorv_Delete(patch.sample), ZORV_ERR_HOST_MUTEX);
+    }
     ZorvThing* sample = ZorvF_FindThing(patch.sample);
     ASSERT_NE(sample, nullptr);
     EXPECT_EQ(sample->zvt_Token, patch.sample);
