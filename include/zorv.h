@@ -15,9 +15,10 @@
  * thread is inside it (a non-real-time wait or a render holds it for every
  * tick it computes, and in real time a post to a full command queue waits
  * there for the stream's ticks, at most until the stall bound of
- * ZORV_ERR_STREAM_STOPPED, then fails with -80), and they may allocate. They read "Any thread; not from inside the
- * audio callback". Calls that take no lock, wait for nothing and allocate
- * nothing read "Any thread, also the audio callback": a real-time thread,
+ * ZORV_ERR_STREAM_STOPPED, then fails with -80), and they may allocate.
+ * They read "Any thread; not from inside the audio callback". Calls that
+ * take no lock, wait for nothing and allocate nothing read "Any thread, also
+ * the audio callback": a real-time thread,
  * the engine's stream callback or a program's own audio thread, may make
  * them. The life-cycle calls have rules of their own: Zorv_Initialize and
  * Zorv_Start count without the lock, so a program makes its life-cycle calls
