@@ -70,7 +70,6 @@ void ZVHost_WatchFrom(ZorvHost* host, double rate) {
     const double ticks = std::ceil(kStallTicks * ZORV_FRAMES_PER_TICK * 1000.0 / rate);
     host->zvh_StallMilliseconds =
         ticks > kStallFloorMilliseconds ? static_cast<int32_t>(std::min(ticks, 1.0e9)) : kStallFloorMilliseconds;
-    host->zvh_LossSeen.store(0, std::memory_order_relaxed);
     host->zvh_Progress.store(Progress(ZorvA_Load(gZorvFront.zvf_TickCount), NowMilliseconds()),
                              std::memory_order_release);
 }
@@ -80,11 +79,8 @@ int32_t ZVHost_StreamOpen() { return ZVHost_IsRunning() != 0 && ZorvA_Load(Host(
 int32_t ZVHost_CheckStream() {
     ZorvHost* host = Host();
     if (host == nullptr || !ZVHost_StreamOpen()) return 0;
-    if (ZVHost_StreamEnded() != 0 || MillisecondsWithoutTick(host) >= host->zvh_StallMilliseconds) {
-        host->zvh_LossSeen.store(1, std::memory_order_relaxed);
-        return ZORV_ERR_STREAM_STOPPED;
-    }
-    return 0;
+    const bool lost = ZVHost_StreamEnded() != 0 || MillisecondsWithoutTick(host) >= host->zvh_StallMilliseconds;
+    return lost ? ZORV_ERR_STREAM_STOPPED : 0;
 }
 
 int32_t ZVHost_SleepUntilTick(int32_t tick) {

@@ -34,7 +34,6 @@ int32_t ZVHost_Initialize() {
     new (&host->zvh_Mutex) std::mutex();
     new (&host->zvh_UsageReaders) std::atomic<int32_t>(0);
     new (&host->zvh_Progress) std::atomic<uint64_t>(0);
-    new (&host->zvh_LossSeen) std::atomic<int32_t>(0);
     host->zvh_Held = 0;
     ZorvA_Store(gZorvHost, host);
     ZorvF_SetRoomWait({&TicksRun, &ZVHost_WaitForRoom});  // a post to a full FIFO waits for the ticks

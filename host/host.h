@@ -26,9 +26,6 @@ struct ZorvHost {
     // How long the stream may compute no tick before it counts as stalled:
     // the longer of a second and 100 ticks' time at the frame rate.
     int32_t zvh_StallMilliseconds;
-    // 1 once a wait or a check found the stream stopped or stalled; the
-    // audio library is then kept initialised at the stop (see stream.cpp).
-    std::atomic<int32_t> zvh_LossSeen;
 };
 
 // None before the first Zorv_Initialize and after the final Zorv_Terminate

@@ -25,7 +25,8 @@
 // blocks in it while the server is frozen, and for minutes after a JACK
 // server died. A stream the library reports ended is not closed at all, and
 // one whose close does not finish in time is left to finish on its own; its
-// later callbacks, if any, only write silence. After a loss the library is
+// later callbacks, if any, only write silence. After a loss (the stream
+// ended, is stalled at the stop, or would not close in time) the library is
 // kept initialised for the rest of the process: terminating it would close
 // its client of the lost JACK server, which the library treats as a fatal
 // error. A later start then opens its stream on the kept library: a lost
@@ -342,7 +343,9 @@ int32_t ZVHost_Stop() {
     std::optional<ZVHostQuiet> quiet;  // only where the audio library has work to do
     if (ZorvA_Load(host->zvh_Stream) != nullptr || gLibrary == Library::kOpen) quiet.emplace();
     if (auto* stream = static_cast<PaStream*>(ZorvA_Load(host->zvh_Stream))) {
-        const bool lost = ZVHost_CheckStream() != 0 || host->zvh_LossSeen.load(std::memory_order_relaxed) != 0;
+        // Lost now: ended, or stalled. A stall that has passed leaves the
+        // server alive, and the library can be terminated as usual.
+        const bool lost = ZVHost_CheckStream() != 0;
         const bool ended = ZVHost_StreamEnded() != 0;
         CloseGate();  // from here on no callback of this stream computes
         ZorvA_Store(host->zvh_Stream, static_cast<void*>(nullptr));  // new queries see no stream
