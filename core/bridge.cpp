@@ -9,9 +9,6 @@
 #include "zorv.h"
 
 namespace {
-// How long a post waits for a running stream to make room in a full FIFO.
-constexpr int32_t kMaxTicksToWait = 1024;
-
 int32_t IndexMask(const ZorvFifo* fifo) { return 2 * fifo->size - 1; }
 
 int32_t Used(ZorvFifo* fifo) {
@@ -158,18 +155,10 @@ int32_t ZorvF_MakeRoomToPost() {
     ZorvFifo* fifo = &gZorvFront.zvf_Fifo;
     if (!ZorvS_FifoIsFull(fifo)) return 0;
     if (TicksRun()) {
-        // In real time the ticks drain the FIFO. One tick is not always
-        // enough: the tick in progress may have drained before the FIFO
-        // filled up, so wait tick by tick until there is room. In
-        // non-real-time mode the wait needs the host mutex this caller
-        // holds, and fails at once with -80.
-        for (int32_t waited = 0; ZorvS_FifoIsFull(fifo) && waited < kMaxTicksToWait; ++waited) {
-            const int32_t result = gZorvFront.zvf_RoomWait.waitOneTick();
-            if (result < 0) return result;
-        }
-    } else {
-        ZorvS_DrainFifo();  // no tick will run: drain it here
+        const int32_t result = gZorvFront.zvf_RoomWait.waitForRoom();
+        if (result < 0) return result;
     }
+    if (ZorvS_FifoIsFull(fifo) && !TicksRun()) ZorvS_DrainFifo();  // no tick will run: drain it here
     return ZorvS_FifoIsFull(fifo) ? ZORV_ERR_FIFO_FULL : 0;
 }
 

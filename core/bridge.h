@@ -121,11 +121,14 @@ void ZorvF_SetMessageHandler(int32_t kind, ZorvMessageHandler handler);
 void ZorvF_SetReturnHandler(int32_t kind, ZorvReturnHandler handler);
 
 // ---- Waiting for room -----------------------------------------------------------
-// When a post meets a full FIFO the bridge asks whether ticks are being
-// computed (ticksRun, nonzero when so) and if they are, waits for them tick
-// by tick (waitOneTick: 0, or a negative error that ends the post). The host
-// installs both at its creation and removes them at its end; without them,
-// or while no tick runs, the poster drains the FIFO in its own thread.
+// When a post meets a full FIFO the bridge asks whether another thread's
+// ticks drain it (ticksRun, nonzero while a real-time stream runs) and if
+// so waits for them (waitForRoom: 0, or a negative error that ends the
+// post; the host bounds the wait). Otherwise no tick can run meanwhile: the
+// engine is not started, or it computes its ticks only in the thread of a
+// caller inside the host mutex, which this poster holds. The poster then
+// drains the FIFO into the scheduler itself. The host installs both at its
+// creation and removes them at its end; without them the poster drains.
 // Front, inside the host's creation and end.
 void ZorvF_SetRoomWait(ZorvRoomWait wait);
 

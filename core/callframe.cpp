@@ -3,6 +3,7 @@
 
 #include "core/bridge.h"
 #include "core/front.h"
+#include "core/things.h"
 #include "host/host.h"
 #include "zorv.h"
 
@@ -20,7 +21,11 @@ ZorvCallFrame::ZorvCallFrame(NoCollect) : status_(0) {
 ZorvCallFrame::ZorvCallFrame() : ZorvCallFrame(NoCollect{}) {
     if (!locked_) return;
     status_ = ZorvF_DrainReturnList();
-    if (status_ != 0) leave();
+    if (status_ != 0) {
+        leave();
+        return;
+    }
+    ZorvF_RetirePending();  // records a stalled stream kept from retiring
 }
 
 void ZorvCallFrame::leave() {

@@ -49,6 +49,7 @@ constexpr ZorvMessage kMessages[] = {
     {-66, "ChannelsPerFrame mismatch."},
     {-65, "Synthesis Engine NOT started."},
     {-64, "Circuit cannot have zero subunits."},
+    {-63, "Audio stream stopped."},
     {0, "No error."},
     {100, "Port already connected."},
 };

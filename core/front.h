@@ -55,7 +55,7 @@ using ZorvReturnHandler = int32_t (*)(ZorvNode* record);
 // The host's "wait for room" step of a post to a full FIFO (core/bridge.h).
 struct ZorvRoomWait {
     int32_t (*ticksRun)();
-    int32_t (*waitOneTick)();
+    int32_t (*waitForRoom)();
 };
 
 struct ZorvThing;
@@ -93,6 +93,10 @@ struct ZorvFront {
     // Front only. Set once the back is torn down at the final termination:
     // freed things are then freed at once instead of retired.
     bool zvf_BackGone;
+    // Front only: freed things whose retirement could not be posted (the
+    // stream stalled with the FIFO full), linked through their zvt_Link and
+    // posted by a later call (core/things.h).
+    ZorvNode zvf_Retiring;
 };
 
 // Cleared at the first Zorv_Initialize; core/process.h has the reset rules

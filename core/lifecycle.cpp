@@ -35,6 +35,7 @@ void ClearFront() {
     std::memcpy(&gZorvFront.zvf_UsageLimit, &kUsageLimitBits, sizeof(float));
     ZorvL_Init(&gZorvFront.zvf_FreeSegments);
     ZorvL_Init(&gZorvFront.zvf_FreeCommands);
+    ZorvL_Init(&gZorvFront.zvf_Retiring);
     for (float& value : gZorvBack.scratchBlock) value = 0.0f;
 }
 
@@ -49,6 +50,7 @@ void DeleteEveryThing() {
 // runs any more, so freed things are freed at once instead of retired.
 void ReleaseEveryReturned() {
     ZorvF_SetBackGone(true);
+    ZorvF_RetirePending();  // frees what waited to be retired
     while (ZorvF_DrainReturnList() != 0) {
     }
     ZorvNode* last = ZorvA_Load(gZorvFront.zvf_Returns.head);
@@ -123,6 +125,10 @@ extern "C" int32_t Zorv_Stop(void) {
         gZorvFront.zvf_StartCount = 0;
         frame.leave();
         ZVHost_Stop();
+        // No callback reaches the back any more: what waited to be retired
+        // goes to the back's FIFO now, drained by the next post or the end.
+        ZorvCallFrame after(ZorvCallFrame::NoCollect{});
+        if (after.entered()) ZorvF_RetirePending();
     } else if (gZorvFront.zvf_StartCount > 1) {
         gZorvFront.zvf_StartCount -= 1;
     }

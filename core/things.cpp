@@ -109,13 +109,25 @@ void ZorvF_RegisterThingReturns() {
 void ZorvF_SetBackGone(bool gone) { gZorvFront.zvf_BackGone = gone; }
 
 void ZorvF_RetireThing(ZorvThing* thing) {
-    if (gZorvFront.zvf_BackGone) {
-        ZorvF_FreeRetired(thing);
-        return;
+    ZorvL_InsertBefore(&gZorvFront.zvf_Retiring, &thing->zvt_Link);
+    ZorvF_RetirePending();
+}
+
+int32_t ZorvF_RetirePending() {
+    ZorvNode* waiting = &gZorvFront.zvf_Retiring;
+    int32_t retired = 0;
+    while (!ZorvL_IsEmpty(waiting)) {
+        auto* thing = reinterpret_cast<ZorvThing*>(waiting->next);
+        if (!gZorvFront.zvf_BackGone && ZorvF_MakeRoomToPost() != 0) break;  // it waits for a later call
+        ZorvL_Remove(&thing->zvt_Link);
+        if (gZorvFront.zvf_BackGone) {
+            ZorvF_FreeRetired(thing);
+        } else {
+            ZorvF_PostToBack(ZORV_MSG_RETIRE, thing);  // the room is there
+        }
+        ++retired;
     }
-    // A post fails only when no tick can run meanwhile (the engine is not
-    // computing, or this caller is the one that would compute): free at once.
-    if (ZorvF_PostToBack(ZORV_MSG_RETIRE, thing) != 0) ZorvF_FreeRetired(thing);
+    return retired;
 }
 
 void ZorvF_FreeRetired(ZorvThing* thing) {

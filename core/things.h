@@ -71,7 +71,12 @@ void ZorvF_RegisterThingReturns();
 // connections were switched away. Its memory goes to the back first and is
 // freed when the back returns it: by then every tick that could have loaded
 // such a pointer has finished, and later ticks see the switched pointers.
+// When the retirement cannot be posted (in real time the stream stalled
+// with the FIFO full) the back may still reach the record: it waits on a
+// front list, and every later call frame posts what waits there, in order,
+// until a post fails. After the final teardown's back is gone they are freed.
 void ZorvF_RetireThing(ZorvThing* thing);
+int32_t ZorvF_RetirePending();
 void ZorvF_FreeRetired(ZorvThing* thing);
 // At the final teardown no back runs any more: retiring frees at once.
 void ZorvF_SetBackGone(bool gone);

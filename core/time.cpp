@@ -88,7 +88,8 @@ extern "C" int32_t Zorv_SleepForTicks(int32_t ticks) {
 
 extern "C" int32_t Zorv_CheckEngineErrors(void) {
     ZorvCallFrame frame;
-    return frame.status();
+    if (!frame.entered()) return frame.status();
+    return ZVHost_CheckStream();  // a lost stream, for as long as it is lost
 }
 
 extern "C" int32_t Zorv_Debug(int32_t selector, int32_t /*argument: unused*/) {

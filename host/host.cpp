@@ -12,8 +12,8 @@
 ZorvHost* gZorvHost = nullptr;
 
 namespace {
-int32_t TicksRun() { return ZVHost_IsRunning(); }
-int32_t WaitOneTick() { return Zorv_SleepForTicks(1); }
+// Only a real-time stream's ticks drain the FIFO in another thread.
+int32_t TicksRun() { return ZVHost_StreamOpen(); }
 
 // A distinct non-zero number for every live thread.
 uintptr_t ThisThread() {
@@ -33,9 +33,10 @@ int32_t ZVHost_Initialize() {
     }
     new (&host->zvh_Mutex) std::mutex();
     new (&host->zvh_UsageReaders) std::atomic<int32_t>(0);
+    new (&host->zvh_Progress) std::atomic<uint64_t>(0);
     host->zvh_Held = 0;
     ZorvA_Store(gZorvHost, host);
-    ZorvF_SetRoomWait({&TicksRun, &WaitOneTick});  // a post to a full FIFO waits for the ticks
+    ZorvF_SetRoomWait({&TicksRun, &ZVHost_WaitForRoom});  // a post to a full FIFO waits for the ticks
     return 0;
 }
 

@@ -16,14 +16,33 @@
 // JACK server answers (a native client reaches the graph in a period or two,
 // where ALSA's jack plugin adds tens of milliseconds), otherwise the
 // library's default host API.
+//
+// Losing the stream. Each stream has a gate: its callbacks compute only
+// while the gate is open, and a stop closes it first and waits for the
+// callback in progress, so after that no callback of that stream touches
+// the engine, whatever the library does next. The close itself runs in a
+// thread of its own and is waited for up to the stall bound: the library
+// blocks in it while the server is frozen, and for minutes after a JACK
+// server died. A stream the library reports ended is not closed at all, and
+// one whose close does not finish in time is left to finish on its own; its
+// later callbacks, if any, only write silence. After a loss (the stream
+// ended, is stalled at the stop, or would not close in time) the library is
+// kept initialised for the rest of the process: terminating it would close
+// its client of the lost JACK server, which the library treats as a fatal
+// error. A later start then opens its stream on the kept library: a lost
+// JACK client of the library cannot open again, so that start takes the next
+// device pair (ALSA's default).
 #include <portaudio.h>
 #include <strings.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -37,7 +56,23 @@
 namespace {
 constexpr unsigned long kFramesPerBuffer = 512;
 constexpr int kMinimumBuffers = 2;
-constexpr double kSliceMilliseconds = 20.0;
+
+// The audio library's state in this process; it outlives the host record.
+enum class Library { kClosed, kOpen, kKept };
+Library gLibrary = Library::kClosed;  // front: start and stop only
+
+// The gate of the callbacks: the id of the stream whose callbacks compute
+// (0: none), the number of callbacks inside the gate's check, and the id of
+// a stream the library reported finished. Ids count up from 1 per stream.
+std::atomic<uint32_t> gLiveStream{0};
+std::atomic<int32_t> gInCallback{0};
+std::atomic<uint32_t> gFinishedStream{0};
+uint32_t gLastStream = 0;  // front: start only
+
+// A stream's id and whether it has output channels, as the callback's user data.
+void* UserData(uint32_t id, bool output) { return reinterpret_cast<void*>(static_cast<uintptr_t>(id) << 1 | output); }
+uint32_t IdOf(void* user) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(user) >> 1); }
+bool HasOutput(void* user) { return (reinterpret_cast<uintptr_t>(user) & 1u) != 0; }
 
 void SetRunning(ZorvHost* host, bool running) {
     const int32_t flags = ZorvA_Load(host->zvh_Flags);
@@ -56,9 +91,67 @@ int32_t FailStart() {
     return ZORV_ERR_HOST_INIT;
 }
 
+// Back. The count is raised before the gate is read, and the stop closes
+// the gate before it reads the count (both sequentially consistent): either
+// this callback sees the gate closed, or the stop sees it inside and waits.
 int StreamCallback(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time,
-                   PaStreamCallbackFlags /*status*/, void* host) {
-    return ZVHost_Callback(input, output, frames, time != nullptr ? time->outputBufferDacTime : 0.0, host);
+                   PaStreamCallbackFlags /*status*/, void* user) {
+    gInCallback.fetch_add(1, std::memory_order_seq_cst);
+    if (gLiveStream.load(std::memory_order_seq_cst) == IdOf(user)) {
+        ZVHost_Callback(input, output, frames, time != nullptr ? time->outputBufferDacTime : 0.0, nullptr);
+    } else if (output != nullptr && HasOutput(user)) {
+        std::memset(output, 0, frames * 2 * sizeof(int16_t));  // a stream given up: silence
+    }
+    gInCallback.fetch_sub(1, std::memory_order_seq_cst);
+    return paContinue;
+}
+
+// The library's thread, when a stream ends (the library stopped it).
+void StreamFinished(void* user) { gFinishedStream.store(IdOf(user), std::memory_order_release); }
+
+// Closes the gate and waits for the callback in progress, which never waits
+// for anything and so ends within its ticks' compute.
+void CloseGate() {
+    gLiveStream.store(0, std::memory_order_seq_cst);
+    while (gInCallback.load(std::memory_order_seq_cst) != 0) std::this_thread::yield();
+}
+
+// Closes a stream in a thread of its own and waits for it up to the bound:
+// true when it closed in time. A close left behind finishes on its own.
+bool CloseWithin(PaStream* stream, int32_t milliseconds) {
+    // Shared by this thread and the closer; the last of the two to let go
+    // deletes it.
+    struct Closing {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool closed = false;
+        PaError result = paNoError;
+        std::atomic<int32_t> holders{2};
+        void Release() {
+            if (holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+        }
+    };
+    auto* closing = new Closing();
+    std::thread([stream, closing] {
+        const PaError result = Pa_CloseStream(stream);  // stops the stream first
+        {
+            std::lock_guard<std::mutex> lock(closing->mutex);
+            closing->closed = true;
+            closing->result = result;
+            closing->done.notify_all();
+        }
+        closing->Release();
+    }).detach();
+    bool closed = false;
+    PaError result = paNoError;
+    {
+        std::unique_lock<std::mutex> lock(closing->mutex);
+        closed = closing->done.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return closing->closed; });
+        result = closing->result;
+    }
+    closing->Release();
+    if (closed && result != paNoError) PrintError("Pa_CloseStream error: %s\n", result);
+    return closed;
 }
 
 // The default device's low latency as a whole number of 512-frame buffers.
@@ -138,7 +231,7 @@ void PrintLatency(int buffers, double rate) {
 // or, for an attempt that may give way to another, only once it succeeded.
 enum class Latency { kNone, kBefore, kOnSuccess };
 
-PaError Open(ZorvHost* host, Devices devices, int inputChannels, int outputChannels, double rate, Latency print,
+PaError Open(void* user, Devices devices, int inputChannels, int outputChannels, double rate, Latency print,
              PaStream** stream) {
     const int buffers = StreamBuffers(devices, outputChannels, rate);
     if (print == Latency::kBefore) PrintLatency(buffers, rate);
@@ -149,7 +242,7 @@ PaError Open(ZorvHost* host, Devices devices, int inputChannels, int outputChann
     PaError error = Parameters(inputChannels, devices.input, latency, &input, &inputUsed);
     if (error == paNoError) error = Parameters(outputChannels, devices.output, latency, &output, &outputUsed);
     if (error != paNoError) return error;
-    error = Pa_OpenStream(stream, inputUsed, outputUsed, rate, kFramesPerBuffer, paClipOff, &StreamCallback, host);
+    error = Pa_OpenStream(stream, inputUsed, outputUsed, rate, kFramesPerBuffer, paClipOff, &StreamCallback, user);
     if (error == paNoError && print == Latency::kOnSuccess) PrintLatency(buffers, rate);
     return error;
 }
@@ -185,6 +278,8 @@ Candidates StartCandidates() {
 int32_t OpenAndStart(ZorvHost* host, int inputChannels, int outputChannels, double rate) {
     const bool trace = static_cast<uint32_t>(ZorvA_LoadRelaxed(gZorvFront.zvf_Trace)) != 0;
     const Candidates candidates = StartCandidates();
+    const uint32_t id = ++gLastStream == 0 ? ++gLastStream : gLastStream;
+    void* user = UserData(id, outputChannels > 0);
     PaStream* stream = nullptr;
     PaError error = candidates.error;
     for (int i = 0; i < candidates.count; ++i) {
@@ -192,20 +287,27 @@ int32_t OpenAndStart(ZorvHost* host, int inputChannels, int outputChannels, doub
         // once it succeeded.
         const bool last = i == candidates.count - 1;
         const Latency print = !trace ? Latency::kNone : last ? Latency::kBefore : Latency::kOnSuccess;
-        error = Open(host, candidates.devices[i], inputChannels, outputChannels, rate, print, &stream);
+        error = Open(user, candidates.devices[i], inputChannels, outputChannels, rate, print, &stream);
         if (error == paNoError) break;
     }
     if (error != paNoError) {
         PrintError("Pa_OpenStream error: %s\n", error);
         return FailStart();
     }
-    ZorvA_Store(host->zvh_Stream, static_cast<void*>(stream));
+    Pa_SetStreamFinishedCallback(stream, &StreamFinished);
+    ZVHost_WatchFrom(host, rate);
     error = Pa_StartStream(stream);
     if (error != paNoError) {
         PrintError("Pa_StartStream error: %s\n", error);
+        Pa_CloseStream(stream);
         return FailStart();
     }
+    // Callbacks before the gate opens write silence and compute nothing.
+    // Running is set first, so that no post drains the FIFO itself once a
+    // callback may be draining it.
+    ZorvA_Store(host->zvh_Stream, static_cast<void*>(stream));
     SetRunning(host, true);
+    gLiveStream.store(id, std::memory_order_seq_cst);
     return 0;
 }
 }  // namespace
@@ -222,14 +324,16 @@ int32_t ZVHost_Start(int32_t flags, double rate) {
     // The library is initialised only for a real-time stream: it enumerates
     // devices, which costs time a non-real-time render should not pay.
     ZVHostQuiet quiet;
-    const PaError initialized = Pa_Initialize();
-    if (initialized != paNoError) {
-        PrintError("Pa_OpenStream error: %s\n", initialized);
-        std::printf("ZVHost_Start failed!\n");
-        std::fflush(stdout);
-        return ZORV_ERR_HOST_INIT;
+    if (gLibrary == Library::kClosed) {
+        const PaError initialized = Pa_Initialize();
+        if (initialized != paNoError) {
+            PrintError("Pa_OpenStream error: %s\n", initialized);
+            std::printf("ZVHost_Start failed!\n");
+            std::fflush(stdout);
+            return ZORV_ERR_HOST_INIT;
+        }
+        gLibrary = Library::kOpen;
     }
-    host->zvh_LibraryOpen = 1;
     return OpenAndStart(host, inputChannels, outputChannels, rate);
 }
 
@@ -237,19 +341,38 @@ int32_t ZVHost_Stop() {
     ZorvHost* host = ZorvA_Load(gZorvHost);
     if (host == nullptr) return ZORV_ERR_HOST_INIT;
     std::optional<ZVHostQuiet> quiet;  // only where the audio library has work to do
-    if (ZorvA_Load(host->zvh_Stream) != nullptr || host->zvh_LibraryOpen != 0) quiet.emplace();
+    if (ZorvA_Load(host->zvh_Stream) != nullptr || gLibrary == Library::kOpen) quiet.emplace();
     if (auto* stream = static_cast<PaStream*>(ZorvA_Load(host->zvh_Stream))) {
-        ZorvA_Store(host->zvh_Stream, static_cast<void*>(nullptr));  // new load queries see no stream
+        // Lost now: ended, or stalled. A stall that has passed leaves the
+        // server alive, and the library can be terminated as usual.
+        const bool lost = ZVHost_CheckStream() != 0;
+        const bool ended = ZVHost_StreamEnded() != 0;
+        CloseGate();  // from here on no callback of this stream computes
+        ZorvA_Store(host->zvh_Stream, static_cast<void*>(nullptr));  // new queries see no stream
         while (host->zvh_UsageReaders.load(std::memory_order_acquire) != 0) std::this_thread::yield();
-        const PaError closed = Pa_CloseStream(stream);  // stops the stream first
-        if (closed != paNoError) PrintError("Pa_CloseStream error: %s\n", closed);
+        // An ended stream is left as it is: closing it waits for a server
+        // that is gone.
+        const bool closed = !ended && CloseWithin(stream, host->zvh_StallMilliseconds);
+        if (lost || !closed) gLibrary = Library::kKept;
     }
     SetRunning(host, false);
-    if (host->zvh_LibraryOpen != 0) {
-        host->zvh_LibraryOpen = 0;
+    if (gLibrary == Library::kOpen) {
+        gLibrary = Library::kClosed;
         Pa_Terminate();
     }
     return 0;
+}
+
+int32_t ZVHost_StreamEnded() {
+    ZorvHost* host = ZorvA_Load(gZorvHost);
+    if (host == nullptr || ZorvA_Load(host->zvh_Stream) == nullptr) return 0;
+    const uint32_t live = gLiveStream.load(std::memory_order_acquire);
+    if (live != 0 && gFinishedStream.load(std::memory_order_acquire) == live) return 1;
+    host->zvh_UsageReaders.fetch_add(1, std::memory_order_acq_rel);
+    int32_t ended = 0;
+    if (auto* stream = static_cast<PaStream*>(ZorvA_Load(host->zvh_Stream))) ended = Pa_IsStreamActive(stream) == 1 ? 0 : 1;
+    host->zvh_UsageReaders.fetch_sub(1, std::memory_order_acq_rel);
+    return ended;
 }
 
 int32_t ZVHost_HasDevices(int32_t flags) {
@@ -267,22 +390,6 @@ int32_t ZVHost_HasDevices(int32_t flags) {
     for (int i = 0; i < candidates.count; ++i) found = found || usable(candidates.devices[i]);
     Pa_Terminate();
     return found ? 1 : 0;
-}
-
-int32_t ZVHost_SleepUntilTick(int32_t tick) {
-    if (!ZVHost_IsRunning()) return ZORV_ERR_NOT_STARTED;
-    for (;;) {
-        const int32_t now = ZorvA_Load(gZorvFront.zvf_TickCount);
-        if (static_cast<int32_t>(static_cast<uint32_t>(tick) - static_cast<uint32_t>(now)) <= 0) return 0;
-        // Time of (tick + 1 - now) ticks in thousandths of a frame, wrapping as
-        // unsigned 32-bit arithmetic does. A long wait is cut into slices, so
-        // that a stop by another thread during the wait is noticed.
-        const uint32_t d = 64000u * (static_cast<uint32_t>(tick) + 1u) - 64000u * static_cast<uint32_t>(now);
-        double milliseconds = static_cast<double>(d) * gZorvFront.zvf_FramePeriod;
-        if (milliseconds > kSliceMilliseconds) milliseconds = kSliceMilliseconds;
-        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(milliseconds) * 1000));
-        if (!ZVHost_IsRunning()) return ZORV_ERR_NOT_STARTED;
-    }
 }
 
 extern "C" double Zorv_GetUsage(void) {

@@ -13,10 +13,12 @@
  * where it may be made. Calls that read or change engine objects enter the
  * host mutex, one lock that serialises them; they may wait while another
  * thread is inside it (a non-real-time wait or a render holds it for every
- * tick it computes, and a post to a full command queue waits for a tick
- * there), and they may allocate. They read "Any thread; not from inside the
- * audio callback". Calls that take no lock, wait for nothing and allocate
- * nothing read "Any thread, also the audio callback": a real-time thread,
+ * tick it computes, and in real time a post to a full command queue waits
+ * there for the stream's ticks, at most until the stall bound of
+ * ZORV_ERR_STREAM_STOPPED, then fails with -80), and they may allocate.
+ * They read "Any thread; not from inside the audio callback". Calls that
+ * take no lock, wait for nothing and allocate nothing read "Any thread, also
+ * the audio callback": a real-time thread,
  * the engine's stream callback or a program's own audio thread, may make
  * them. The life-cycle calls have rules of their own: Zorv_Initialize and
  * Zorv_Start count without the lock, so a program makes its life-cycle calls
@@ -207,6 +209,13 @@ extern "C" {
 #define ZORV_ERR_CHANNELS_MISMATCH (-66)
 #define ZORV_ERR_NOT_STARTED (-65)
 #define ZORV_ERR_EMPTY_CIRCUIT (-64)
+/* The real-time audio stream stopped: its server or device went away, or it
+ * computed no tick for the stall bound (the longer of a second and 100
+ * ticks' time). Returned by Zorv_SleepUntilTick and Zorv_CheckEngineErrors;
+ * a post that waited for room in the full command queue meanwhile gives up
+ * with -80. A stalled stream that resumes goes on; one that went away stays
+ * stopped: Zorv_Stop, then Zorv_Start once the server answers again. */
+#define ZORV_ERR_STREAM_STOPPED (-63)
 
 /* ---- Life cycle and trace level ------------------------------------------- */
 
@@ -225,7 +234,8 @@ ZORV_API int32_t Zorv_Start(int32_t flags, double frameRate);
  * with another life-cycle call; not from inside the audio callback. */
 ZORV_API int32_t Zorv_StartEngine(int32_t flags, double frameRate);
 /* Undoes one Zorv_Start; the last one closes the stream, after leaving the
- * host mutex. Any thread, not concurrently with Zorv_Start; not from inside
+ * host mutex. A stream that stopped or stalls is given up within the stall
+ * bound, and no callback of it reaches the engine afterwards. Any thread, not concurrently with Zorv_Start; not from inside
  * the audio callback. */
 ZORV_API int32_t Zorv_Stop(void);
 /* Undoes one Zorv_Initialize. The last one deletes everything and returns
@@ -261,8 +271,10 @@ ZORV_API double Zorv_GetFrameRate(void);
 ZORV_API double Zorv_GetTickRate(void);
 /* Waits until the engine reaches the tick. In non-real-time mode it computes
  * the ticks in the calling thread (two at a time) under the host mutex; in
- * real time it sleeps without a lock, and returns -65 when the engine is not
- * started. Any thread; not from inside the audio callback. */
+ * real time it sleeps without a lock, returns -65 when the engine is not
+ * started (or is stopped meanwhile), and ZORV_ERR_STREAM_STOPPED when the
+ * stream has stopped or stalls for the stall bound. Any thread; not from
+ * inside the audio callback. */
 ZORV_API int32_t Zorv_SleepUntilTick(int32_t tick);
 /* Zorv_SleepUntilTick(Zorv_GetTickCount() + ticks).
  * Any thread; not from inside the audio callback. */
@@ -282,9 +294,10 @@ ZORV_API int32_t Zorv_RenderTicks(int32_t ticks, const int16_t* input, int16_t* 
  * 16-bit conversion (not clipped), and an input in -1..+1 taken as it is.
  * The thread rule of Zorv_RenderTicks. */
 ZORV_API int32_t Zorv_RenderTicksFloat(int32_t ticks, const float* input, float* output);
-/* Returns a pending error of the synthesis side once, else 0, and frees
- * what the synthesis side has handed back, as most calls that change things
- * do first. Any thread; not from inside the audio callback. */
+/* Returns a pending error of the synthesis side once; else, in real time,
+ * ZORV_ERR_STREAM_STOPPED for as long as the stream is stopped or stalled;
+ * else 0. Frees what the synthesis side has handed back, as most calls that
+ * change things do first. Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_CheckEngineErrors(void);
 /* 1: print the debug dump and the running-unit count; 2: the calling
  * thread's id; 3, 4: 0; 5: the live allocation count; others: -1. -73

@@ -177,24 +177,22 @@ TEST_F(BridgeTest, FullFifoIsDrainedByThePosterWhileTheEngineIsNotStarted) {
     EXPECT_EQ(ZorvF_GetObjectCount(), 1);  // the creator's reference is still held
 }
 
-TEST_F(BridgeTest, FullFifoOfAStartedNonRealTimeEngineFailsWithHostMutex) {
+// Started in non-real-time mode, ticks run only in a caller inside the host
+// mutex, which the poster holds: it drains the FIFO into the scheduler
+// itself, as before a start, and no tick is computed for it.
+TEST_F(BridgeTest, FullFifoOfAStartedNonRealTimeEngineIsDrainedByThePoster) {
     StartNonRealTime();
-    ZorvThing* thing = CreateHeldThing(ZORV_FIFO_SIZE);
+    ZorvThing* thing = CreateHeldThing(ZORV_FIFO_SIZE + 1);
     ASSERT_EQ(ZVHost_Lock(), 0);
     FillEngineFifo(thing);
-    const int32_t write = EngineFifo()->writeIndex;
-    const int32_t read = EngineFifo()->readIndex;
-    // Waiting for a tick needs the mutex this caller holds.
-    EXPECT_EQ(ZorvF_PostToBack(ZORV_MSG_RELEASE, thing), ZORV_ERR_HOST_MUTEX);
-    EXPECT_EQ(EngineFifo()->writeIndex, write);  // nothing posted, nothing drained
-    EXPECT_EQ(EngineFifo()->readIndex, read);
-    EXPECT_EQ(ZorvF_RefsReleased(thing), 0);
+    EXPECT_EQ(ZorvF_PostToBack(ZORV_MSG_RELEASE, thing), 0);
+    EXPECT_EQ(ZorvF_RefsReleased(thing), ZORV_FIFO_SIZE);
+    EXPECT_EQ(Queued(), 1);
     EXPECT_EQ(Zorv_GetTickCount(), 0);
     ASSERT_EQ(ZVHost_Unlock(), 0);
 
-    // Outside the mutex the ticks run and take the FIFO in.
     ASSERT_EQ(Zorv_SleepForTicks(1), 0);
-    EXPECT_EQ(ZorvF_RefsReleased(thing), ZORV_FIFO_SIZE);
+    EXPECT_EQ(ZorvF_RefsReleased(thing), ZORV_FIFO_SIZE + 1);
     EXPECT_TRUE(ZorvS_FifoIsEmpty(EngineFifo()));
 }
 

@@ -55,6 +55,7 @@ const std::map<int32_t, std::string>& KnownTexts() {
         {-66, "ChannelsPerFrame mismatch."},
         {-65, "Synthesis Engine NOT started."},
         {-64, "Circuit cannot have zero subunits."},
+        {-63, "Audio stream stopped."},  // the engine's own, beside the table's
         {0, "No error."},
         {100, "Port already connected."},
     };
@@ -86,7 +87,8 @@ TEST(ErrorText, InternalErrorNamesTheProjectToNotify) {
 }
 
 // Sweeps well past both ends of the table: every code without a row,
-// including the gap at -77 and the neighbours of 0 and 100, is out of range.
+// including the gap at -77, the neighbour -62 of the last code and those of
+// 0 and 100, is out of range.
 TEST(ErrorText, CodesWithoutARowAreOutOfRange) {
     for (int32_t code = -300; code <= 300; ++code) {
         if (KnownTexts().count(code) != 0 || code == ZORV_ERR_INTERNAL) continue;
@@ -94,7 +96,7 @@ TEST(ErrorText, CodesWithoutARowAreOutOfRange) {
         ASSERT_NE(actual, nullptr) << "code " << code;
         EXPECT_STREQ(actual, kOutOfRange) << "code " << code;
     }
-    for (int32_t code : {1, 99, 101, -101, -77, -63, INT32_MIN, INT32_MAX}) {
+    for (int32_t code : {1, 99, 101, -101, -77, -62, INT32_MIN, INT32_MAX}) {
         EXPECT_STREQ(Zorv_ErrorCodeToText(code), kOutOfRange) << "code " << code;
     }
 }

@@ -1,9 +1,11 @@
-// A call that cannot post to the back changes nothing. With the engine
-// started in non-real-time mode, 1024 posts since the last tick fill the
-// FIFO, and only a tick, which needs the host mutex the posting call holds,
-// can drain it: every call that posts then fails with -80 and leaves tokens,
-// references, pools and allocations as they were, so the same call succeeds
-// after a tick and the final stop finds nothing left.
+// A call that cannot post to the back changes nothing. 1024 posts since the
+// last tick fill the FIFO; while the real-time stream stalls (made up here:
+// ticks "run" elsewhere and the wait for room gives up) every call that
+// posts fails with -80 and leaves tokens, references, pools and allocations
+// as they were, so the same call succeeds once the stall is over and the
+// final stop finds nothing left. (tests/realtime has the stall of a real
+// server.) Started in non-real-time mode, without the stall, the posting
+// call drains the full FIFO itself and succeeds.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,6 +16,8 @@
 #include "core/front.h"
 #include "core/ringlist.h"
 #include "core/things.h"
+#include "host/host.h"
+#include "tests/support/engine.h"
 #include "zorv.h"
 
 namespace {
@@ -112,21 +116,22 @@ std::vector<Call> Calls() {
     };
 }
 
-TEST(FailedPost, ChangesNothingAndTheSameCallSucceedsAfterATick) {
+TEST(FailedPost, ChangesNothingAndTheSameCallSucceedsAfterTheStall) {
     for (const Call& c : Calls()) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(Zorv_StartEngine(ZORV_START_NON_REAL_TIME, 44100.0), 0);
         const Patch patch = Build();
         FillFifo(patch);
         const State full = Take(patch);
-
-        EXPECT_EQ(c.call(patch), ZORV_ERR_HOST_MUTEX);
-        EXPECT_EQ(Take(patch), full);
-        EXPECT_EQ(c.call(patch), ZORV_ERR_HOST_MUTEX) << "a second failure also changes nothing";
-        EXPECT_EQ(Take(patch), full);
-
-        ASSERT_EQ(Zorv_SleepForTicks(1), 0);  // takes the 1024 posts in
-        EXPECT_EQ(c.call(patch), 0);
+        {
+            zorv_test::StalledStream stall;
+            EXPECT_EQ(c.call(patch), ZORV_ERR_HOST_MUTEX);
+            EXPECT_EQ(Take(patch), full);
+            EXPECT_EQ(c.call(patch), ZORV_ERR_HOST_MUTEX) << "a second failure also changes nothing";
+            EXPECT_EQ(Take(patch), full);
+        }
+        EXPECT_EQ(c.call(patch), 0) << "drains the FIFO itself";
+        ASSERT_EQ(Zorv_SleepForTicks(1), 0);
         EXPECT_EQ(Zorv_StopEngine(), 0) << "allocations left";
         EXPECT_EQ(gZorvFront.zvf_ThingCount, 0);
     }
@@ -139,7 +144,10 @@ TEST(FailedPost, AFailedDeleteKeepsTheTokenAndAReleaseCanFollow) {
     const Patch patch = Build();
     FillFifo(patch);
     const int32_t things = gZorvFront.zvf_ThingCount;
-    ASSERT_EQ(Zorv_Delete(patch.sample), ZORV_ERR_HOST_MUTEX);
+    {
+        zorv_test::StalledStream stall;
+        ASSERT_EQ(Zorv_Delete(patch.sample), ZORV_ERR_HOST_MUTEX);
+    }
     ZorvThing* sample = ZorvF_FindThing(patch.sample);
     ASSERT_NE(sample, nullptr);
     EXPECT_EQ(sample->zvt_Token, patch.sample);
@@ -157,3 +165,56 @@ TEST(FailedPost, AFailedDeleteKeepsTheTokenAndAReleaseCanFollow) {
 }
 
 }  // namespace
+
+namespace {
+// The FIFO filled through the bridge itself, by releases of a thing held
+// for them, so that no call frame collects from the back meanwhile.
+void FillFifoWithoutCollecting(int32_t holder) {
+    ASSERT_EQ(ZVHost_Lock(), 0);
+    ZorvThing* thing = ZorvF_FindThing(holder);
+    for (int i = 0; i < ZORV_FIFO_SIZE; ++i) {
+        ZorvF_TakeReference(thing);
+        ASSERT_EQ(ZorvF_PostToBack(ZORV_MSG_RELEASE, thing), 0);
+    }
+    ASSERT_EQ(ZVHost_Unlock(), 0);
+}
+}  // namespace
+
+// A thing the back has let go of is freed by the next call frame through the
+// back (its memory goes round once more, since a compute of the tick in
+// progress may still hold a pointer to it). When that post fails, because
+// the stream stalls with the FIFO full, the record must not be freed: it
+// waits, and a later call posts it once there is room.
+TEST(FailedPost, AThingWhoseRetirementCannotBePostedWaitsForALaterCall) {
+    ASSERT_EQ(Zorv_StartEngine(ZORV_START_NON_REAL_TIME, 44100.0), 0);
+    const int32_t holder = Zorv_CreateSample(4, 1);
+    const int32_t sample = Zorv_CreateSample(16, 1);
+    const int32_t unit = Zorv_CreateUnit(ZORV_UNIT_WAVE_SINE, 0, 0);
+    ASSERT_GT(holder, 0);
+    ASSERT_GT(sample, 0);
+    ASSERT_GT(unit, 0);
+    ASSERT_EQ(Zorv_SetPort(unit, ZORV_PORT_AMPLITUDE, 0, 0.5), 0);  // the bridge's first dummy goes
+    ASSERT_EQ(Zorv_SleepForTicks(1), 0);
+    ASSERT_EQ(Zorv_CheckEngineErrors(), 0);
+    ASSERT_EQ(Zorv_Delete(sample), 0);
+    ASSERT_EQ(Zorv_SetPort(unit, ZORV_PORT_AMPLITUDE, 0, 0.5), 0);  // returned behind the sample
+    ASSERT_EQ(Zorv_SleepForTicks(1), 0);  // the back releases the sample and hands it back
+    FillFifoWithoutCollecting(holder);
+    const int32_t allocations = gZorvFront.zvf_AllocCount;
+    {
+        zorv_test::StalledStream stall;
+        EXPECT_EQ(Zorv_CheckEngineErrors(), 0);  // collects the sample; its retirement cannot be posted
+        EXPECT_EQ(gZorvFront.zvf_AllocCount, allocations) << "the record the back may reach stays";
+        EXPECT_EQ(ZorvL_Count(&gZorvFront.zvf_Retiring), 1);
+        EXPECT_EQ(Zorv_CheckEngineErrors(), 0);
+        EXPECT_EQ(ZorvL_Count(&gZorvFront.zvf_Retiring), 1) << "still no room";
+    }
+    EXPECT_EQ(Zorv_CheckEngineErrors(), 0);  // drains the FIFO and posts the retirement
+    EXPECT_EQ(ZorvL_Count(&gZorvFront.zvf_Retiring), 0);
+    EXPECT_EQ(gZorvFront.zvf_AllocCount, allocations) << "the back has not handed it back yet";
+    ASSERT_EQ(Zorv_SetPort(unit, ZORV_PORT_AMPLITUDE, 0, 0.25), 0);
+    ASSERT_EQ(Zorv_SleepForTicks(1), 0);
+    EXPECT_EQ(Zorv_CheckEngineErrors(), 0);
+    EXPECT_LT(gZorvFront.zvf_AllocCount, allocations) << "freed once the back handed it back";
+    EXPECT_EQ(Zorv_StopEngine(), 0);
+}

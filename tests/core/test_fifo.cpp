@@ -33,10 +33,13 @@ bool gWaitDrains = false;
 void Record(void* record) { gSeen.push_back(reinterpret_cast<intptr_t>(record)); }
 void RecordNegated(void* record) { gSeen.push_back(-reinterpret_cast<intptr_t>(record)); }
 
-int32_t Running() { return 1; }
-int32_t WaitOneTick() {
+int32_t gRunning = 1;
+bool gWaitStops = false;
+int32_t Running() { return gRunning; }
+int32_t WaitForRoom() {
     ++gWaits;
     if (gWaitDrains) ZorvS_DrainFifo();  // as a tick of the stream would
+    if (gWaitStops) gRunning = 0;        // as a stop by another thread would
     return gWaitResult;
 }
 
@@ -97,8 +100,10 @@ TEST_F(FifoAlone, KindWithoutHandlerIsConsumedAndReportedOnce) {
 }
 
 // A full FIFO: without a wait for room (or while no tick runs) the poster
-// drains it itself; with one, it waits tick by tick, up to 1024 ticks, and a
-// failed wait ends the post with the wait's error.
+// drains it itself; with one, it waits once, and a failed wait ends the post
+// with the wait's error. A wait that ends without room while ticks still run
+// leaves the FIFO full (-71); one that ends because the ticks stopped lets
+// the poster drain.
 TEST_F(FifoAlone, FullFifoDrainsOrWaitsForRoom) {
     Fill();
     ASSERT_EQ(ZorvF_PostToBack(2, Token(5)), 0);
@@ -110,30 +115,34 @@ TEST_F(FifoAlone, FullFifoDrainsOrWaitsForRoom) {
     struct Case {
         const char* name;
         bool drains;
+        bool stops;
         int32_t result;
         int32_t post;
-        int32_t waits;
     };
     const Case cases[] = {
-        {"a tick makes room", true, 0, 0, 1},
-        {"the wait fails", false, ZORV_ERR_HOST_MUTEX, ZORV_ERR_HOST_MUTEX, 1},
-        {"no tick drains", false, 0, ZORV_ERR_FIFO_FULL, 1024},
+        {"a tick makes room", true, false, 0, 0},
+        {"the wait gives up", false, false, ZORV_ERR_HOST_MUTEX, ZORV_ERR_HOST_MUTEX},
+        {"no tick drains", false, false, 0, ZORV_ERR_FIFO_FULL},
+        {"the ticks stopped meanwhile", false, true, 0, 0},
     };
-    ZorvF_SetRoomWait({&Running, &WaitOneTick});
+    ZorvF_SetRoomWait({&Running, &WaitForRoom});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fill();
         gWaits = 0;
+        gRunning = 1;
         gWaitDrains = c.drains;
+        gWaitStops = c.stops;
         gWaitResult = c.result;
-        EXPECT_EQ(ZorvF_MakeRoomToPost(), c.post);
         EXPECT_EQ(ZorvF_PostToBack(2, Token(5)), c.post);
-        EXPECT_EQ(gWaits, c.post == 0 ? c.waits : 2 * c.waits);
+        EXPECT_EQ(gWaits, 1);
         EXPECT_EQ(ZorvS_FifoIsFull(&gZorvFront.zvf_Fifo), c.post != 0);  // a failed post leaves no entry
         ZorvS_DrainFifo();
         EXPECT_EQ(gSeen.back(), c.post == 0 ? -5 : ZORV_FIFO_SIZE);
         gSeen.clear();
     }
+    gRunning = 1;
+    gWaitStops = false;
 }
 
 // The return list with made-up return kinds: the front's handler runs for

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -247,12 +248,12 @@ TEST_F(QueueTest, ClearDataQueueChecksUnitAndPort) {
     for (int t = 0; t < 3; ++t) RunCommands();
 }
 
-// With the engine started in non-real-time mode a full FIFO can only be
-// drained by a tick, which needs the host mutex the posting call holds: the
-// post fails before anything is taken for it.
+// While the real-time stream stalls (made up: the wait for room gives up) a
+// post to the full FIFO fails before anything is taken for it.
 TEST_F(QueueTest, FailedPostsGiveNodesBackAndDropTheirReferences) {
     const int32_t mono = Player(ZORV_UNIT_PLAYER_SAMPLE_MONO);
     const int32_t sample = Numbered(10, 0);
+    std::optional<zorv_test::StalledStream> stall(std::in_place);
     int posted = 0;
     int32_t result = 0;
     for (; posted <= ZORV_FIFO_SIZE; ++posted) {
@@ -286,6 +287,7 @@ TEST_F(QueueTest, FailedPostsGiveNodesBackAndDropTheirReferences) {
     EXPECT_EQ(ZorvF_RefsTaken(Thing(sample)), 1);
 
     // Once ticks have drained the FIFO the same call goes through.
+    stall.reset();
     ASSERT_EQ(Zorv_SleepForTicks(2), 0);
     EXPECT_EQ(Zorv_QueueData(mono, kQueue, sample, 0, 10, 0), 0);
     EXPECT_EQ(ZorvF_RefsTaken(Thing(sample)), 2);

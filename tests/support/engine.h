@@ -55,6 +55,22 @@ int32_t PostCommand(int8_t kind, int32_t time, ZorvUnit* unit);
 // entry by the same thread would be refused with -80.
 void ExpectHostMutexFree();
 
+// Within its scope a post to a full FIFO meets what it meets in real time
+// while the stream stalls: ticks are computed elsewhere, and the wait for
+// room gives up with -80. The host's own wait comes back at the end.
+class StalledStream {
+public:
+    StalledStream() : saved_(gZorvFront.zvf_RoomWait) {
+        ZorvF_SetRoomWait({+[]() -> int32_t { return 1; }, +[]() -> int32_t { return ZORV_ERR_HOST_MUTEX; }});
+    }
+    ~StalledStream() { ZorvF_SetRoomWait(saved_); }
+    StalledStream(const StalledStream&) = delete;
+    StalledStream& operator=(const StalledStream&) = delete;
+
+private:
+    ZorvRoomWait saved_;
+};
+
 // Computes one tick with an output buffer and returns its 64 stereo frames.
 std::vector<int16_t> RunOneTick(const int16_t* input = nullptr);
 

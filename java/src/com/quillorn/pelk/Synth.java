@@ -338,7 +338,12 @@ public final class Synth {
     public static final int ERR_NOT_CONNECTED = -82;
     /** {@code "Bad connection."}: a connection list found inconsistent while disconnecting. */
     public static final int ERR_BAD_CONNECTION = -81;
-    /** {@code "Host mutex failed."}: the calling thread is already inside the host mutex. */
+    /**
+     * {@code "Host mutex failed."}: the calling thread is already inside the
+     * host mutex; or, in real time, a call found the queue of commands to the
+     * synthesis side full and the audio stream computed no tick within the
+     * stall bound of {@link #ERR_STREAM_STOPPED}, so nothing was posted.
+     */
     public static final int ERR_HOST_MUTEX = -80;
     /** {@code "Internal error #1. Please notify the Zorv project maintainers."}; also what the array methods return when {@code length} is not the array's length. */
     public static final int ERR_INTERNAL = -79;
@@ -370,6 +375,15 @@ public final class Synth {
     public static final int ERR_NOT_STARTED = -65;
     /** {@code "Circuit cannot have zero subunits."}: {@link #CreateCircuit} with a count of 0. */
     public static final int ERR_EMPTY_CIRCUIT = -64;
+    /**
+     * {@code "Audio stream stopped."}: the real-time audio stream went away
+     * (its server stopped or the device was lost), or it computed no tick for
+     * the stall bound, the longer of a second and 100 ticks' time. Returned
+     * by {@link #SleepUntilTick} and {@link #CheckEngineErrors}. A stalled
+     * stream that resumes goes on where it stopped; after a loss, {@link #Stop}
+     * and, once the server answers again, {@link #Start}.
+     */
+    public static final int ERR_STREAM_STOPPED = -63;
 
     // ---- Life cycle and trace level ----
 
@@ -538,18 +552,20 @@ public final class Synth {
      *
      * @param tick the tick to reach
      * @return 0; {@link #ERR_NOT_STARTED} in real time without a started
-     *     engine; or the error of entering the engine
+     *     engine; {@link #ERR_STREAM_STOPPED} when the real-time stream stopped
+     *     or stalled for the stall bound; or the error of entering the engine
      */
     public static native int SleepUntilTick(int tick);
     /**
-     * A pending error of the synthesis side, once; else 0.
+     * A pending error of the synthesis side, once; else a lost audio stream; else 0.
      * Also frees what the synthesis side has handed back, as most methods
      * that change things do first.
      *
      * <p>Any thread; not from inside the audio callback.
      *
-     * @return the pending error (returned only once), 0 when none, or the
-     *     error of entering the engine
+     * @return the pending error (returned only once); else, in real time,
+     *     {@link #ERR_STREAM_STOPPED} for as long as the audio stream is stopped
+     *     or stalled; 0 when none; or the error of entering the engine
      */
     public static native int CheckEngineErrors();
     /**
@@ -600,7 +616,9 @@ public final class Synth {
      *
      * @param token the thing's token
      * @return 0; {@link #ERR_INVALID_TOKEN} when the token names nothing; or
-     *     {@link #ERR_FIFO_FULL} when the release could not be posted
+     *     {@link #ERR_HOST_MUTEX} when the release could not be posted (the
+     *     real-time stream stalled with the command queue full; the token stays
+     *     valid)
      */
     public static native int Delete(int token);
     /**
@@ -651,7 +669,8 @@ public final class Synth {
      *     {@link #ERR_INVALID_TOKEN}, {@link #ERR_NOT_FOUND},
      *     {@link #ERR_INVALID_PORT_TYPE} (not an input or variable),
      *     {@link #ERR_INVALID_PARTNUM}, {@link #ERR_MEMORY} or
-     *     {@link #ERR_FIFO_FULL}
+     *     {@link #ERR_HOST_MUTEX} (the real-time stream stalled
+     *     with the command queue full; nothing was posted)
      */
     public static native int SetPortAt(int time, int unit, int portId, int part, double value);
     /**
@@ -794,7 +813,8 @@ public final class Synth {
      * @param time the tick at which the unit starts
      * @param unit the unit's token
      * @return 0; {@link #ERR_INVALID_TOKEN}, {@link #ERR_MEMORY} or
-     *     {@link #ERR_FIFO_FULL}
+     *     {@link #ERR_HOST_MUTEX} (the real-time stream stalled
+     *     with the command queue full; nothing was posted)
      */
     public static native int StartUnitAt(int time, int unit);
     /**
@@ -805,7 +825,8 @@ public final class Synth {
      * @param time the tick at which the unit stops
      * @param unit the unit's token
      * @return 0; {@link #ERR_INVALID_TOKEN}, {@link #ERR_MEMORY} or
-     *     {@link #ERR_FIFO_FULL}
+     *     {@link #ERR_HOST_MUTEX} (the real-time stream stalled
+     *     with the command queue full; nothing was posted)
      */
     public static native int StopUnitAt(int time, int unit);
     /**
@@ -1050,7 +1071,8 @@ public final class Synth {
      *     sample nor an envelope), {@link #ERR_NOT_FOUND},
      *     {@link #ERR_INVALID_PORT_TYPE}, {@link #ERR_CHANNELS_MISMATCH},
      *     {@link #ERR_OUT_OF_RANGE} for an empty range or one past the data,
-     *     {@link #ERR_MEMORY} or {@link #ERR_FIFO_FULL}
+     *     {@link #ERR_MEMORY} or {@link #ERR_HOST_MUTEX} (the real-time stream stalled
+     *     with the command queue full; nothing was posted)
      */
     public static native int QueueDataAt(int time, int unit, int portId, int data, int startFrame,
                                          int numFrames, int flags);
@@ -1076,7 +1098,8 @@ public final class Synth {
      * @param portId the data-queue port
      * @return 0; {@link #ERR_INVALID_TOKEN}, {@link #ERR_NOT_FOUND},
      *     {@link #ERR_INVALID_PORT_TYPE}, {@link #ERR_MEMORY} or
-     *     {@link #ERR_FIFO_FULL}
+     *     {@link #ERR_HOST_MUTEX} (the real-time stream stalled
+     *     with the command queue full; nothing was posted)
      */
     public static native int ClearDataQueueAt(int time, int unit, int portId);
 

@@ -9,7 +9,9 @@ import java.nio.charset.StandardCharsets;
  * where there were such.
  *
  * <p>The message reads, for example, {@code SetPort(WAVE_SINE.FREQUENCY[0])
- * failed: -87 Named thing not found.}
+ * failed: -87 Named thing not found.} Where the code means that the real-time
+ * audio stream stopped, the message goes on to say what happened and what to
+ * do about it (see {@link #advice}).
  */
 public final class ZorvException extends RuntimeException {
     private static final long serialVersionUID = 1L;
@@ -48,7 +50,7 @@ public final class ZorvException extends RuntimeException {
      * @param advice a sentence added to the message, such as what to start, or null
      */
     public ZorvException(int code, String call, Kind kind, Port port, String advice) {
-        super(call + " failed: " + code + " " + text(code) + (advice == null ? "" : " " + advice));
+        super(call + " failed: " + code + " " + text(code) + (advice == null ? "" : " " + advice) + advice(code));
         this.code = code;
         this.call = call;
         this.kind = kind;
@@ -65,6 +67,29 @@ public final class ZorvException extends RuntimeException {
         byte[] buffer = new byte[TEXT_CAPACITY];
         int length = Synth.ErrorCodeToText(code, buffer, buffer.length);
         return new String(buffer, 0, Math.max(length, 0), StandardCharsets.US_ASCII);
+    }
+
+    /**
+     * What a program meets behind a code, and what it can do, for the codes
+     * through which the engine reports that its real-time audio stream
+     * stopped; empty for every other code.
+     *
+     * @param code a status code
+     * @return the advice, starting with a blank, or an empty string
+     */
+    public static String advice(int code) {
+        switch (code) {
+            case Synth.ERR_STREAM_STOPPED:
+                return " The audio stream computed nothing for a second or more: its audio server (or device)"
+                     + " went away or is frozen. A stream that resumes goes on where it stopped; otherwise close"
+                     + " the engine and start it again once the audio server runs.";
+            case Synth.ERR_HOST_MUTEX:
+                return " (In real time: the queue of commands was full and the audio stream computed no tick"
+                     + " for a second or more, so nothing was posted; see Synth.ERR_STREAM_STOPPED. Otherwise"
+                     + " the calling thread was already inside the engine.)";
+            default:
+                return "";
+        }
     }
 
     /**

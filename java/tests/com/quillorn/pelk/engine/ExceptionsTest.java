@@ -126,6 +126,22 @@ public class ExceptionsTest {
                      + "Engine.startNonRealTime.", e.getMessage());
     }
 
+    // A stopped stream's exception says what happened and what to do; a post
+    // given up in a stall names the stopped stream too. Other codes add nothing.
+    @Test
+    public void aStoppedStreamSaysWhatHappenedAndWhatToDo() {
+        assertEquals("Audio stream stopped.", ZorvException.text(Synth.ERR_STREAM_STOPPED));
+        ZorvException e = thrown(() -> ZorvException.check(Synth.ERR_STREAM_STOPPED, "SleepUntilTick"));
+        String message = e.getMessage();
+        assertEquals(true, message.startsWith("SleepUntilTick failed: -63 Audio stream stopped. "));
+        assertEquals(message, true, message.contains("went away or is frozen"));
+        assertEquals(message, true, message.contains("start it again once the audio server runs"));
+        String mutex = new ZorvException(Synth.ERR_HOST_MUTEX, "SetPortAt", null, null).getMessage();
+        assertEquals(mutex, true, mutex.startsWith("SetPortAt failed: -80 Host mutex failed. (In real time: "));
+        assertEquals(mutex, true, mutex.contains("Synth.ERR_STREAM_STOPPED"));
+        assertEquals("", ZorvException.advice(Synth.ERR_INVALID_TOKEN));
+    }
+
     @Test
     public void onlyOneEngineIsOpenAtATime() {
         try {
