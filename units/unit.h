@@ -38,7 +38,7 @@ struct ZVU_LaneKind {
     ZorvNode* (*run)(ZorvNode* n, ZorvNode* head);
 };
 
-constexpr int ZVU_LANE_KINDS = 7;
+constexpr int ZVU_LANE_KINDS = 11;
 constexpr int ZVU_MAX_LANES = 16;  // units in a batch at most
 constexpr int ZVU_LANE_SINE = 0;
 constexpr int ZVU_LANE_SAWTOOTH = 1;
@@ -47,6 +47,10 @@ constexpr int ZVU_LANE_STATE_VARIABLE = 3;
 constexpr int ZVU_LANE_BUS_WRITER = 4;
 constexpr int ZVU_LANE_LINE_OUT = 5;
 constexpr int ZVU_LANE_BAND_SAWTOOTH = 6;
+constexpr int ZVU_LANE_BAND_SQUARE = 7;
+constexpr int ZVU_LANE_BAND_PULSE = 8;
+constexpr int ZVU_LANE_BAND_IMPULSE = 9;
+constexpr int ZVU_LANE_BAND_TRIANGLE = 10;
 
 // Port kinds (one flag per port); lookups name the kinds they accept as a mask.
 enum : uint8_t {
