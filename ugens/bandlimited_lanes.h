@@ -238,38 +238,59 @@ ZVU_ALWAYS_INLINE void ZVU_ExactAt(Lanes<W>& value, const FloatLanes<W>& phase, 
     shape(value, p);
 }
 
-// The phase step of a block for W band-limited oscillators, one per lane,
-// from their frequency columns: the phase rounded to single precision after
-// the addition and again after a correction, as ZVU_StepPhaseSingle makes
-// it; each frame's phase into phases, and each frame's clipped increment,
-// rounded (Fixed: the first frame's only, which is every frame's), into
-// incs.
-template <int W, bool Fixed>
-ZVU_ALWAYS_INLINE void ZVU_BandPhases(FloatLanes<W>* phases, FloatLanes<W>* incs, const Columns<W, Fixed>& f,
-                                      FloatLanes<W>& phase, double twoOverRate) {
+// The corrected phases phase - 2 and phase + 2, for a stepped phase of
+// -2..+2 (a phase of -1..+1 plus an increment of -1..+1, rounded to single
+// precision) that lies beyond one end: from 1..2 or -2..-1 the result is a
+// multiple of the phase's own spacing (2^-23) of magnitude at most 1, which
+// single precision holds, so the single difference equals the difference
+// made in double precision and rounded, bit for bit.
+template <int W>
+ZVU_ALWAYS_INLINE void ZVU_PhaseCorrections(FloatLanes<W>& down, FloatLanes<W>& up, const FloatLanes<W>& phase) {
+    down = phase - 2.0f;
+    up = phase + 2.0f;
+}
+
+// The phase step of a block for G vectors of W band-limited oscillators,
+// one per lane, from their frequency columns f[g]: the phase rounded to
+// single precision after the addition and again after a correction, as
+// ZVU_StepPhaseSingle makes it; frame i's phase of vector g into
+// phases[8g + i], and its clipped increment, rounded, into incs[8g + i]
+// (Fixed: the first frame's only, which is every frame's, into incs[g]).
+// The G phase chains are independent, so they overlap.
+template <int W, int G, bool Fixed>
+ZVU_ALWAYS_INLINE void ZVU_BandPhases(FloatLanes<W>* phases, FloatLanes<W>* incs, const Columns<W, Fixed>* f,
+                                      FloatLanes<W>* phase, double twoOverRate) {
     for (int i = 0; i < ZORV_BLOCK; ++i) {
-        Lanes<W> inc;
-        ZVU_ClipLanes<W>(inc, twoOverRate * ZVU_WIDE(W, f[i]), -1.0, 1.0);
-        phase = ZVU_ROUNDED(W, ZVU_WIDE(W, phase) + inc);
-        const FloatLanes<W> down = ZVU_ROUNDED(W, ZVU_WIDE(W, phase) - 2.0);
-        const FloatLanes<W> up = ZVU_ROUNDED(W, ZVU_WIDE(W, phase) + 2.0);
-        phase = phase >= 1.0f ? down : (phase < -1.0f ? up : phase);
-        phases[i] = phase;
-        if (!Fixed || i == 0) incs[Fixed ? 0 : i] = ZVU_ROUNDED(W, inc);
+        for (int g = 0; g < G; ++g) {
+            Lanes<W> inc;
+            ZVU_ClipLanes<W>(inc, twoOverRate * ZVU_WIDE(W, f[g][i]), -1.0, 1.0);
+            FloatLanes<W> p = ZVU_ROUNDED(W, ZVU_WIDE(W, phase[g]) + inc);
+            // A correction is exact in single precision (see
+            // ZVU_PhaseCorrections), so it takes no trip through double
+            // precision.
+            FloatLanes<W> down, up;
+            ZVU_PhaseCorrections<W>(down, up, p);
+            p = p >= 1.0f ? down : (p < -1.0f ? up : p);
+            phase[g] = p;
+            phases[ZORV_BLOCK * g + i] = p;
+            if (!Fixed || i == 0) incs[Fixed ? g : ZORV_BLOCK * g + i] = ZVU_ROUNDED(W, inc);
+        }
     }
 }
 
-// The levels of a block's increments (Fixed: one for every frame), and
-// which of them each frame reads by.
-template <int W, bool Fixed>
+// The levels of the increments of G vectors' blocks (Fixed: one for every
+// frame of a vector), and which of them each frame reads by, laid out as
+// ZVU_BandPhases lays out the phases.
+template <int W, int G, bool Fixed>
 struct ZVU_BandLevels {
-    ZVU_BandLevel<W> levels[Fixed ? 1 : ZORV_BLOCK];
-    const ZVU_BandLevel<W>* level[ZORV_BLOCK];
+    static constexpr int kPerVector = Fixed ? 1 : ZORV_BLOCK;
+    ZVU_BandLevel<W> levels[G * kPerVector];
+    const ZVU_BandLevel<W>* level[G * ZORV_BLOCK];
 
     ZVU_ALWAYS_INLINE void Make(const FloatLanes<W>* incs, const ZorvSawMulti& set) {
-        for (int i = 0; i < ZORV_BLOCK; ++i) {
-            if (!Fixed || i == 0) ZVU_LevelOf<W>(levels[Fixed ? 0 : i], incs[Fixed ? 0 : i], set);
-            level[i] = &levels[Fixed ? 0 : i];
+        for (int l = 0; l < G * kPerVector; ++l) ZVU_LevelOf<W>(levels[l], incs[l], set);
+        for (int g = 0; g < G; ++g) {
+            for (int i = 0; i < ZORV_BLOCK; ++i) level[ZORV_BLOCK * g + i] = &levels[g * kPerVector + (Fixed ? 0 : i)];
         }
     }
 };

@@ -26,21 +26,22 @@ namespace {
 
 #if defined(__x86_64__)
 
-// What a batch reads from its units' records and writes back: the blocks
-// its inputs read, its outputs, the phases; Repeats tells whether every
-// input block repeats one value (then the increments, and all they decide,
-// are made once).
-template <int W, int Inputs>
+// What a batch of G vectors of W units reads from its units' records and
+// writes back: the blocks its inputs read, its outputs, the phases; fixed
+// when every input block repeats one value (then the increments, and all
+// they decide, are made once).
+template <int W, int G, int Inputs>
 struct BandBatch {
-    const float* input[Inputs][W];  // frequency, amplitude, then the kind's own
-    float* output[W];
-    FloatLanes<W> phase;
+    static constexpr int kUnits = G * W;
+    const float* input[Inputs][kUnits];  // frequency, amplitude, then the kind's own
+    float* output[kUnits];
+    FloatLanes<W> phase[G];
     bool fixed;
 
     template <typename Record, typename Blocks>
     ZVU_ALWAYS_INLINE void Gather(ZorvUnit* const* units, Blocks blocks) {
         ZVU_Repeats repeats;
-        for (int j = 0; j < W; ++j) {
+        for (int j = 0; j < kUnits; ++j) {
             auto* self = reinterpret_cast<Record*>(units[j]);
             const float* in[Inputs];
             blocks(*self, in);
@@ -50,13 +51,30 @@ struct BandBatch {
             }
             output[j] = self->output.zvo_Values;
         }
-        ZVU_SetLanes<W>(phase, [&](int j) { return reinterpret_cast<Record*>(units[j])->phase.zvv_Value; });
+        for (int g = 0; g < G; ++g) {
+            ZVU_SetLanes<W>(phase[g], [&](int l) { return reinterpret_cast<Record*>(units[g * W + l])->phase.zvv_Value; });
+        }
         fixed = repeats.All();
+    }
+
+    // The columns of input k, vector by vector.
+    template <bool Fixed>
+    ZVU_ALWAYS_INLINE void Load(Columns<W, Fixed>* columns, int k) const {
+        for (int g = 0; g < G; ++g) columns[g].Load(input[k] + g * W);
     }
 
     template <typename Record>
     ZVU_ALWAYS_INLINE void StorePhases(ZorvUnit* const* units) const {
-        ZVU_ForLanes<W>([&](int j) { ZVU_WriteBack(reinterpret_cast<Record*>(units[j])->phase.zvv_Value, phase[j]); });
+        for (int g = 0; g < G; ++g) {
+            ZVU_ForLanes<W>([&](int l) {
+                ZVU_WriteBack(reinterpret_cast<Record*>(units[g * W + l])->phase.zvv_Value, phase[g][l]);
+            });
+        }
+    }
+
+    // out[8g + i]: frame i of vector g's units.
+    ZVU_ALWAYS_INLINE void Store(FloatLanes<W>* out) const {
+        for (int g = 0; g < G; ++g) StoreColumns<W>(output + g * W, out + ZORV_BLOCK * g);
     }
 };
 
@@ -66,15 +84,27 @@ ZVU_ALWAYS_INLINE void WaveBlocks(const Record& self, const float** in) {
     in[1] = ZVU_Block(self.amplitude);
 }
 
-// A block's phases and increments, and the levels of the increments when
-// the set has tables.
-template <int W, bool Fixed>
+// The phases and increments of a batch's block, laid out as ZVU_BandPhases
+// lays them out.
+template <int W, int G, bool Fixed>
 struct BandFrames {
-    FloatLanes<W> phases[ZORV_BLOCK];
-    FloatLanes<W> incs[Fixed ? 1 : ZORV_BLOCK];
+    FloatLanes<W> phases[G * ZORV_BLOCK];
+    FloatLanes<W> incs[G * (Fixed ? 1 : ZORV_BLOCK)];
 
-    ZVU_ALWAYS_INLINE const FloatLanes<W>& Inc(int i) const { return incs[Fixed ? 0 : i]; }
+    ZVU_ALWAYS_INLINE void Step(const Columns<W, Fixed>* f, FloatLanes<W>* phase) {
+        ZVU_BandPhases<W, G, Fixed>(phases, incs, f, phase, ZVU_TwoOverRate());
+    }
+    // The increment of phases[at].
+    ZVU_ALWAYS_INLINE const FloatLanes<W>& Inc(int at) const {
+        return incs[Fixed ? at / ZORV_BLOCK : at];
+    }
 };
+
+// Frame at's value of a column per vector, laid out as the phases.
+template <int W, bool Fixed>
+ZVU_ALWAYS_INLINE const FloatLanes<W>& ColumnAt(const Columns<W, Fixed>* columns, int at) {
+    return columns[at / ZORV_BLOCK][at % ZORV_BLOCK];
+}
 
 // |inc| widened, for the gains of the square and the pulse.
 template <int W>
@@ -85,83 +115,99 @@ ZVU_ALWAYS_INLINE void MagnitudeOf(Lanes<W>& out, const FloatLanes<W>& inc) {
 }
 
 // The second phase of the square and the pulse from the shifted phase:
-// rounded to single precision and brought back below +1 by one period.
+// rounded to single precision and brought back below +1 by one period (the
+// correction is exact, see ZVU_PhaseCorrections).
 template <int W>
 ZVU_ALWAYS_INLINE void SecondPhaseLanes(FloatLanes<W>& out, const Lanes<W>& shifted) {
     const FloatLanes<W> p = ZVU_ROUNDED(W, shifted);
-    const FloatLanes<W> down = ZVU_ROUNDED(W, ZVU_WIDE(W, p) - 2.0);
+    FloatLanes<W> down, up;
+    ZVU_PhaseCorrections<W>(down, up, p);
     out = p > 1.0f ? down : p;
 }
 
-// The sawtooths of both phases of every frame: value[i] at phases[i],
-// value[8 + i] at second[i], both by frame i's level.
-template <int W, bool Fixed>
-ZVU_ALWAYS_INLINE void TwoSawtooths(Lanes<W>* value, const BandFrames<W, Fixed>& frames,
+constexpr int kFrames = ZORV_BLOCK;
+
+// The sawtooths of both phases of every frame: value[at] at
+// frames.phases[at], value[N + at] at second[at], both by the level of
+// frames.phases[at] (N phases of G vectors).
+template <int W, int G, bool Fixed>
+ZVU_ALWAYS_INLINE void TwoSawtooths(Lanes<W>* value, const BandFrames<W, G, Fixed>& frames,
                                     const FloatLanes<W>* second) {
+    constexpr int N = G * kFrames;
     const ZorvSawMulti& set = gZorvBack.sawMulti;
-    FloatLanes<W> phases[2 * ZORV_BLOCK];
-    for (int i = 0; i < ZORV_BLOCK; ++i) {
-        phases[i] = frames.phases[i];
-        phases[ZORV_BLOCK + i] = second[i];
+    FloatLanes<W> phases[2 * N];
+    for (int at = 0; at < N; ++at) {
+        phases[at] = frames.phases[at];
+        phases[N + at] = second[at];
     }
     if (ZVU_HasTables(set)) {
-        ZVU_BandLevels<W, Fixed> levels;
+        ZVU_BandLevels<W, G, Fixed> levels;
         levels.Make(frames.incs, set);
-        const ZVU_BandLevel<W>* level[2 * ZORV_BLOCK];
-        for (int i = 0; i < ZORV_BLOCK; ++i) level[i] = level[ZORV_BLOCK + i] = levels.level[i];
-        ZVU_ShapeAt<W, 2 * ZORV_BLOCK>(value, phases, level, set, ZVU_SawtoothShape{});
+        const ZVU_BandLevel<W>* level[2 * N];
+        for (int at = 0; at < N; ++at) level[at] = level[N + at] = levels.level[at];
+        ZVU_ShapeAt<W, 2 * N>(value, phases, level, set, ZVU_SawtoothShape{});
     } else {
-        for (int i = 0; i < 2 * ZORV_BLOCK; ++i) ZVU_ExactAt<W>(value[i], phases[i], ZVU_SawtoothShape{});
+        for (int at = 0; at < 2 * N; ++at) ZVU_ExactAt<W>(value[at], phases[at], ZVU_SawtoothShape{});
     }
 }
 
 // The shape of every frame's phase, from a set.
-template <int W, bool Fixed, typename Shape>
-ZVU_ALWAYS_INLINE void OneShape(Lanes<W>* value, const BandFrames<W, Fixed>& frames, const ZorvSawMulti& set,
+template <int W, int G, bool Fixed, typename Shape>
+ZVU_ALWAYS_INLINE void OneShape(Lanes<W>* value, const BandFrames<W, G, Fixed>& frames, const ZorvSawMulti& set,
                                 Shape shape) {
     if (ZVU_HasTables(set)) {
-        ZVU_BandLevels<W, Fixed> levels;
+        ZVU_BandLevels<W, G, Fixed> levels;
         levels.Make(frames.incs, set);
-        ZVU_ShapeAt<W, ZORV_BLOCK>(value, frames.phases, levels.level, set, shape);
+        ZVU_ShapeAt<W, G * kFrames>(value, frames.phases, levels.level, set, shape);
     } else {
-        for (int i = 0; i < ZORV_BLOCK; ++i) ZVU_ExactAt<W>(value[i], frames.phases[i], shape);
+        for (int at = 0; at < G * kFrames; ++at) ZVU_ExactAt<W>(value[at], frames.phases[at], shape);
     }
 }
+
+// A kind's frames with every input as one column per vector (Fixed) or as
+// columns of frames. (Not through a lambda: one would be built for the
+// baseline processor, not for the path.)
+#define ZVU_BAND_FRAMES(Frames, batch, ...)                      \
+    do {                                                          \
+        if ((batch).fixed) {                                      \
+            Frames<W, G, true>((batch), (batch).phase, ##__VA_ARGS__);  \
+        } else {                                                  \
+            Frames<W, G, false>((batch), (batch).phase, ##__VA_ARGS__); \
+        }                                                         \
+    } while (false)
 
 // ---- The square --------------------------------------------------------------------
 
 // (s1 - s2) * amplitude * (0.92 - |inc|), s1 rounded to single precision.
-template <int W, bool Fixed>
-ZVU_ALWAYS_INLINE void SquareFrames(BandBatch<W, 2>& batch) {
-    Columns<W, Fixed> f, a;
-    f.Load(batch.input[0]);
-    a.Load(batch.input[1]);
-    BandFrames<W, Fixed> frames;
-    ZVU_BandPhases<W, Fixed>(frames.phases, frames.incs, f, batch.phase, ZVU_TwoOverRate());
-    FloatLanes<W> second[ZORV_BLOCK];
-    for (int i = 0; i < ZORV_BLOCK; ++i) SecondPhaseLanes<W>(second[i], ZVU_WIDE(W, frames.phases[i]) + 1.0);
-    Lanes<W> value[2 * ZORV_BLOCK];
-    TwoSawtooths<W, Fixed>(value, frames, second);
-    FloatLanes<W> out[ZORV_BLOCK];
-    for (int i = 0; i < ZORV_BLOCK; ++i) {
+template <int W, int G, bool Fixed>
+ZVU_ALWAYS_INLINE void SquareFrames(BandBatch<W, G, 2>& batch, FloatLanes<W>* phase) {
+    constexpr int N = G * kFrames;
+    Columns<W, Fixed> f[G], a[G];
+    batch.Load(f, 0);
+    batch.Load(a, 1);
+    BandFrames<W, G, Fixed> frames;
+    frames.Step(f, phase);
+    FloatLanes<W> second[N];
+    for (int at = 0; at < N; ++at) second[at] = frames.phases[at] + 1.0f;  // exact: see below
+    for (int at = 0; at < N; ++at) SecondPhaseLanes<W>(second[at], ZVU_WIDE(W, second[at]));
+    Lanes<W> value[2 * N];
+    TwoSawtooths<W, G, Fixed>(value, frames, second);
+    FloatLanes<W> out[N];
+    for (int at = 0; at < N; ++at) {
         Lanes<W> magnitude;
-        MagnitudeOf<W>(magnitude, frames.Inc(i));
+        MagnitudeOf<W>(magnitude, frames.Inc(at));
         const Lanes<W> gain = static_cast<double>(ZVU_BAND_SQUARE_GAIN) - magnitude;
-        const Lanes<W> first = ZVU_WIDE(W, ZVU_ROUNDED(W, value[i]));
-        out[i] = ZVU_ROUNDED(W, (first - value[ZORV_BLOCK + i]) * ZVU_WIDE(W, a[i]) * gain);
+        const Lanes<W> first = ZVU_WIDE(W, ZVU_ROUNDED(W, value[at]));
+        out[at] = ZVU_ROUNDED(W, (first - value[N + at]) * ZVU_WIDE(W, ColumnAt<W>(a, at)) * gain);
     }
-    StoreColumns<W>(batch.output, out);
+    batch.Store(out);
 }
 
-template <int W>
+template <int W, int G>
 ZVU_ALWAYS_INLINE void SquareLanes(ZorvUnit* const* units) {
-    BandBatch<W, 2> batch;
+    BandBatch<W, G, 2> batch;
     batch.template Gather<WaveBandSquareUnit>(units, WaveBlocks<WaveBandSquareUnit>);
-    if (batch.fixed) {
-        SquareFrames<W, true>(batch);
-    } else {
-        SquareFrames<W, false>(batch);
-    }
+    ZVU_BAND_FRAMES(SquareFrames, batch);
     batch.template StorePhases<WaveBandSquareUnit>(units);
 }
 
@@ -175,42 +221,41 @@ ZVU_ALWAYS_INLINE void PulseBlocks(const WaveBandPulseUnit& self, const float** 
 
 // (s1 - s2 - w) * amplitude * (1 - |inc|), with the width w clipped to
 // -1..+1 and the second phase moved by it.
-template <int W, bool Fixed>
-ZVU_ALWAYS_INLINE void PulseFrames(BandBatch<W, 3>& batch) {
-    Columns<W, Fixed> f, a, width;
-    f.Load(batch.input[0]);
-    a.Load(batch.input[1]);
-    width.Load(batch.input[2]);
-    BandFrames<W, Fixed> frames;
-    ZVU_BandPhases<W, Fixed>(frames.phases, frames.incs, f, batch.phase, ZVU_TwoOverRate());
-    Lanes<W> w[Fixed ? 1 : ZORV_BLOCK];
-    for (int i = 0; i < (Fixed ? 1 : ZORV_BLOCK); ++i) ZVU_ClipLanes<W>(w[i], ZVU_WIDE(W, width[i]), -1.0, 1.0);
-    FloatLanes<W> second[ZORV_BLOCK];
-    for (int i = 0; i < ZORV_BLOCK; ++i) {
-        SecondPhaseLanes<W>(second[i], ZVU_WIDE(W, frames.phases[i]) + 1.0 - w[Fixed ? 0 : i]);
+template <int W, int G, bool Fixed>
+ZVU_ALWAYS_INLINE void PulseFrames(BandBatch<W, G, 3>& batch, FloatLanes<W>* phase) {
+    constexpr int N = G * kFrames;
+    constexpr int kWidths = G * (Fixed ? 1 : kFrames);
+    Columns<W, Fixed> f[G], a[G], width[G];
+    batch.Load(f, 0);
+    batch.Load(a, 1);
+    batch.Load(width, 2);
+    BandFrames<W, G, Fixed> frames;
+    frames.Step(f, phase);
+    Lanes<W> w[kWidths];  // laid out as the increments
+    for (int l = 0; l < kWidths; ++l) {
+        ZVU_ClipLanes<W>(w[l], ZVU_WIDE(W, Fixed ? width[l][0] : ColumnAt<W>(width, l)), -1.0, 1.0);
     }
-    Lanes<W> value[2 * ZORV_BLOCK];
-    TwoSawtooths<W, Fixed>(value, frames, second);
-    FloatLanes<W> out[ZORV_BLOCK];
-    for (int i = 0; i < ZORV_BLOCK; ++i) {
+    const auto widthAt = [&w](int at) -> const Lanes<W>& { return w[Fixed ? at / kFrames : at]; };
+    FloatLanes<W> second[N];
+    for (int at = 0; at < N; ++at) SecondPhaseLanes<W>(second[at], ZVU_WIDE(W, frames.phases[at]) + 1.0 - widthAt(at));
+    Lanes<W> value[2 * N];
+    TwoSawtooths<W, G, Fixed>(value, frames, second);
+    FloatLanes<W> out[N];
+    for (int at = 0; at < N; ++at) {
         Lanes<W> magnitude;
-        MagnitudeOf<W>(magnitude, frames.Inc(i));
+        MagnitudeOf<W>(magnitude, frames.Inc(at));
         const Lanes<W> gain = 1.0 - magnitude;
-        const Lanes<W> first = ZVU_WIDE(W, ZVU_ROUNDED(W, value[i]));
-        out[i] = ZVU_ROUNDED(W, (first - value[ZORV_BLOCK + i] - w[Fixed ? 0 : i]) * ZVU_WIDE(W, a[i]) * gain);
+        const Lanes<W> first = ZVU_WIDE(W, ZVU_ROUNDED(W, value[at]));
+        out[at] = ZVU_ROUNDED(W, (first - value[N + at] - widthAt(at)) * ZVU_WIDE(W, ColumnAt<W>(a, at)) * gain);
     }
-    StoreColumns<W>(batch.output, out);
+    batch.Store(out);
 }
 
-template <int W>
+template <int W, int G>
 ZVU_ALWAYS_INLINE void PulseLanes(ZorvUnit* const* units) {
-    BandBatch<W, 3> batch;
+    BandBatch<W, G, 3> batch;
     batch.template Gather<WaveBandPulseUnit>(units, PulseBlocks);
-    if (batch.fixed) {
-        PulseFrames<W, true>(batch);
-    } else {
-        PulseFrames<W, false>(batch);
-    }
+    ZVU_BAND_FRAMES(PulseFrames, batch);
     batch.template StorePhases<WaveBandPulseUnit>(units);
 }
 
@@ -227,64 +272,61 @@ bool PulseReadsEarlier(ZorvUnit* unit, ZorvUnit* const* units, int count) {
 // (previous - s) * amplitude * 0.5, previous then s rounded to single
 // precision: frame i's previous is frame i - 1's sawtooth, frame 0's the
 // unit's own.
-template <int W, bool Fixed>
-ZVU_ALWAYS_INLINE void ImpulseFrames(BandBatch<W, 2>& batch, FloatLanes<W>& previous) {
-    Columns<W, Fixed> f, a;
-    f.Load(batch.input[0]);
-    a.Load(batch.input[1]);
-    BandFrames<W, Fixed> frames;
-    ZVU_BandPhases<W, Fixed>(frames.phases, frames.incs, f, batch.phase, ZVU_TwoOverRate());
-    Lanes<W> value[ZORV_BLOCK];
-    OneShape<W, Fixed>(value, frames, gZorvBack.sawMulti, ZVU_SawtoothShape{});
-    FloatLanes<W> out[ZORV_BLOCK];
-    for (int i = 0; i < ZORV_BLOCK; ++i) {
-        out[i] = ZVU_ROUNDED(W, (ZVU_WIDE(W, previous) - value[i]) * ZVU_WIDE(W, a[i]) * 0.5);
-        previous = ZVU_ROUNDED(W, value[i]);
+template <int W, int G, bool Fixed>
+ZVU_ALWAYS_INLINE void ImpulseFrames(BandBatch<W, G, 2>& batch, FloatLanes<W>* phase,
+                                     FloatLanes<W>* previous) {
+    Columns<W, Fixed> f[G], a[G];
+    batch.Load(f, 0);
+    batch.Load(a, 1);
+    BandFrames<W, G, Fixed> frames;
+    frames.Step(f, phase);
+    Lanes<W> value[G * kFrames];
+    OneShape<W, G, Fixed>(value, frames, gZorvBack.sawMulti, ZVU_SawtoothShape{});
+    FloatLanes<W> out[G * kFrames];
+    for (int g = 0; g < G; ++g) {
+        for (int i = 0; i < kFrames; ++i) {
+            const int at = kFrames * g + i;
+            out[at] = ZVU_ROUNDED(W, (ZVU_WIDE(W, previous[g]) - value[at]) * ZVU_WIDE(W, a[g][i]) * 0.5);
+            previous[g] = ZVU_ROUNDED(W, value[at]);
+        }
     }
-    StoreColumns<W>(batch.output, out);
+    batch.Store(out);
 }
 
-template <int W>
+template <int W, int G>
 ZVU_ALWAYS_INLINE void ImpulseLanes(ZorvUnit* const* units) {
-    BandBatch<W, 2> batch;
+    const auto record = [units](int g, int l) { return reinterpret_cast<WaveBandImpulseUnit*>(units[g * W + l]); };
+    FloatLanes<W> previous[G];
+    for (int g = 0; g < G; ++g) ZVU_SetLanes<W>(previous[g], [&](int l) { return record(g, l)->previous; });
+    BandBatch<W, G, 2> batch;
     batch.template Gather<WaveBandImpulseUnit>(units, WaveBlocks<WaveBandImpulseUnit>);
-    FloatLanes<W> previous;
-    ZVU_SetLanes<W>(previous, [&](int j) { return reinterpret_cast<WaveBandImpulseUnit*>(units[j])->previous; });
-    if (batch.fixed) {
-        ImpulseFrames<W, true>(batch, previous);
-    } else {
-        ImpulseFrames<W, false>(batch, previous);
-    }
+    ZVU_BAND_FRAMES(ImpulseFrames, batch, previous);
     batch.template StorePhases<WaveBandImpulseUnit>(units);
-    ZVU_ForLanes<W>([&](int j) { reinterpret_cast<WaveBandImpulseUnit*>(units[j])->previous = previous[j]; });
+    for (int g = 0; g < G; ++g) ZVU_ForLanes<W>([&](int l) { record(g, l)->previous = previous[g][l]; });
 }
 
 // ---- The triangle ------------------------------------------------------------------
 
 // The triangle set read as the sawtooth's is, times the amplitude.
-template <int W, bool Fixed>
-ZVU_ALWAYS_INLINE void TriangleFrames(BandBatch<W, 2>& batch) {
-    Columns<W, Fixed> f, a;
-    f.Load(batch.input[0]);
-    a.Load(batch.input[1]);
-    BandFrames<W, Fixed> frames;
-    ZVU_BandPhases<W, Fixed>(frames.phases, frames.incs, f, batch.phase, ZVU_TwoOverRate());
-    Lanes<W> value[ZORV_BLOCK];
-    OneShape<W, Fixed>(value, frames, gZorvBack.triangleMulti, ZVU_TriangleShape{});
-    FloatLanes<W> out[ZORV_BLOCK];
-    for (int i = 0; i < ZORV_BLOCK; ++i) out[i] = ZVU_ROUNDED(W, value[i] * ZVU_WIDE(W, a[i]));
-    StoreColumns<W>(batch.output, out);
+template <int W, int G, bool Fixed>
+ZVU_ALWAYS_INLINE void TriangleFrames(BandBatch<W, G, 2>& batch, FloatLanes<W>* phase) {
+    Columns<W, Fixed> f[G], a[G];
+    batch.Load(f, 0);
+    batch.Load(a, 1);
+    BandFrames<W, G, Fixed> frames;
+    frames.Step(f, phase);
+    Lanes<W> value[G * kFrames];
+    OneShape<W, G, Fixed>(value, frames, gZorvBack.triangleMulti, ZVU_TriangleShape{});
+    FloatLanes<W> out[G * kFrames];
+    for (int at = 0; at < G * kFrames; ++at) out[at] = ZVU_ROUNDED(W, value[at] * ZVU_WIDE(W, ColumnAt<W>(a, at)));
+    batch.Store(out);
 }
 
-template <int W>
+template <int W, int G>
 ZVU_ALWAYS_INLINE void TriangleLanes(ZorvUnit* const* units) {
-    BandBatch<W, 2> batch;
+    BandBatch<W, G, 2> batch;
     batch.template Gather<WaveBandTriangleUnit>(units, WaveBlocks<WaveBandTriangleUnit>);
-    if (batch.fixed) {
-        TriangleFrames<W, true>(batch);
-    } else {
-        TriangleFrames<W, false>(batch);
-    }
+    ZVU_BAND_FRAMES(TriangleFrames, batch);
     batch.template StorePhases<WaveBandTriangleUnit>(units);
 }
 
@@ -293,21 +335,28 @@ ZVU_ALWAYS_INLINE void TriangleLanes(ZorvUnit* const* units) {
 constexpr int kAvx2Width = 4;
 constexpr int kAvx512Width = 8;
 
-// One lane compute per kind and path, and the run that plans its batches.
+// The lane computes of a kind on each path, one vector and a pair of
+// vectors (their phase chains overlap), and the run that plans its batches.
 #define ZVU_BAND_LANES(Kind, ReadsEarlier, Lane)                                                              \
     __attribute__((target("avx2"))) void Kind##Avx2Lanes(ZorvUnit* const* units) {                           \
-        Kind##Lanes<kAvx2Width>(units);                                                                      \
+        Kind##Lanes<kAvx2Width, 1>(units);                                                                   \
+    }                                                                                                         \
+    __attribute__((target("avx2"))) void Kind##Avx2Pairs(ZorvUnit* const* units) {                           \
+        Kind##Lanes<kAvx2Width, 2>(units);                                                                   \
     }                                                                                                         \
     __attribute__((target("avx512f"))) void Kind##Avx512Lanes(ZorvUnit* const* units) {                      \
-        Kind##Lanes<kAvx512Width>(units);                                                                    \
+        Kind##Lanes<kAvx512Width, 1>(units);                                                                 \
+    }                                                                                                         \
+    __attribute__((target("avx512f"))) void Kind##Avx512Pairs(ZorvUnit* const* units) {                      \
+        Kind##Lanes<kAvx512Width, 2>(units);                                                                 \
     }                                                                                                         \
     ZorvNode* Kind##Avx2Run(ZorvNode* n, ZorvNode* head) {                                                    \
         return ZVU_RunBatchOrPair<kAvx2Width>(n, head, gZorvBack.laneKinds[Lane].single, ReadsEarlier,       \
-                                              Kind##Avx2Lanes, nullptr);                                     \
+                                              Kind##Avx2Lanes, Kind##Avx2Pairs);                             \
     }                                                                                                         \
     ZorvNode* Kind##Avx512Run(ZorvNode* n, ZorvNode* head) {                                                  \
         return ZVU_RunBatchOrPair<kAvx512Width>(n, head, gZorvBack.laneKinds[Lane].single, ReadsEarlier,     \
-                                                Kind##Avx512Lanes, nullptr);                                 \
+                                                Kind##Avx512Lanes, Kind##Avx512Pairs);                       \
     }
 
 ZVU_BAND_LANES(Square, ZVU_PhaseReadsEarlier<WaveBandSquareUnit>, ZVU_LANE_BAND_SQUARE)

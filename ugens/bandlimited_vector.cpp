@@ -82,11 +82,11 @@ ZVU_ALWAYS_INLINE void BandSawtoothFrames(const float* const* frequency, const f
     a.Load(amplitude);
     FloatLanes<W> phases[ZORV_BLOCK];
     FloatLanes<W> incs[Fixed ? 1 : ZORV_BLOCK];
-    ZVU_BandPhases<W, Fixed>(phases, incs, f, phase, ZVU_TwoOverRate());
+    ZVU_BandPhases<W, 1, Fixed>(phases, incs, &f, &phase, ZVU_TwoOverRate());
     const ZorvSawMulti& set = gZorvBack.sawMulti;
     Lanes<W> value[ZORV_BLOCK];
     if (ZVU_HasTables(set)) {
-        ZVU_BandLevels<W, Fixed> levels;
+        ZVU_BandLevels<W, 1, Fixed> levels;
         levels.Make(incs, set);
         ZVU_ShapeAt<W, ZORV_BLOCK>(value, phases, levels.level, set, ZVU_SawtoothShape{});
     } else {

@@ -128,7 +128,7 @@ Patch Build(const Render& r) {
     Connect(squares[12], squares[10], ZORV_PORT_AMPLITUDE);   // a later one
     Connect(pulses[7], pulses[7], ZORV_PORT_WIDTH);           // itself
     Connect(triangles[2], pulses[3], ZORV_PORT_WIDTH);        // another kind, beyond -1..+1 (below)
-    Connect(pulses[11], pulses[12], ZORV_PORT_WIDTH);         // the one before, by its width
+    Connect(pulses[17], pulses[18], ZORV_PORT_WIDTH);         // the one before, by its width
     Connect(impulses[3], impulses[4], ZORV_PORT_AMPLITUDE);   // the one before
     Connect(patch.scale, impulses[9], ZORV_PORT_FREQUENCY);   // another kind, sweeping
     Connect(patch.scale, triangles[6], ZORV_PORT_FREQUENCY);
@@ -249,9 +249,9 @@ class BandShapeLanes : public zorv_test::PathTest {};
 
 // The tables at two rates (one where the level edges fall on exact
 // increments) and empty sets; control blocks varied frame by frame, and
-// repeated. The lanes must have formed batches of their full width.
+// repeated. The lanes must have formed pairs of full vectors.
 TEST_P(BandShapeLanes, SquarePulseImpulseAndTriangleMatchTheScalarPath) {
-    const int width = GetParam() == ZVU_SIMD_AVX512 ? 8 : 4;
+    const int pair = GetParam() == ZVU_SIMD_AVX512 ? 16 : 8;  // two vectors of lanes
     for (bool repeated : {false, true}) {
         const Render renders[] = {{GetParam(), 44100.0, false, repeated},
                                   {GetParam(), 32768.0, false, repeated},
@@ -263,7 +263,7 @@ TEST_P(BandShapeLanes, SquarePulseImpulseAndTriangleMatchTheScalarPath) {
             EXPECT_EQ(FirstDifference(want, got), "") << "at " << r.rate << " frames/s"
                                                       << (r.emptyTables ? ", no tables" : "")
                                                       << (r.repeated ? ", repeated blocks" : "");
-            for (int kind = 0; kind < kKinds; ++kind) EXPECT_EQ(batches[kind], width) << kNames[kind];
+            for (int kind = 0; kind < kKinds; ++kind) EXPECT_EQ(batches[kind], pair) << kNames[kind];
         }
     }
 }
