@@ -34,20 +34,6 @@ using LongLanes = typename ZVU_WideLanes<W>::longs;
 #define ZVU_WIDE(W, x) ZVU_WIDEN(W, x)
 #define ZVU_ROUNDED(W, x) __builtin_convertvector((x), FloatLanes<W>)
 
-// int32 to int64 lanes in one instruction (see ZVU_Widen in ugens/lanes.h).
-template <int W>
-ZVU_ALWAYS_INLINE void ZVU_WidenInts(LongLanes<W>& out, const IntLanes<W>& x) {
-#if ZVU_VECTOR_ASM
-    if constexpr (W == 8) {
-        asm("vpmovsxdq %1, %0" : "=v"(out) : "v"(x));
-    } else {
-        asm("vpmovsxdq %1, %0" : "=x"(out) : "x"(x));
-    }
-#else
-    out = __builtin_convertvector(x, LongLanes<W>);
-#endif
-}
-
 // clip(x, lo, hi) as ZVU_Clip takes it (not a number gives lo).
 template <int W>
 ZVU_ALWAYS_INLINE void ZVU_ClipLanes(Lanes<W>& out, const Lanes<W>& x, double lo, double hi) {
@@ -84,15 +70,15 @@ ZVU_ALWAYS_INLINE void ZVU_LevelLanes(FloatLanes<W>& out, const FloatLanes<W>& i
     out = ZVU_ROUNDED(W, 126.0 - sum);
 }
 
-// out[j] = the 8 bytes at address[j]: two neighbouring points of a table,
+// The two neighbouring points at index[j] of table[j], for each lane j,
 // one 8-byte load per lane. The processor's gather instructions were
 // measured slower here (1.25x to 1.3x on the AVX2 batches, no gain on
 // AVX-512): the reads of the block's frames overlap either way.
 template <int W>
-ZVU_ALWAYS_INLINE void ZVU_GatherPairs(LongLanes<W>& out, const LongLanes<W>& address) {
+ZVU_ALWAYS_INLINE void ZVU_GatherPairs(LongLanes<W>& out, const float* const* table, const IntLanes<W>& index) {
     ZVU_SetLanes<W>(out, [&](int j) {
         int64_t pair;
-        std::memcpy(&pair, reinterpret_cast<const void*>(static_cast<intptr_t>(address[j])), sizeof pair);
+        std::memcpy(&pair, table[j] + index[j], sizeof pair);
         return pair;
     });
 }
@@ -121,8 +107,8 @@ struct ZVU_BandLevel {
     Lanes<W> k;  // an integer, widened
     Lanes<W> g;
     Lanes<W> scale;
-    LongLanes<W> low;
-    LongLanes<W> high;
+    const float* low[W];  // lane j's tables
+    const float* high[W];
 };
 
 ZVU_ALWAYS_INLINE bool ZVU_HasTables(const ZorvSawMulti& set) { return set.count >= 1 && set.tables != nullptr; }
@@ -148,21 +134,18 @@ ZVU_ALWAYS_INLINE void ZVU_LevelOf(ZVU_BandLevel<W>& out, const FloatLanes<W>& i
     const IntLanes<W> tops = IntLanes<W>{} + top;
     const IntLanes<W> low = k < 0 ? IntLanes<W>{} : (k > tops ? tops : k);
     const IntLanes<W> high = low < tops ? low + 1 : tops;
-    int64_t lows[W], highs[W];
     for (int j = 0; j < W; ++j) {
-        lows[j] = reinterpret_cast<intptr_t>(set.tables[low[j]]);
-        highs[j] = reinterpret_cast<intptr_t>(set.tables[high[j]]);
+        out.low[j] = set.tables[low[j]];
+        out.high[j] = set.tables[high[j]];
     }
-    std::memcpy(&out.low, lows, sizeof out.low);
-    std::memcpy(&out.high, highs, sizeof out.high);
 }
 
 // Linear interpolation between two gathered points of each lane's table.
 template <int W>
-ZVU_ALWAYS_INLINE void ZVU_ReadLanes(Lanes<W>& out, const LongLanes<W>& table, const LongLanes<W>& offset,
+ZVU_ALWAYS_INLINE void ZVU_ReadLanes(Lanes<W>& out, const float* const* table, const IntLanes<W>& index,
                                      const Lanes<W>& f) {
     LongLanes<W> pairs;
-    ZVU_GatherPairs<W>(pairs, table + offset);
+    ZVU_GatherPairs<W>(pairs, table, index);
     FloatLanes<W> first, second;
     ZVU_SplitPairs<W>(first, second, pairs);
     const Lanes<W> low = ZVU_WIDE(W, first);
@@ -198,7 +181,6 @@ ZVU_ALWAYS_INLINE void ZVU_ShapeAt(Lanes<W>* value, const FloatLanes<W>* phase,
     const IntLanes<W> last = IntLanes<W>{} + (set.n - 1);
     Lanes<W> p[G], t[G], f[G], low[G], high[G];
     IntLanes<W> index[G];
-    LongLanes<W> offset[G];
     for (int g = 0; g < G; ++g) {
         Lanes<W> clipped;
         ZVU_ClipLanes<W>(clipped, ZVU_WIDE(W, phase[g]), -1.0, 1.0);
@@ -212,11 +194,9 @@ ZVU_ALWAYS_INLINE void ZVU_ShapeAt(Lanes<W>* value, const FloatLanes<W>* phase,
     }
     for (int g = 0; g < G; ++g) f[g] = ZVU_WIDE(W, ZVU_ROUNDED(W, t[g] - ZVU_WIDE(W, index[g])));
     for (int g = 0; g < G; ++g) {
-        ZVU_WidenInts<W>(offset[g], index[g]);
-        offset[g] *= static_cast<int64_t>(sizeof(float));
+        ZVU_ReadLanes<W>(low[g], level[g]->low, index[g], f[g]);
+        ZVU_ReadLanes<W>(high[g], level[g]->high, index[g], f[g]);
     }
-    for (int g = 0; g < G; ++g) ZVU_ReadLanes<W>(low[g], level[g]->low, offset[g], f[g]);
-    for (int g = 0; g < G; ++g) ZVU_ReadLanes<W>(high[g], level[g]->high, offset[g], f[g]);
     const double top = set.count - 1;
     for (int g = 0; g < G; ++g) {
         const ZVU_BandLevel<W>& l = *level[g];
