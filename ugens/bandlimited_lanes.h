@@ -269,8 +269,12 @@ struct ZVU_BandLevels {
 
     ZVU_ALWAYS_INLINE void Make(const FloatLanes<W>* incs, const ZorvSawMulti& set) {
         for (int l = 0; l < G * kPerVector; ++l) ZVU_LevelOf<W>(levels[l], incs[l], set);
+        Use(levels);
+    }
+    // Reads by levels made before (as Make lays them out).
+    ZVU_ALWAYS_INLINE void Use(const ZVU_BandLevel<W>* made) {
         for (int g = 0; g < G; ++g) {
-            for (int i = 0; i < ZORV_BLOCK; ++i) level[ZORV_BLOCK * g + i] = &levels[g * kPerVector + (Fixed ? 0 : i)];
+            for (int i = 0; i < ZORV_BLOCK; ++i) level[ZORV_BLOCK * g + i] = &made[g * kPerVector + (Fixed ? 0 : i)];
         }
     }
 };

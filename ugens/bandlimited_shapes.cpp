@@ -21,90 +21,33 @@
 #include "ugens/sawmulti.h"
 #include "ugens/vector_computes.h"
 #include "units/batches.h"
+#include "units/lane_states.h"
 
 namespace {
 
 #if defined(__x86_64__)
 
-// What a batch of G vectors of W units reads from its units' records and
-// writes back: the blocks its inputs read, its outputs, the phases; fixed
-// when every input block repeats one value (then the increments, and all
-// they decide, are made once).
-template <int W, int G, int Inputs>
-struct BandBatch {
-    static constexpr int kUnits = G * W;
-    const float* input[Inputs][kUnits];  // frequency, amplitude, then the kind's own
-    float* output[kUnits];
-    FloatLanes<W> phase[G];
-    bool fixed;
+constexpr int kFrames = ZORV_BLOCK;
 
-    template <typename Record, typename Blocks>
-    ZVU_ALWAYS_INLINE void Gather(ZorvUnit* const* units, Blocks blocks) {
-        ZVU_Repeats repeats;
-        for (int j = 0; j < kUnits; ++j) {
-            auto* self = reinterpret_cast<Record*>(units[j]);
-            const float* in[Inputs];
-            blocks(*self, in);
-            for (int k = 0; k < Inputs; ++k) {
-                input[k][j] = in[k];
-                repeats.Add(in[k]);
-            }
-            output[j] = self->output.zvo_Values;
-        }
-        for (int g = 0; g < G; ++g) {
-            ZVU_SetLanes<W>(phase[g], [&](int l) { return reinterpret_cast<Record*>(units[g * W + l])->phase.zvv_Value; });
-        }
-        fixed = repeats.All();
-    }
-
-    // The columns of input k, vector by vector.
-    template <bool Fixed>
-    ZVU_ALWAYS_INLINE void Load(Columns<W, Fixed>* columns, int k) const {
-        for (int g = 0; g < G; ++g) columns[g].Load(input[k] + g * W);
-    }
-
-    template <typename Record>
-    ZVU_ALWAYS_INLINE void StorePhases(ZorvUnit* const* units) const {
-        for (int g = 0; g < G; ++g) {
-            ZVU_ForLanes<W>([&](int l) {
-                ZVU_WriteBack(reinterpret_cast<Record*>(units[g * W + l])->phase.zvv_Value, phase[g][l]);
-            });
-        }
-    }
-
-    // out[8g + i]: frame i of vector g's units.
-    ZVU_ALWAYS_INLINE void Store(FloatLanes<W>* out) const {
-        for (int g = 0; g < G; ++g) StoreColumns<W>(output + g * W, out + ZORV_BLOCK * g);
-    }
-};
-
-template <typename Record>
-ZVU_ALWAYS_INLINE void WaveBlocks(const Record& self, const float** in) {
-    in[0] = ZVU_Block(self.frequency);
-    in[1] = ZVU_Block(self.amplitude);
-}
-
-// The phases and increments of a batch's block, laid out as ZVU_BandPhases
-// lays them out.
-template <int W, int G, bool Fixed>
-struct BandFrames {
-    FloatLanes<W> phases[G * ZORV_BLOCK];
-    FloatLanes<W> incs[G * (Fixed ? 1 : ZORV_BLOCK)];
-
-    ZVU_ALWAYS_INLINE void Step(const Columns<W, Fixed>* f, FloatLanes<W>* phase) {
-        ZVU_BandPhases<W, G, Fixed>(phases, incs, f, phase, ZVU_TwoOverRate());
-    }
-    // The increment of phases[at].
-    ZVU_ALWAYS_INLINE const FloatLanes<W>& Inc(int at) const {
-        return incs[Fixed ? at / ZORV_BLOCK : at];
-    }
-};
-
-// Frame at's value of a column per vector, laid out as the phases.
+// Frame `at` of G vectors' columns, laid out as ZVU_BandPhases lays out the
+// phases (at = 8g + i).
 template <int W, bool Fixed>
 ZVU_ALWAYS_INLINE const FloatLanes<W>& ColumnAt(const Columns<W, Fixed>* columns, int at) {
-    return columns[at / ZORV_BLOCK][at % ZORV_BLOCK];
+    return columns[at / kFrames][at % kFrames];
 }
+
+// A batch's block: each frame's phase and increment and the levels they
+// read by.
+template <int W, int G, bool Fixed>
+struct BandFrames {
+    FloatLanes<W> phases[G * kFrames];
+    FloatLanes<W> incs[G * (Fixed ? 1 : kFrames)];
+    ZVU_BandLevels<W, G, Fixed> levels;  // made when the set has tables
+    bool tables;
+
+    // The increment of phases[at].
+    ZVU_ALWAYS_INLINE const FloatLanes<W>& Inc(int at) const { return incs[Fixed ? at / kFrames : at]; }
+};
 
 // |inc| widened, for the gains of the square and the pulse.
 template <int W>
@@ -125,8 +68,6 @@ ZVU_ALWAYS_INLINE void SecondPhaseLanes(FloatLanes<W>& out, const Lanes<W>& shif
     out = p > 1.0f ? down : p;
 }
 
-constexpr int kFrames = ZORV_BLOCK;
-
 // The sawtooths of both phases of every frame: value[at] at
 // frames.phases[at], value[N + at] at second[at], both by the level of
 // frames.phases[at] (N phases of G vectors).
@@ -134,18 +75,15 @@ template <int W, int G, bool Fixed>
 ZVU_ALWAYS_INLINE void TwoSawtooths(Lanes<W>* value, const BandFrames<W, G, Fixed>& frames,
                                     const FloatLanes<W>* second) {
     constexpr int N = G * kFrames;
-    const ZorvSawMulti& set = gZorvBack.sawMulti;
     FloatLanes<W> phases[2 * N];
     for (int at = 0; at < N; ++at) {
         phases[at] = frames.phases[at];
         phases[N + at] = second[at];
     }
-    if (ZVU_HasTables(set)) {
-        ZVU_BandLevels<W, G, Fixed> levels;
-        levels.Make(frames.incs, set);
+    if (frames.tables) {
         const ZVU_BandLevel<W>* level[2 * N];
-        for (int at = 0; at < N; ++at) level[at] = level[N + at] = levels.level[at];
-        ZVU_ShapeAt<W, 2 * N>(value, phases, level, set, ZVU_SawtoothShape{});
+        for (int at = 0; at < N; ++at) level[at] = level[N + at] = frames.levels.level[at];
+        ZVU_ShapeAt<W, 2 * N>(value, phases, level, gZorvBack.sawMulti, ZVU_SawtoothShape{});
     } else {
         for (int at = 0; at < 2 * N; ++at) ZVU_ExactAt<W>(value[at], phases[at], ZVU_SawtoothShape{});
     }
@@ -155,108 +93,247 @@ ZVU_ALWAYS_INLINE void TwoSawtooths(Lanes<W>* value, const BandFrames<W, G, Fixe
 template <int W, int G, bool Fixed, typename Shape>
 ZVU_ALWAYS_INLINE void OneShape(Lanes<W>* value, const BandFrames<W, G, Fixed>& frames, const ZorvSawMulti& set,
                                 Shape shape) {
-    if (ZVU_HasTables(set)) {
-        ZVU_BandLevels<W, G, Fixed> levels;
-        levels.Make(frames.incs, set);
-        ZVU_ShapeAt<W, G * kFrames>(value, frames.phases, levels.level, set, shape);
+    if (frames.tables) {
+        ZVU_ShapeAt<W, G * kFrames>(value, frames.phases, frames.levels.level, set, shape);
     } else {
         for (int at = 0; at < G * kFrames; ++at) ZVU_ExactAt<W>(value[at], frames.phases[at], shape);
     }
 }
 
-// A kind's frames with every input as one column per vector (Fixed) or as
-// columns of frames. (Not through a lambda: one would be built for the
-// baseline processor, not for the path.)
-#define ZVU_BAND_FRAMES(Frames, batch, ...)                      \
-    do {                                                          \
-        if ((batch).fixed) {                                      \
-            Frames<W, G, true>((batch), (batch).phase, ##__VA_ARGS__);  \
-        } else {                                                  \
-            Frames<W, G, false>((batch), (batch).phase, ##__VA_ARGS__); \
-        }                                                         \
-    } while (false)
-
-// ---- The square --------------------------------------------------------------------
+// ---- The kinds ---------------------------------------------------------------------
+//
+// Each kind names its record, its set and its input blocks (frequency,
+// amplitude, then its own), and makes its outputs from a block's frames and
+// input columns (input[k][g]: input k of vector g); the impulse keeps its
+// previous sawtooth too.
 
 // (s1 - s2) * amplitude * (0.92 - |inc|), s1 rounded to single precision.
-template <int W, int G, bool Fixed>
-ZVU_ALWAYS_INLINE void SquareFrames(BandBatch<W, G, 2>& batch, FloatLanes<W>* phase) {
-    constexpr int N = G * kFrames;
-    Columns<W, Fixed> f[G], a[G];
-    batch.Load(f, 0);
-    batch.Load(a, 1);
-    BandFrames<W, G, Fixed> frames;
-    frames.Step(f, phase);
-    FloatLanes<W> second[N];
-    for (int at = 0; at < N; ++at) second[at] = frames.phases[at] + 1.0f;  // exact: see below
-    for (int at = 0; at < N; ++at) SecondPhaseLanes<W>(second[at], ZVU_WIDE(W, second[at]));
-    Lanes<W> value[2 * N];
-    TwoSawtooths<W, G, Fixed>(value, frames, second);
-    FloatLanes<W> out[N];
-    for (int at = 0; at < N; ++at) {
-        Lanes<W> magnitude;
-        MagnitudeOf<W>(magnitude, frames.Inc(at));
-        const Lanes<W> gain = static_cast<double>(ZVU_BAND_SQUARE_GAIN) - magnitude;
-        const Lanes<W> first = ZVU_WIDE(W, ZVU_ROUNDED(W, value[at]));
-        out[at] = ZVU_ROUNDED(W, (first - value[N + at]) * ZVU_WIDE(W, ColumnAt<W>(a, at)) * gain);
+struct BandSquare {
+    using Record = WaveBandSquareUnit;
+    static constexpr int kInputs = 2;
+    static constexpr bool kPrevious = false;
+    ZVU_ALWAYS_INLINE static const ZorvSawMulti& Set() { return gZorvBack.sawMulti; }
+
+    template <int W, int G, bool Fixed>
+    ZVU_ALWAYS_INLINE static void Values(FloatLanes<W>* out, const BandFrames<W, G, Fixed>& frames,
+                                         const Columns<W, Fixed> (*input)[G], FloatLanes<W>*) {
+        constexpr int N = G * kFrames;
+        FloatLanes<W> second[N];
+        // The shift is exact in single precision as well: rounded once from
+        // double precision, as from the exact sum.
+        for (int at = 0; at < N; ++at) SecondPhaseLanes<W>(second[at], ZVU_WIDE(W, frames.phases[at]) + 1.0);
+        Lanes<W> value[2 * N];
+        TwoSawtooths<W, G, Fixed>(value, frames, second);
+        for (int at = 0; at < N; ++at) {
+            Lanes<W> magnitude;
+            MagnitudeOf<W>(magnitude, frames.Inc(at));
+            const Lanes<W> gain = static_cast<double>(ZVU_BAND_SQUARE_GAIN) - magnitude;
+            const Lanes<W> first = ZVU_WIDE(W, ZVU_ROUNDED(W, value[at]));
+            out[at] = ZVU_ROUNDED(W, (first - value[N + at]) * ZVU_WIDE(W, ColumnAt<W>(input[1], at)) * gain);
+        }
     }
-    batch.Store(out);
+};
+
+// (s1 - s2 - w) * amplitude * (1 - |inc|), with the width w clipped to
+// -1..+1 and the second phase moved by it.
+struct BandPulse {
+    using Record = WaveBandPulseUnit;
+    static constexpr int kInputs = 3;
+    static constexpr bool kPrevious = false;
+    ZVU_ALWAYS_INLINE static const ZorvSawMulti& Set() { return gZorvBack.sawMulti; }
+
+    template <int W, int G, bool Fixed>
+    ZVU_ALWAYS_INLINE static void Values(FloatLanes<W>* out, const BandFrames<W, G, Fixed>& frames,
+                                         const Columns<W, Fixed> (*input)[G], FloatLanes<W>*) {
+        constexpr int N = G * kFrames;
+        constexpr int kWidths = G * (Fixed ? 1 : kFrames);  // laid out as the increments
+        Lanes<W> w[kWidths];
+        for (int l = 0; l < kWidths; ++l) {
+            const FloatLanes<W>& width = Fixed ? input[2][l][0] : ColumnAt<W>(input[2], l);
+            ZVU_ClipLanes<W>(w[l], ZVU_WIDE(W, width), -1.0, 1.0);
+        }
+        FloatLanes<W> second[N];
+        for (int at = 0; at < N; ++at) {
+            SecondPhaseLanes<W>(second[at], ZVU_WIDE(W, frames.phases[at]) + 1.0 - w[Fixed ? at / kFrames : at]);
+        }
+        Lanes<W> value[2 * N];
+        TwoSawtooths<W, G, Fixed>(value, frames, second);
+        for (int at = 0; at < N; ++at) {
+            Lanes<W> magnitude;
+            MagnitudeOf<W>(magnitude, frames.Inc(at));
+            const Lanes<W> gain = 1.0 - magnitude;
+            const Lanes<W> first = ZVU_WIDE(W, ZVU_ROUNDED(W, value[at]));
+            const Lanes<W> difference = first - value[N + at] - w[Fixed ? at / kFrames : at];
+            out[at] = ZVU_ROUNDED(W, difference * ZVU_WIDE(W, ColumnAt<W>(input[1], at)) * gain);
+        }
+    }
+};
+
+// (previous - s) * amplitude * 0.5, previous then s rounded to single
+// precision: frame i's previous is frame i - 1's sawtooth, frame 0's the
+// unit's own.
+struct BandImpulse {
+    using Record = WaveBandImpulseUnit;
+    static constexpr int kInputs = 2;
+    static constexpr bool kPrevious = true;
+    ZVU_ALWAYS_INLINE static const ZorvSawMulti& Set() { return gZorvBack.sawMulti; }
+
+    template <int W, int G, bool Fixed>
+    ZVU_ALWAYS_INLINE static void Values(FloatLanes<W>* out, const BandFrames<W, G, Fixed>& frames,
+                                         const Columns<W, Fixed> (*input)[G], FloatLanes<W>* previous) {
+        Lanes<W> value[G * kFrames];
+        OneShape<W, G, Fixed>(value, frames, Set(), ZVU_SawtoothShape{});
+        for (int g = 0; g < G; ++g) {
+            for (int i = 0; i < kFrames; ++i) {
+                const int at = kFrames * g + i;
+                out[at] = ZVU_ROUNDED(W, (ZVU_WIDE(W, previous[g]) - value[at]) * ZVU_WIDE(W, input[1][g][i]) * 0.5);
+                previous[g] = ZVU_ROUNDED(W, value[at]);
+            }
+        }
+    }
+};
+
+// The triangle set read as the sawtooth's is, times the amplitude.
+struct BandTriangle {
+    using Record = WaveBandTriangleUnit;
+    static constexpr int kInputs = 2;
+    static constexpr bool kPrevious = false;
+    ZVU_ALWAYS_INLINE static const ZorvSawMulti& Set() { return gZorvBack.triangleMulti; }
+
+    template <int W, int G, bool Fixed>
+    ZVU_ALWAYS_INLINE static void Values(FloatLanes<W>* out, const BandFrames<W, G, Fixed>& frames,
+                                         const Columns<W, Fixed> (*input)[G], FloatLanes<W>*) {
+        Lanes<W> value[G * kFrames];
+        OneShape<W, G, Fixed>(value, frames, Set(), ZVU_TriangleShape{});
+        for (int at = 0; at < G * kFrames; ++at) {
+            out[at] = ZVU_ROUNDED(W, value[at] * ZVU_WIDE(W, ColumnAt<W>(input[1], at)));
+        }
+    }
+};
+
+template <typename Record>
+ZVU_ALWAYS_INLINE void WaveBlocks(const Record& self, const float** in) {
+    in[0] = ZVU_Block(self.frequency);
+    in[1] = ZVU_Block(self.amplitude);
 }
-
-template <int W, int G>
-ZVU_ALWAYS_INLINE void SquareLanes(ZorvUnit* const* units) {
-    BandBatch<W, G, 2> batch;
-    batch.template Gather<WaveBandSquareUnit>(units, WaveBlocks<WaveBandSquareUnit>);
-    ZVU_BAND_FRAMES(SquareFrames, batch);
-    batch.template StorePhases<WaveBandSquareUnit>(units);
-}
-
-// ---- The pulse ---------------------------------------------------------------------
-
-ZVU_ALWAYS_INLINE void PulseBlocks(const WaveBandPulseUnit& self, const float** in) {
+ZVU_ALWAYS_INLINE void WaveBlocks(const WaveBandPulseUnit& self, const float** in) {
     in[0] = ZVU_Block(self.frequency);
     in[1] = ZVU_Block(self.amplitude);
     in[2] = ZVU_Block(self.width);
 }
 
-// (s1 - s2 - w) * amplitude * (1 - |inc|), with the width w clipped to
-// -1..+1 and the second phase moved by it.
-template <int W, int G, bool Fixed>
-ZVU_ALWAYS_INLINE void PulseFrames(BandBatch<W, G, 3>& batch, FloatLanes<W>* phase) {
-    constexpr int N = G * kFrames;
-    constexpr int kWidths = G * (Fixed ? 1 : kFrames);
-    Columns<W, Fixed> f[G], a[G], width[G];
-    batch.Load(f, 0);
-    batch.Load(a, 1);
-    batch.Load(width, 2);
-    BandFrames<W, G, Fixed> frames;
-    frames.Step(f, phase);
-    Lanes<W> w[kWidths];  // laid out as the increments
-    for (int l = 0; l < kWidths; ++l) {
-        ZVU_ClipLanes<W>(w[l], ZVU_WIDE(W, Fixed ? width[l][0] : ColumnAt<W>(width, l)), -1.0, 1.0);
+// ---- Batches -----------------------------------------------------------------------
+
+// What a batch keeps from block to block (units/lane_states.h) when every
+// input of every unit is its own values, each block repeating one value:
+// those values as columns, the increments and their levels, and the phases
+// (and previous sawtooths) as the units store them.
+template <int W, int G, int Inputs>
+struct BandKept {
+    Columns<W, true> input[Inputs][G];
+    FloatLanes<W> phase[G];
+    FloatLanes<W> previous[G];
+    FloatLanes<W> incs[G];
+    ZVU_BandLevel<W> levels[G];
+};
+
+// One block of a batch from its input columns: the phases stepped, the
+// levels made (or, given, those kept), the outputs stored.
+template <typename Kind, int W, int G, bool Fixed>
+ZVU_ALWAYS_INLINE void BandBlock(BandFrames<W, G, Fixed>& frames, const Columns<W, Fixed> (*input)[G],
+                                 float* const* output, FloatLanes<W>* phase, FloatLanes<W>* previous,
+                                 const ZVU_BandLevel<W>* kept) {
+    ZVU_BandPhases<W, G, Fixed>(frames.phases, frames.incs, input[0], phase, ZVU_TwoOverRate());
+    frames.tables = ZVU_HasTables(Kind::Set());
+    if (frames.tables) {
+        if constexpr (Fixed) {
+            if (kept != nullptr) {
+                frames.levels.Use(kept);
+            } else {
+                frames.levels.Make(frames.incs, Kind::Set());
+            }
+        } else {
+            frames.levels.Make(frames.incs, Kind::Set());
+        }
     }
-    const auto widthAt = [&w](int at) -> const Lanes<W>& { return w[Fixed ? at / kFrames : at]; };
-    FloatLanes<W> second[N];
-    for (int at = 0; at < N; ++at) SecondPhaseLanes<W>(second[at], ZVU_WIDE(W, frames.phases[at]) + 1.0 - widthAt(at));
-    Lanes<W> value[2 * N];
-    TwoSawtooths<W, G, Fixed>(value, frames, second);
-    FloatLanes<W> out[N];
-    for (int at = 0; at < N; ++at) {
-        Lanes<W> magnitude;
-        MagnitudeOf<W>(magnitude, frames.Inc(at));
-        const Lanes<W> gain = 1.0 - magnitude;
-        const Lanes<W> first = ZVU_WIDE(W, ZVU_ROUNDED(W, value[at]));
-        out[at] = ZVU_ROUNDED(W, (first - value[N + at] - widthAt(at)) * ZVU_WIDE(W, ColumnAt<W>(a, at)) * gain);
-    }
-    batch.Store(out);
+    FloatLanes<W> out[G * kFrames];
+    Kind::template Values<W, G, Fixed>(out, frames, input, previous);
+    for (int g = 0; g < G; ++g) StoreColumns<W>(output + g * W, out + kFrames * g);
 }
 
-template <int W, int G>
-ZVU_ALWAYS_INLINE void PulseLanes(ZorvUnit* const* units) {
-    BandBatch<W, G, 3> batch;
-    batch.template Gather<WaveBandPulseUnit>(units, PulseBlocks);
-    ZVU_BAND_FRAMES(PulseFrames, batch);
-    batch.template StorePhases<WaveBandPulseUnit>(units);
+// The lanes of G vectors of W units of a kind, one unit per lane. Every
+// input is read before any output is written.
+template <typename Kind, int W, int G>
+ZVU_ALWAYS_INLINE void BandLanes(ZorvUnit* const* units) {
+    using Record = typename Kind::Record;
+    constexpr int kUnits = G * W;
+    constexpr int kInputs = Kind::kInputs;
+    using Kept = BandKept<W, G, kInputs>;
+    const auto record = [units](int j) { return reinterpret_cast<Record*>(units[j]); };
+    float* output[kUnits];
+    for (int j = 0; j < kUnits; ++j) output[j] = record(j)->output.zvo_Values;
+    FloatLanes<W> phase[G];
+    FloatLanes<W> previous[G] = {};  // the impulse's
+    Kept* kept = ZVU_KeptLanes<Kept>(units[0]);
+    if (kept != nullptr) {
+        BandFrames<W, G, true> frames;
+        BandBlock<Kind, W, G, true>(frames, kept->input, output, kept->phase, kept->previous, kept->levels);
+        for (int g = 0; g < G; ++g) {
+            phase[g] = kept->phase[g];
+            if constexpr (Kind::kPrevious) previous[g] = kept->previous[g];
+        }
+    } else {
+        const float* blocks[kInputs][kUnits];
+        ZVU_Repeats repeats;
+        bool own = true;
+        for (int j = 0; j < kUnits; ++j) {
+            const float* in[kInputs];
+            WaveBlocks(*record(j), in);
+            for (int k = 0; k < kInputs; ++k) {
+                blocks[k][j] = in[k];
+                repeats.Add(in[k]);
+            }
+            own &= in[0] == record(j)->frequency.zvi_Values && in[1] == record(j)->amplitude.zvi_Values;
+            if constexpr (kInputs > 2) own &= in[2] == record(j)->width.zvi_Values;
+        }
+        for (int g = 0; g < G; ++g) {
+            ZVU_SetLanes<W>(phase[g], [&](int l) { return record(g * W + l)->phase.zvv_Value; });
+            if constexpr (Kind::kPrevious) {
+                ZVU_SetLanes<W>(previous[g], [&](int l) { return record(g * W + l)->previous; });
+            }
+        }
+        if (repeats.All()) {
+            Columns<W, true> input[kInputs][G];
+            for (int k = 0; k < kInputs; ++k) {
+                for (int g = 0; g < G; ++g) input[k][g].Load(blocks[k] + g * W);
+            }
+            BandFrames<W, G, true> frames;
+            BandBlock<Kind, W, G, true>(frames, input, output, phase, previous, nullptr);
+            kept = own ? ZVU_KeepLanes<Kept>(units[0]) : nullptr;
+            if (kept != nullptr) {
+                for (int g = 0; g < G; ++g) {
+                    for (int k = 0; k < kInputs; ++k) kept->input[k][g] = input[k][g];
+                    kept->phase[g] = phase[g];
+                    if constexpr (Kind::kPrevious) kept->previous[g] = previous[g];
+                    kept->incs[g] = frames.incs[g];
+                    if (frames.tables) kept->levels[g] = frames.levels.levels[g];
+                }
+            }
+        } else {
+            Columns<W, false> input[kInputs][G];
+            for (int k = 0; k < kInputs; ++k) {
+                for (int g = 0; g < G; ++g) input[k][g].Load(blocks[k] + g * W);
+            }
+            BandFrames<W, G, false> frames;
+            BandBlock<Kind, W, G, false>(frames, input, output, phase, previous, nullptr);
+        }
+    }
+    for (int g = 0; g < G; ++g) {
+        ZVU_ForLanes<W>([&](int l) {
+            ZVU_WriteBack(record(g * W + l)->phase.zvv_Value, phase[g][l]);
+            if constexpr (Kind::kPrevious) record(g * W + l)->previous = previous[g][l];
+        });
+    }
 }
 
 // Whether a pulse reads (as frequency, amplitude or width) an output of one
@@ -265,69 +342,6 @@ bool PulseReadsEarlier(ZorvUnit* unit, ZorvUnit* const* units, int count) {
     auto* self = reinterpret_cast<WaveBandPulseUnit*>(unit);
     return ZVU_PhaseReadsEarlier<WaveBandPulseUnit>(unit, units, count) ||
            ZVU_ReadsOutputOf<WaveBandPulseUnit>(self->width, units, count);
-}
-
-// ---- The impulse -------------------------------------------------------------------
-
-// (previous - s) * amplitude * 0.5, previous then s rounded to single
-// precision: frame i's previous is frame i - 1's sawtooth, frame 0's the
-// unit's own.
-template <int W, int G, bool Fixed>
-ZVU_ALWAYS_INLINE void ImpulseFrames(BandBatch<W, G, 2>& batch, FloatLanes<W>* phase,
-                                     FloatLanes<W>* previous) {
-    Columns<W, Fixed> f[G], a[G];
-    batch.Load(f, 0);
-    batch.Load(a, 1);
-    BandFrames<W, G, Fixed> frames;
-    frames.Step(f, phase);
-    Lanes<W> value[G * kFrames];
-    OneShape<W, G, Fixed>(value, frames, gZorvBack.sawMulti, ZVU_SawtoothShape{});
-    FloatLanes<W> out[G * kFrames];
-    for (int g = 0; g < G; ++g) {
-        for (int i = 0; i < kFrames; ++i) {
-            const int at = kFrames * g + i;
-            out[at] = ZVU_ROUNDED(W, (ZVU_WIDE(W, previous[g]) - value[at]) * ZVU_WIDE(W, a[g][i]) * 0.5);
-            previous[g] = ZVU_ROUNDED(W, value[at]);
-        }
-    }
-    batch.Store(out);
-}
-
-template <int W, int G>
-ZVU_ALWAYS_INLINE void ImpulseLanes(ZorvUnit* const* units) {
-    const auto record = [units](int g, int l) { return reinterpret_cast<WaveBandImpulseUnit*>(units[g * W + l]); };
-    FloatLanes<W> previous[G];
-    for (int g = 0; g < G; ++g) ZVU_SetLanes<W>(previous[g], [&](int l) { return record(g, l)->previous; });
-    BandBatch<W, G, 2> batch;
-    batch.template Gather<WaveBandImpulseUnit>(units, WaveBlocks<WaveBandImpulseUnit>);
-    ZVU_BAND_FRAMES(ImpulseFrames, batch, previous);
-    batch.template StorePhases<WaveBandImpulseUnit>(units);
-    for (int g = 0; g < G; ++g) ZVU_ForLanes<W>([&](int l) { record(g, l)->previous = previous[g][l]; });
-}
-
-// ---- The triangle ------------------------------------------------------------------
-
-// The triangle set read as the sawtooth's is, times the amplitude.
-template <int W, int G, bool Fixed>
-ZVU_ALWAYS_INLINE void TriangleFrames(BandBatch<W, G, 2>& batch, FloatLanes<W>* phase) {
-    Columns<W, Fixed> f[G], a[G];
-    batch.Load(f, 0);
-    batch.Load(a, 1);
-    BandFrames<W, G, Fixed> frames;
-    frames.Step(f, phase);
-    Lanes<W> value[G * kFrames];
-    OneShape<W, G, Fixed>(value, frames, gZorvBack.triangleMulti, ZVU_TriangleShape{});
-    FloatLanes<W> out[G * kFrames];
-    for (int at = 0; at < G * kFrames; ++at) out[at] = ZVU_ROUNDED(W, value[at] * ZVU_WIDE(W, ColumnAt<W>(a, at)));
-    batch.Store(out);
-}
-
-template <int W, int G>
-ZVU_ALWAYS_INLINE void TriangleLanes(ZorvUnit* const* units) {
-    BandBatch<W, G, 2> batch;
-    batch.template Gather<WaveBandTriangleUnit>(units, WaveBlocks<WaveBandTriangleUnit>);
-    ZVU_BAND_FRAMES(TriangleFrames, batch);
-    batch.template StorePhases<WaveBandTriangleUnit>(units);
 }
 
 // ---- The paths ---------------------------------------------------------------------
@@ -339,16 +353,16 @@ constexpr int kAvx512Width = 8;
 // vectors (their phase chains overlap), and the run that plans its batches.
 #define ZVU_BAND_LANES(Kind, ReadsEarlier, Lane)                                                              \
     __attribute__((target("avx2"))) void Kind##Avx2Lanes(ZorvUnit* const* units) {                           \
-        Kind##Lanes<kAvx2Width, 1>(units);                                                                   \
+        BandLanes<Band##Kind, kAvx2Width, 1>(units);                                                                   \
     }                                                                                                         \
     __attribute__((target("avx2"))) void Kind##Avx2Pairs(ZorvUnit* const* units) {                           \
-        Kind##Lanes<kAvx2Width, 2>(units);                                                                   \
+        BandLanes<Band##Kind, kAvx2Width, 2>(units);                                                                   \
     }                                                                                                         \
     __attribute__((target("avx512f"))) void Kind##Avx512Lanes(ZorvUnit* const* units) {                      \
-        Kind##Lanes<kAvx512Width, 1>(units);                                                                 \
+        BandLanes<Band##Kind, kAvx512Width, 1>(units);                                                                 \
     }                                                                                                         \
     __attribute__((target("avx512f"))) void Kind##Avx512Pairs(ZorvUnit* const* units) {                      \
-        Kind##Lanes<kAvx512Width, 2>(units);                                                                 \
+        BandLanes<Band##Kind, kAvx512Width, 2>(units);                                                                 \
     }                                                                                                         \
     ZorvNode* Kind##Avx2Run(ZorvNode* n, ZorvNode* head) {                                                    \
         return ZVU_RunBatchOrPair<kAvx2Width>(n, head, gZorvBack.laneKinds[Lane].single, ReadsEarlier,       \

@@ -51,9 +51,10 @@ constexpr uint32_t kTypes[kKinds] = {ZORV_UNIT_WAVE_BAND_SQUARE, ZORV_UNIT_WAVE_
                                      ZORV_UNIT_WAVE_BAND_IMPULSE, ZORV_UNIT_WAVE_BAND_TRIANGLE};
 const char* const kNames[kKinds] = {"square", "pulse", "impulse", "triangle"};
 
-// Per kind: on AVX-512 two batches of 8 and some alone, on AVX2 batches of 4
-// (the connections below end some early).
-constexpr int kCount = 21;
+// Per kind: on AVX-512 pairs of vectors of 8 and some alone, on AVX2 pairs
+// of vectors of 4, single vectors and some alone (the connections below end
+// some batches early).
+constexpr int kCount = 40;
 constexpr int kBlocks = 240;
 constexpr int kPerUnit = ZORV_BLOCK + 2;  // the outputs, the phase, the impulse's previous (else 0)
 
@@ -114,7 +115,7 @@ Patch Build(const Render& r) {
     }
     // One pulse's amplitude block differs from a repeated one only in the
     // sign of a zero.
-    if (r.repeated) Fill(patch.units[kPulse][14], ZORV_PORT_AMPLITUDE, false, [](int i) { return i == 7 ? -0.0f : 0.0f; });
+    if (r.repeated) Fill(patch.units[kPulse][35], ZORV_PORT_AMPLITUDE, false, [](int i) { return i == 7 ? -0.0f : 0.0f; });
     patch.sine = zorv_test::Create(ZORV_UNIT_WAVE_SINE);
     zorv_test::Set(patch.sine, ZORV_PORT_FREQUENCY, 31.0);
     patch.scale = zorv_test::Create(ZORV_UNIT_MATH_MULTIPLY_ADD);
@@ -124,16 +125,23 @@ Patch Build(const Render& r) {
     const auto& pulses = patch.units[kPulse];
     const auto& impulses = patch.units[kImpulse];
     const auto& triangles = patch.units[kTriangle];
-    Connect(squares[4], squares[5], ZORV_PORT_FREQUENCY);     // the one before (ends a batch)
-    Connect(squares[12], squares[10], ZORV_PORT_AMPLITUDE);   // a later one
-    Connect(pulses[7], pulses[7], ZORV_PORT_WIDTH);           // itself
-    Connect(triangles[2], pulses[3], ZORV_PORT_WIDTH);        // another kind, beyond -1..+1 (below)
-    Connect(pulses[17], pulses[18], ZORV_PORT_WIDTH);         // the one before, by its width
-    Connect(impulses[3], impulses[4], ZORV_PORT_AMPLITUDE);   // the one before
-    Connect(patch.scale, impulses[9], ZORV_PORT_FREQUENCY);   // another kind, sweeping
-    Connect(patch.scale, triangles[6], ZORV_PORT_FREQUENCY);
-    Connect(triangles[15], triangles[15], ZORV_PORT_AMPLITUDE);  // itself
-    Fill(triangles[2], ZORV_PORT_AMPLITUDE, false, [](int i) { return 3.0f - 0.5f * i; });
+    // The first units of each kind read their own values only (their
+    // batches keep their lanes); from unit 20 on, inputs are connected to
+    // the unit before (which ends a batch), a later one, the unit itself
+    // and other kinds.
+    Connect(squares[20], squares[21], ZORV_PORT_FREQUENCY);
+    Connect(squares[34], squares[30], ZORV_PORT_AMPLITUDE);
+    Connect(squares[25], squares[25], ZORV_PORT_AMPLITUDE);
+    Connect(pulses[20], pulses[21], ZORV_PORT_WIDTH);
+    Connect(pulses[25], pulses[25], ZORV_PORT_WIDTH);
+    Connect(triangles[38], pulses[30], ZORV_PORT_WIDTH);  // beyond -1..+1 (below)
+    Connect(impulses[20], impulses[21], ZORV_PORT_AMPLITUDE);
+    Connect(impulses[25], impulses[25], ZORV_PORT_FREQUENCY);
+    Connect(patch.scale, impulses[30], ZORV_PORT_FREQUENCY);  // sweeping
+    Connect(triangles[20], triangles[21], ZORV_PORT_FREQUENCY);
+    Connect(triangles[25], triangles[25], ZORV_PORT_AMPLITUDE);
+    Connect(patch.scale, triangles[30], ZORV_PORT_FREQUENCY);
+    Fill(triangles[38], ZORV_PORT_AMPLITUDE, false, [](int i) { return 3.0f - 0.5f * i; });
     EXPECT_EQ(Zorv_StartUnit(patch.sine), 0);
     EXPECT_EQ(Zorv_StartUnit(patch.scale), 0);
     for (const auto& units : patch.units) {
@@ -143,12 +151,15 @@ Patch Build(const Render& r) {
 }
 
 // Changes between blocks: new frequencies (drawn, some of them specials)
-// into every third unit's own values at every block; values applied through
+// into every third unit's own values at every block (repeated: every 16th); values applied through
 // the ports' signal types, phases set onto the wrap, connections made and
 // broken, units stopped and started again, at chosen blocks.
 void Change(const Patch& patch, const Render& r, int block, std::mt19937& random) {
     std::uniform_real_distribution<float> anyFrequency(-25000.0f, 25000.0f);
-    for (int kind = 0; kind < kKinds; ++kind) {
+    // Repeated blocks change at some blocks only, so that batches keep
+    // their lanes through the blocks between.
+    const bool draw = !r.repeated || block % 16 == 0;
+    for (int kind = 0; kind < kKinds && draw; ++kind) {
         for (int k = 1; k < kCount; k += 3) {
             const int32_t unit = patch.units[kind][k];
             float drawn[ZORV_BLOCK];
@@ -172,10 +183,21 @@ void Change(const Patch& patch, const Render& r, int block, std::mt19937& random
     }
     if (block == 100) {
         Connect(pulses[2], squares[0], ZORV_PORT_AMPLITUDE);
-        Connect(squares[20], pulses[20], ZORV_PORT_WIDTH);
-        EXPECT_EQ(Zorv_DisconnectUnits(squares[10], ZORV_PORT_AMPLITUDE, 0), 0);
-        EXPECT_EQ(Zorv_DisconnectUnits(pulses[7], ZORV_PORT_WIDTH, 0), 0);
+        Connect(squares[36], pulses[36], ZORV_PORT_WIDTH);
+        EXPECT_EQ(Zorv_DisconnectUnits(squares[30], ZORV_PORT_AMPLITUDE, 0), 0);
+        EXPECT_EQ(Zorv_DisconnectUnits(pulses[25], ZORV_PORT_WIDTH, 0), 0);
         Connect(impulses[0], triangles[0], ZORV_PORT_AMPLITUDE);
+    }
+    if (block == 200) {
+        // At 44100 frames/s with the tables, the next frame of this pulse
+        // rounds to another single value when (s1 - s2) - w is taken as
+        // s1 - (s2 + w) (found by a search over random frames), so the test
+        // tells the order of the subtractions apart.
+        const int32_t pulse = pulses[6];
+        zorv_test::ApplyNow(pulse, ZORV_PORT_PHASE, 0, -0x1.3bf3dp-4f);
+        Fill(pulse, ZORV_PORT_FREQUENCY, true, [](int) { return 0x1.1ada54p+14f; });
+        Fill(pulse, ZORV_PORT_AMPLITUDE, true, [](int) { return -0x1.b2b22cp-1f; });
+        Fill(pulse, ZORV_PORT_WIDTH, true, [](int) { return 0x1.f75de8p-2f; });
     }
     if (block == 150) {
         for (int kind = 0; kind < kKinds; ++kind) EXPECT_EQ(Zorv_StopUnit(patch.units[kind][5]), 0);
