@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "back/back.h"
+#include "ugens/bandlimited.h"
 #include "ugens/families.h"
 #include "ugens/kind.h"
 #include "ugens/phase.h"
@@ -23,22 +24,7 @@
 
 namespace {
 
-constexpr float kSquareGain = 0.92f;
-
-using WaveBandSawtoothUnit = ZVU_WaveUnit<ZORV_UNIT_WAVE_BAND_SAWTOOTH>;
-using WaveBandSquareUnit = ZVU_WaveUnit<ZORV_UNIT_WAVE_BAND_SQUARE>;
-using WaveBandTriangleUnit = ZVU_WaveUnit<ZORV_UNIT_WAVE_BAND_TRIANGLE>;
-using WaveBandPulseUnit = ZVU_PulseUnit<ZORV_UNIT_WAVE_BAND_PULSE>;
-
-// The impulse keeps the sawtooth of the previous frame after its ports.
-struct WaveBandImpulseUnit {
-    ZorvUnit unit;
-    ZorvInputPart frequency;
-    ZorvInputPart amplitude;
-    ZorvVariablePart phase;
-    ZorvOutputPart output;
-    float previous;  // the sawtooth of the previous frame
-};
+constexpr float kSquareGain = ZVU_BAND_SQUARE_GAIN;
 
 // One frame of a band-limited oscillator after its phase step.
 struct BandFrame {
@@ -199,13 +185,6 @@ void ComputeWaveBandTriangle(ZorvUnit* unit) {
 ZorvUnitClass gZorvClassWaveBandSawtooth =
     ZVU_Class<WaveBandSawtoothUnit>(ZORV_UNIT_WAVE_BAND_SAWTOOTH, kWaveBandSawtoothPorts, &ComputeWaveBandSawtooth);
 
-// The path's compute for the sawtooth where it has one, else the one above.
-void ZVU_SelectBandLimitedComputes(ZVU_SimdPath path) {
-    const ZorvComputeFunction compute = ZVU_WaveBandSawtoothComputeFor(path);
-    gZorvClassWaveBandSawtooth.zvc_Compute = compute != nullptr ? compute : &ComputeWaveBandSawtooth;
-    gZorvBack.laneKinds[ZVU_LANE_BAND_SAWTOOTH] =
-        ZVU_WaveBandSawtoothLanesFor(path, gZorvClassWaveBandSawtooth.zvc_Compute);
-}
 ZorvUnitClass gZorvClassWaveBandSquare =
     ZVU_Class<WaveBandSquareUnit>(ZORV_UNIT_WAVE_BAND_SQUARE, kWaveBandSquarePorts, &ComputeWaveBandSquare);
 ZorvUnitClass gZorvClassWaveBandPulse =
@@ -214,3 +193,17 @@ ZorvUnitClass gZorvClassWaveBandImpulse =
     ZVU_Class<WaveBandImpulseUnit>(ZORV_UNIT_WAVE_BAND_IMPULSE, kWaveBandImpulsePorts, &ComputeWaveBandImpulse);
 ZorvUnitClass gZorvClassWaveBandTriangle =
     ZVU_Class<WaveBandTriangleUnit>(ZORV_UNIT_WAVE_BAND_TRIANGLE, kWaveBandTrianglePorts, &ComputeWaveBandTriangle);
+
+// The path's compute for the sawtooth where it has one, else the one above;
+// the other kinds compute alone by their computes above on every path, and
+// in lanes where the path has them.
+void ZVU_SelectBandLimitedComputes(ZVU_SimdPath path) {
+    const ZorvComputeFunction compute = ZVU_WaveBandSawtoothComputeFor(path);
+    gZorvClassWaveBandSawtooth.zvc_Compute = compute != nullptr ? compute : &ComputeWaveBandSawtooth;
+    gZorvBack.laneKinds[ZVU_LANE_BAND_SAWTOOTH] =
+        ZVU_WaveBandSawtoothLanesFor(path, gZorvClassWaveBandSawtooth.zvc_Compute);
+    gZorvBack.laneKinds[ZVU_LANE_BAND_SQUARE] = ZVU_WaveBandSquareLanesFor(path, &ComputeWaveBandSquare);
+    gZorvBack.laneKinds[ZVU_LANE_BAND_PULSE] = ZVU_WaveBandPulseLanesFor(path, &ComputeWaveBandPulse);
+    gZorvBack.laneKinds[ZVU_LANE_BAND_IMPULSE] = ZVU_WaveBandImpulseLanesFor(path, &ComputeWaveBandImpulse);
+    gZorvBack.laneKinds[ZVU_LANE_BAND_TRIANGLE] = ZVU_WaveBandTriangleLanesFor(path, &ComputeWaveBandTriangle);
+}

@@ -44,7 +44,7 @@ struct ZVU_LaneKind {
     ZVU_BatchCompute runs;
 };
 
-constexpr int ZVU_LANE_KINDS = 7;
+constexpr int ZVU_LANE_KINDS = 11;
 constexpr int ZVU_MAX_LANES = 16;  // units in a batch of lanes (a pair) at most
 constexpr int ZVU_LONGEST_RUN = 60;  // units in a run at most
 constexpr int ZVU_LANE_SINE = 0;
@@ -54,6 +54,10 @@ constexpr int ZVU_LANE_STATE_VARIABLE = 3;
 constexpr int ZVU_LANE_BUS_WRITER = 4;
 constexpr int ZVU_LANE_LINE_OUT = 5;
 constexpr int ZVU_LANE_BAND_SAWTOOTH = 6;
+constexpr int ZVU_LANE_BAND_SQUARE = 7;
+constexpr int ZVU_LANE_BAND_PULSE = 8;
+constexpr int ZVU_LANE_BAND_IMPULSE = 9;
+constexpr int ZVU_LANE_BAND_TRIANGLE = 10;
 
 // What a kind's compute touches besides its own record (with any buffer the
 // record owns), its input blocks, its bus parts and data nobody writes while
