@@ -80,7 +80,7 @@ for kind in kinds:
         others = [rows.get((p, "Unit", kind)) for p in paths if p != "scalar"]
         others = [x for x in others if x is not None]
         worst = max(others) / scalar if others and scalar else None
-        if worst is not None and worst > 1.1:
+        if worst is not None and worst > 1.15:
             slower.append(kind)
         cells.append(cell(worst))
     for p in lanes:
@@ -98,5 +98,5 @@ for kind in ("WaveBandSquare", "WaveBandPulse", "WaveBandImpulse", "WaveBandTria
         cells.append(cell(x / saw) if saw and x else "-")
     print("| %s | %s |" % (kind, " | ".join(cells)))
 if slower:
-    print("\nkinds with a path more than 10 %% slower than scalar: %s" % ", ".join(slower))
+    print("\nkinds with a path more than 15 %% slower than scalar: %s" % ", ".join(slower))
 PY

@@ -264,7 +264,7 @@ def demo_score(n):
     starts = [message("/s_new", "demo_sweep", 999, 1, 0)]
     for k in range(n):
         name = "demo_lead" if k % 3 != 2 else "demo_bass"
-        starts.append(message("/s_new", name, 1000 + k, 1, 0, *voice_args(k, n, 2 * 1.8 if k % 3 != 2 else 1.8)))
+        starts.append(message("/s_new", name, 1000 + k, 1, 0, *voice_args(k, n, 2 * 0.9 if k % 3 != 2 else 0.9)))
     starts.append(message("/s_new", "demo_echo", 900, 1, 0))
     return [], starts
 

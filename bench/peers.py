@@ -235,8 +235,10 @@ def main():
                             for p in check(voice, mine, peer):
                                 problems.setdefault(("zorv-" + path, label), []).append("N=%d: %s" % (n, p))
                         if peer is not None:
-                            if peer["clipped"] > 1e-4 or min(part["rms"] for part in peer["parts"]) < -70:
-                                problems.setdefault(("scsynth", voice), []).append("N=%d: silent or clipped" % n)
+                            quiet = min(part["rms"] for part in peer["parts"])
+                            if peer["clipped"] > 1e-4 or quiet < -70:
+                                problems.setdefault(("scsynth", voice), []).append(
+                                    "N=%d: clipped %.3f %%, quietest second %.1f dBFS" % (n, 100 * peer["clipped"], quiet))
                 print("round %d: %-12s done (%.0f s)" % (r + 1, label, time.monotonic() - started), file=sys.stderr)
     finally:
         if not args.keep:

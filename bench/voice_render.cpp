@@ -311,7 +311,7 @@ void DemoShared(const Voices& v, Shared& s) {
 void DemoVoice(const Voices& v, Shared& s, int k, std::vector<int32_t>* units) {
     const bool lead = k % 3 != 2;
     const int32_t player = Unit(ZORV_UNIT_PLAYER_ENVELOPE);
-    Set(player, ZORV_PORT_AMPLITUDE, v.Level(1.8, k));
+    Set(player, ZORV_PORT_AMPLITUDE, v.Level(0.9, k));
     const int32_t envelope = lead ? s.envelope : s.bassEnvelope;
     Check(Zorv_QueueData(player, ZORV_PORT_DATA_QUEUE, envelope, 0, lead ? 5 : 4, ZORV_QUEUE_LOOP), "queue");
     units->push_back(player);
