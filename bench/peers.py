@@ -136,27 +136,33 @@ def measure(path, seconds):
     return result
 
 
-def check(voice, mine, peer):
-    """What is wrong with a render (mine) beside the peer's render of the same
-    voices, or an empty list."""
+def sound_problems(voice, mine):
+    """What is wrong with a render by itself: silent, clipped, or without its
+    fundamental (noise: without its lowpass tilt)."""
     problems = []
-    tolerance = TOLERANCE.get(voice, DEFAULT_TOLERANCE)
     if mine["clipped"] > 1e-4:
         problems.append("clipped %.3f %%" % (100 * mine["clipped"]))
-    for where, part, other in zip(("start", "end"), mine["parts"], peer["parts"]):
+    for where, part in zip(("start", "end"), mine["parts"]):
         if part["rms"] < -70:
             problems.append("silent at the %s (%.1f dBFS)" % (where, part["rms"]))
-            continue
-        if abs(part["rms"] - other["rms"]) > tolerance:
-            problems.append("level at the %s %.1f dB, peer %.1f" % (where, part["rms"], other["rms"]))
-        if voice == "noise":
+        elif voice == "noise":
             if part["tilt"] < 10:
                 problems.append("no lowpass tilt at the %s (%.1f dB)" % (where, part["tilt"]))
-            continue
-        if part["f0"] - part["below"] < 10:
+        elif part["f0"] - part["below"] < 10:
             problems.append("no 100 Hz fundamental at the %s (%.1f dB, %.1f a semitone below)"
                             % (where, part["f0"], part["below"]))
-        if abs(part["f0"] - other["f0"]) > tolerance:
+    return problems
+
+
+def check(voice, mine, peer):
+    """What is wrong with a render (mine) by itself and beside the peer's
+    render of the same voices, or an empty list."""
+    problems = sound_problems(voice, mine)
+    tolerance = TOLERANCE.get(voice, DEFAULT_TOLERANCE)
+    for where, part, other in zip(("start", "end"), mine["parts"], peer["parts"]):
+        if abs(part["rms"] - other["rms"]) > tolerance:
+            problems.append("level at the %s %.1f dB, peer %.1f" % (where, part["rms"], other["rms"]))
+        if voice != "noise" and abs(part["f0"] - other["f0"]) > tolerance:
             problems.append("fundamental at the %s %.1f dB, peer %.1f" % (where, part["f0"], other["f0"]))
     return problems
 
@@ -234,11 +240,9 @@ def main():
                                 continue
                             for p in check(voice, mine, peer):
                                 problems.setdefault(("zorv-" + path, label), []).append("N=%d: %s" % (n, p))
-                        if peer is not None:
-                            quiet = min(part["rms"] for part in peer["parts"])
-                            if peer["clipped"] > 1e-4 or quiet < -70:
-                                problems.setdefault(("scsynth", voice), []).append(
-                                    "N=%d: clipped %.3f %%, quietest second %.1f dBFS" % (n, 100 * peer["clipped"], quiet))
+                        if peer is not None and not any(v == voice for _, v, _ in rows[:i]):
+                            for p in sound_problems(voice, peer):
+                                problems.setdefault(("scsynth", voice), []).append("N=%d: %s" % (n, p))
                 print("round %d: %-12s done (%.0f s)" % (r + 1, label, time.monotonic() - started), file=sys.stderr)
     finally:
         if not args.keep:
