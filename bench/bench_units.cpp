@@ -1,10 +1,13 @@
 // Cost of computing units inside the engine: N running units of one kind,
 // ticks computed through the same path as non-real-time mode. Reported as
-// unit-frames per second (items) so kinds and counts compare directly.
+// unit-frames per second (items) so kinds and counts compare directly. Inputs
+// are unconnected (their set values); a kind that reads data has it: a table
+// attached, an envelope or sample queued and looped, a delay line of 0.1 s.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "zorv.h"
 
@@ -17,16 +20,89 @@ void StartEngine() {
     Zorv_Start(ZORV_START_NON_REAL_TIME, 44100.0);
 }
 
+// What a kind needs to compute as it does in a patch: its creation argument
+// (a delay line's length) and its data (a table, queued envelope or sample
+// data, looped), made once for all the units of a run.
+struct KindSetup {
+    int32_t argument = 0;
+    int32_t table = 0;     // attached to the Table port
+    int32_t data = 0;      // queued on the DataQueue port, looped
+    int32_t frames = 0;
+};
+
+KindSetup MakeSetup(int32_t typeId) {
+    KindSetup setup;
+    switch (typeId) {
+        case ZORV_UNIT_DELAY_FIXED:
+        case ZORV_UNIT_DELAY_VARIABLE:
+            setup.argument = 4410;
+            break;
+        case ZORV_UNIT_WAVE_TABLE:
+        case ZORV_UNIT_TABLE_LOOKUP: {
+            std::vector<int16_t> values(1024);
+            for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<int16_t>(i * 64 - 32768);
+            setup.table = Zorv_CreateTable(static_cast<int32_t>(values.size()));
+            Zorv_WriteTable(setup.table, 0, values.data(), static_cast<int32_t>(values.size()));
+            break;
+        }
+        case ZORV_UNIT_PLAYER_ENVELOPE: {
+            const double frames[] = {0.01, 1.0, 0.01, 0.0};
+            setup.data = Zorv_CreateEnvelope(2);
+            setup.frames = 2;
+            Zorv_WriteEnvelope(setup.data, 0, frames, 2);
+            break;
+        }
+        case ZORV_UNIT_PLAYER_SAMPLE_MONO:
+        case ZORV_UNIT_PLAYER_SAMPLE_VAR_RATE:
+        case ZORV_UNIT_RECORDER_SAMPLE_MONO:
+        case ZORV_UNIT_PLAYER_SAMPLE_STEREO:
+        case ZORV_UNIT_RECORDER_SAMPLE_STEREO: {
+            const bool stereo =
+                typeId == ZORV_UNIT_PLAYER_SAMPLE_STEREO || typeId == ZORV_UNIT_RECORDER_SAMPLE_STEREO;
+            const int32_t channels = stereo ? 2 : 1;
+            setup.frames = 4410;
+            std::vector<int16_t> frames(static_cast<size_t>(setup.frames) * channels);
+            for (size_t i = 0; i < frames.size(); ++i) frames[i] = static_cast<int16_t>((i * 97) % 20000 - 10000);
+            setup.data = Zorv_CreateSample(setup.frames, channels);
+            Zorv_WriteSample(setup.data, 0, frames.data(), setup.frames);
+            break;
+        }
+        default:
+            break;
+    }
+    return setup;
+}
+
+// A unit of the kind, set up, started; false on a failure.
+bool StartUnit(int32_t typeId, const KindSetup& setup, int32_t* status) {
+    const int32_t unit = Zorv_CreateUnit(typeId, 0, setup.argument);
+    *status = unit;
+    if (unit < 0) return false;
+    if (typeId == ZORV_UNIT_DELAY_VARIABLE) Zorv_SetPort(unit, ZORV_PORT_DELAY_TIME, 0, 0.05);
+    if (setup.table > 0) *status = Zorv_UseTable(unit, ZORV_PORT_TABLE, 0, setup.table);
+    if (*status >= 0 && setup.data > 0) {
+        *status = Zorv_QueueData(unit, ZORV_PORT_DATA_QUEUE, setup.data, 0, setup.frames, ZORV_QUEUE_LOOP);
+    }
+    if (*status >= 0) *status = Zorv_StartUnit(unit);
+    return *status >= 0;
+}
+
 void RunUnits(benchmark::State& state, int32_t typeId, int count) {
     StartEngine();
+    const KindSetup setup = MakeSetup(typeId);
     for (int i = 0; i < count; ++i) {
-        const int32_t unit = Zorv_CreateUnit(typeId, 0, 0);
-        if (unit < 0) {
-            state.SkipWithError(unit == ZORV_ERR_INVALID_UNIT_TYPE ? "kind not registered" : "creation failed");
+        // In non-real-time mode only ticks drain the commands: a sleep every
+        // 256 units keeps the FIFO (1024 commands) from filling up.
+        if (i % 256 == 255) Zorv_SleepForTicks(0);
+        int32_t status = 0;
+        if (!StartUnit(typeId, setup, &status)) {
+            state.SkipWithError(status == ZORV_ERR_INVALID_UNIT_TYPE ? "kind not registered" : "creation failed");
             Zorv_StopEngine();
             return;
         }
-        Zorv_StartUnit(unit);
+    }
+    for (int32_t data : {setup.table, setup.data}) {
+        if (data > 0) Zorv_Delete(data);  // the units and queues keep what they read
     }
     Zorv_SleepForTicks(0);  // the starts take effect
     for (auto _ : state) Zorv_SleepForTicks(0);
@@ -68,7 +144,10 @@ constexpr KindName kKindNames[] = {
     {ZORV_UNIT_FILTER_SPRING_MASS, "FilterSpringMass"},
     {ZORV_UNIT_LAG_EXPONENTIAL, "LagExponential"}, {ZORV_UNIT_LAG_LINEAR, "LagLinear"},
     {ZORV_UNIT_FOLLOWER_PEAK, "FollowerPeak"}, {ZORV_UNIT_ENV_PARABOLIC, "EnvParabolic"},
+    {ZORV_UNIT_GATE_LATCH, "GateLatch"}, {ZORV_UNIT_GATE_SCHMITT, "GateSchmitt"},
+    {ZORV_UNIT_DELAY_FIXED, "DelayFixed"}, {ZORV_UNIT_DELAY_VARIABLE, "DelayVariable"},
 };
+static_assert(sizeof kKindNames / sizeof kKindNames[0] == 56, "every kind of the catalogue");
 
 // One benchmark per registered kind and unit count, named after the kind.
 const bool gRegistered = [] {

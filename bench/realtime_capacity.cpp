@@ -24,6 +24,11 @@
 // cannot give.
 //
 //   zorv_realtime_capacity --cpu [voices (128)] [seconds (10)] [band|sine]
+//
+// With --sweep it measures that cost at 500, 1000, 2000, ... voices up to
+// the most the engine holds below a load of the limit (bench/realtime_sweep.sh):
+//
+//   zorv_realtime_capacity --sweep [band|sine] [seconds a count (5)] [load limit (0.8)]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -254,7 +259,68 @@ int MeasureCpu(int voices, double seconds, bool sine) {
     return 0;
 }
 
+// The cost of a voice from 500 voices up to the most the engine holds: at
+// 500, 1000, 2000, ... voices (doubling while the load stays below `limit`,
+// then the count halfway to the first one at or above it), the process's CPU
+// time over a span less the idle span's, per voice-frame, and the load.
+int SweepCost(bool sine, double seconds, double limit) {
+    const Chain chain = sine ? Chain{"WaveSine -> LineOut", &BuildSineVoice}
+                             : Chain{"WaveBandSawtooth -> FilterStateVariable (Lowpass) -> LineOut", &BuildFilteredVoice};
+    const double idle = CpuOverSpan(seconds);
+    const double frames = seconds * Zorv_GetFrameRate();
+    std::printf("zorv %s: CPU per voice-frame from 500 voices to the most below a load of %.2f\n", chain.name.c_str(),
+                limit);
+    std::printf("idle: %.3f s of CPU in %.1f s\n  %8s %8s %12s %10s\n", idle, seconds, "voices", "load", "ns/voice-frame",
+                "/ first");
+    std::fflush(stdout);
+    VoiceBank bank(chain);
+    double first = 0.0, lowest = 1e30, highest = 0.0;
+    int most = 0;
+    auto measure = [&](int count) {
+        if (!bank.Resize(count)) return -1.0;
+        const double load = MeasureUsage(1.0).median;
+        if (load >= limit) {
+            std::printf("  %8d %8.3f %12s\n", count, load, "(over)");
+            std::fflush(stdout);
+            return load;
+        }
+        const double ns = (CpuOverSpan(seconds) - idle) * 1e9 / (count * frames);
+        if (first == 0.0) first = ns;
+        lowest = std::min(lowest, ns);
+        highest = std::max(highest, ns);
+        most = std::max(most, count);
+        std::printf("  %8d %8.3f %12.3f %10.3f\n", count, load, ns, ns / first);
+        std::fflush(stdout);
+        return load;
+    };
+    int count = 500;
+    double load = 0.0;
+    while (count <= 65536 && (load = measure(count)) >= 0.0 && load < limit) count *= 2;
+    if (load < 0.0) return 1;
+    if (count > 500 && count <= 65536) measure(count * 3 / 4);  // between the last below and the first over
+    if (most == 0) {
+        std::printf("the load reached %.2f at 500 voices\n", limit);
+        return 1;
+    }
+    std::printf("most held: %d voices; per-voice cost from %.3f to %.3f ns, highest / lowest %.3f\n", most, lowest,
+                highest, highest / lowest);
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--sweep") == 0) {
+        const bool sine = argc > 2 && std::strcmp(argv[2], "sine") == 0;
+        const double seconds = argc > 3 ? std::atof(argv[3]) : 5.0;
+        const double limit = argc > 4 ? std::atof(argv[4]) : 0.8;
+        if (!Ok(Zorv_Initialize(), "Zorv_Initialize")) return 1;
+        if (!Ok(Zorv_Start(0, 44100.0), "Zorv_Start (is the JACK dummy server running?)")) {
+            Zorv_Terminate();
+            return 1;
+        }
+        const int failed = SweepCost(sine, seconds, limit);
+        Zorv_Stop();
+        return Zorv_Terminate() != 0 || failed != 0 ? 1 : 0;
+    }
     if (argc > 1 && std::strcmp(argv[1], "--cpu") == 0) {
         const int voices = argc > 2 ? std::atoi(argv[2]) : 128;
         const double seconds = argc > 3 ? std::atof(argv[3]) : 10.0;
