@@ -3,6 +3,7 @@
 // and their batches (ugens/sum_batches.cpp).
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 
 #include "ugens/kind.h"
@@ -19,15 +20,25 @@ struct LineOutUnit {
     ZorvInputPart input[2];
 };
 
+// A sum takes a frame that is not finite (infinite or not a number) as 0,
+// so that one unit's fault cannot silence every unit adding into the same
+// mix or bus. A finite frame is added as it is, with its own bits: x - x is
+// +0 exactly for every finite x and not a number otherwise.
+inline __attribute__((always_inline)) void ZVU_KeepFinite(ZVU_Floats8& add) {
+    typedef int32_t Ints8 __attribute__((vector_size(32)));
+    const Ints8 finite = (add - add) == ZVU_Floats8{};
+    add = finite ? add : ZVU_Floats8{};
+}
+
 // One vector add of a block into a sum. The sum of two floats rounded from
 // double precision is their single-precision sum (double has more than twice
 // the digits), which is what the compiler made of the frame loop. Addition
-// commutes; only which payload survives when both operands are NaN depends
-// on the operand order, which the compiler chooses here as it did in the
-// frame loop.
+// commutes, and the frames added are finite, so the operand order changes
+// no bits.
 inline __attribute__((always_inline)) void ZVU_AddBlock(ZVU_Floats8& sum, const float* block) {
     ZVU_Floats8 add;
     std::memcpy(&add, block, sizeof add);
+    ZVU_KeepFinite(add);
     sum = add + sum;
 }
 
@@ -36,5 +47,6 @@ inline __attribute__((always_inline)) void ZVU_AddBlock(ZVU_Floats8& sum, const 
 inline __attribute__((always_inline)) void ZVU_MixBlock(ZVU_Floats8& sum, const float* block) {
     ZVU_Floats8 add;
     std::memcpy(&add, block, sizeof add);
+    ZVU_KeepFinite(add);
     sum = sum + add;
 }
