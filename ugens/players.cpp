@@ -4,6 +4,7 @@
 // A player whose data asks for a stop at its end requests it and computes the
 // rest of its block as usual; the stop comes at the end of the tick.
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -115,19 +116,23 @@ float TakeEnvelopeFrame(PlayerEnvelopeUnit* self, float overshoot) {
     return progress;
 }
 
+bool IsFinite(float x) {
+    constexpr uint32_t kExponent = 0x7f800000u;  // all ones: infinite or not a number
+    return (std::bit_cast<uint32_t>(x) & kExponent) != kExponent;
+}
+
 // A progress or level that has left the finite numbers (a rate or a value
 // that is not a number or infinite) would stay there: every later level is
-// computed from them, and an idle start takes the level held. After the
-// block the envelope is put back to rest instead: progress 0 within the
-// current segment, start, target and level 0. Its increment, always finite,
-// is kept, so a segment goes on once the rate is finite again. A double sum
-// of single values cannot overflow, so it is finite exactly when every
-// value is, and a finite envelope is left untouched.
-void RestIfNotFinite(PlayerEnvelopeUnit* self) {
-    if (std::isfinite(static_cast<double>(self->progress) + static_cast<double>(self->level) +
-                      static_cast<double>(self->start) + static_cast<double>(self->target))) {
-        return;
-    }
+// computed from them, and an idle start takes the level held. When the two
+// are stored after the block, the envelope is put back to rest instead:
+// progress 0 within the current segment, start, target and level 0 (a start
+// or target that is not finite makes the level so). Its increment, always
+// finite, is kept, so a segment goes on once the rate is finite again. A
+// finite envelope is left untouched.
+void StoreOrRest(PlayerEnvelopeUnit* self, float progress, float level) {
+    self->progress = progress;
+    self->level = level;
+    if (IsFinite(progress) & IsFinite(level)) [[likely]] return;
     self->progress = 0.0f;
     self->level = 0.0f;
     self->start = 0.0f;
@@ -157,9 +162,7 @@ void ComputePlayerEnvelope(ZorvUnit* unit) {
         progress = static_cast<float>(static_cast<double>(progress) +
                                       static_cast<double>(rate[i]) * static_cast<double>(self->increment));
     }
-    self->progress = progress;
-    self->level = static_cast<float>(level);
-    RestIfNotFinite(self);
+    StoreOrRest(self, progress, static_cast<float>(level));
 }
 
 // ---- PlayerSampleMono, PlayerSampleStereo -----------------------------------------

@@ -114,6 +114,10 @@ struct ZorvInputPart {
 struct ZorvOutputPart {
     float zvo_Values[ZORV_BLOCK];   // the block the unit computes
     ZorvNode zvo_Inputs;            // the input parts reading it
+    // What the front reads (Zorv_GetPort) while the back may be computing
+    // the block: its first frame as it was after the last tick, or after a
+    // stop held the block; the back publishes it (ZVU_PublishOutputs).
+    float zvo_Latest;
 };
 
 // A variable the back writes while the front may read it at any time
@@ -259,6 +263,12 @@ int32_t ZVU_ApplyDefaults(ZorvUnit* unit, uint8_t mask);
 int32_t ZVU_StartUnit(ZorvUnit* unit);
 int32_t ZVU_StopUnit(ZorvUnit* unit);
 void ZVU_HoldOutputs(ZorvUnit* unit);
+// Publishes the first frame of every output part of the unit (a circuit:
+// of its members) for the front's reads, in one relaxed atomic store each.
+// The back publishes every running unit after each tick, whichever compute
+// made the blocks; and wherever else it changes a block outside a tick.
+void ZVU_PublishOutputs(ZorvUnit* unit);
+void ZVU_PublishRunList(ZorvNode* list);
 void ZVU_ComputeCircuit(ZorvUnit* circuit);
 
 // Front: the unit-specific part of the final release of a unit.
