@@ -128,10 +128,11 @@ void ComputeTick(LoadInput loadInput, StoreOutput storeOutput) {
     AddToCount(gZorvFront.zvf_TickCount, 1);
 }
 
+// Taken as it is, but for subnormal values (units/unit.h).
 void CopyInput(const float* input) {
     for (int i = 0; i < ZORV_TICK_FRAMES; ++i) {
-        gZorvBack.inputLeft[i] = input[2 * i];
-        gZorvBack.inputRight[i] = input[2 * i + 1];
+        gZorvBack.inputLeft[i] = ZVU_FlushSubnormal(input[2 * i]);
+        gZorvBack.inputRight[i] = ZVU_FlushSubnormal(input[2 * i + 1]);
     }
 }
 
