@@ -25,7 +25,7 @@ namespace {
 
 // Whether any lane of a mask of comparisons is clear.
 template <int W>
-ZVU_ALWAYS_INLINE bool AnyLaneClear(typename LaneVector<W>::ints mask) {
+ZVU_ALWAYS_INLINE bool AnyLaneClear(const typename LaneVector<W>::ints& mask) {
     uint64_t words[W / 2];
     std::memcpy(words, &mask, sizeof words);
     uint64_t all = ~uint64_t{0};

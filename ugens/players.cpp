@@ -132,7 +132,7 @@ bool IsFinite(float x) {
 void StoreOrRest(PlayerEnvelopeUnit* self, float progress, float level) {
     self->progress = progress;
     self->level = level;
-    if (IsFinite(progress) & IsFinite(level)) [[likely]] return;
+    if (IsFinite(progress) && IsFinite(level)) [[likely]] return;
     self->progress = 0.0f;
     self->level = 0.0f;
     self->start = 0.0f;
