@@ -110,6 +110,14 @@ void ComputeTick(LoadInput loadInput, StoreOutput storeOutput) {
         AdvanceBlockPointers();
         AddToCount(gZorvFront.zvf_FrameCount, ZORV_BLOCK);
     }
+    // In real time a caller's thread may read outputs while the callback
+    // computes them: it reads what is published here, after each tick (before
+    // the stops: a unit stopped now holds, and publishes, its block). In
+    // non-real-time mode ticks and reads take turns in the host mutex, and
+    // reads take the blocks themselves.
+    if ((gZorvFront.zvf_StartFlags & ZORV_START_NRT_FLAG) == 0) {
+        for (ZorvNode& list : gZorvBack.runLists) ZVU_PublishRunList(&list);
+    }
     if (gZorvBack.stopRequests != 0) {  // else no unit needs a look
         for (int priority = ZORV_PRIORITIES - 1; priority >= 0; --priority) {
             ZorvS_ApplyStopRequests(&gZorvBack.runLists[priority]);
@@ -120,10 +128,11 @@ void ComputeTick(LoadInput loadInput, StoreOutput storeOutput) {
     AddToCount(gZorvFront.zvf_TickCount, 1);
 }
 
+// Taken as it is, but for subnormal values (units/unit.h).
 void CopyInput(const float* input) {
     for (int i = 0; i < ZORV_TICK_FRAMES; ++i) {
-        gZorvBack.inputLeft[i] = input[2 * i];
-        gZorvBack.inputRight[i] = input[2 * i + 1];
+        gZorvBack.inputLeft[i] = ZVU_FlushSubnormal(input[2 * i]);
+        gZorvBack.inputRight[i] = ZVU_FlushSubnormal(input[2 * i + 1]);
     }
 }
 

@@ -22,10 +22,10 @@ ZorvTable* FindTable(int32_t token) {
 
 float FromShort(int16_t v) { return static_cast<float>(v) * kShortScale; }
 // Clipped to -1..+1 (not a number counts as below), then rounded to single
-// precision.
+// precision, a subnormal result to zero of its sign (units/unit.h).
 float FromDouble(double x) {
     if (!(x >= -1.0)) return -1.0f;
-    return static_cast<float>(x > 1.0 ? 1.0 : x);
+    return ZVU_RoundFlushed(x > 1.0 ? 1.0 : x);
 }
 
 template <typename Source>

@@ -289,10 +289,11 @@ const ZorvPortDesc kBusReaderPorts[] = {
 void ComputeBusWriter(ZorvUnit* unit) {
     auto* self = reinterpret_cast<BusWriterUnit*>(unit);
     float* acc = ZVU_Target(self->busOut);
-    ZVU_Floats8 sum;
-    std::memcpy(&sum, acc, sizeof sum);
-    ZVU_AddBlock(sum, ZVU_Block(self->input));
-    std::memcpy(acc, &sum, sizeof sum);
+    const float* input = ZVU_Block(self->input);
+    ZVU_Floats8 sum[1];
+    std::memcpy(sum, acc, sizeof sum);
+    ZVU_SumFinite(sum, [input](ZVU_Floats8(&s)[1], auto finite) { ZVU_AddBlock<decltype(finite)::value>(s[0], input); });
+    std::memcpy(acc, sum, sizeof sum);
 }
 
 const ZorvPortDesc kBusWriterPorts[] = {
@@ -323,14 +324,17 @@ const ZorvPortDesc kLineInPorts[] = {
 
 void ComputeLineOut(ZorvUnit* unit) {
     auto* self = reinterpret_cast<LineOutUnit*>(unit);
-    ZVU_Floats8 left;
-    ZVU_Floats8 right;
-    std::memcpy(&left, gZorvBack.mixLeftBlock, sizeof left);
-    std::memcpy(&right, gZorvBack.mixRightBlock, sizeof right);
-    ZVU_MixBlock(left, ZVU_Block(self->input[0]));
-    ZVU_MixBlock(right, ZVU_Block(self->input[1]));
-    std::memcpy(gZorvBack.mixLeftBlock, &left, sizeof left);
-    std::memcpy(gZorvBack.mixRightBlock, &right, sizeof right);
+    const float* left = ZVU_Block(self->input[0]);
+    const float* right = ZVU_Block(self->input[1]);
+    ZVU_Floats8 mix[2];
+    std::memcpy(&mix[0], gZorvBack.mixLeftBlock, sizeof mix[0]);
+    std::memcpy(&mix[1], gZorvBack.mixRightBlock, sizeof mix[1]);
+    ZVU_SumFinite(mix, [left, right](ZVU_Floats8(&m)[2], auto finite) {
+        ZVU_MixBlock<decltype(finite)::value>(m[0], left);
+        ZVU_MixBlock<decltype(finite)::value>(m[1], right);
+    });
+    std::memcpy(gZorvBack.mixLeftBlock, &mix[0], sizeof mix[0]);
+    std::memcpy(gZorvBack.mixRightBlock, &mix[1], sizeof mix[1]);
 }
 
 const ZorvPortDesc kLineOutPorts[] = {

@@ -10,6 +10,8 @@
 // unstable coefficients, and nothing flushes a decaying state to zero; a
 // state that has overflowed to infinity or become not a number is put back
 // to rest after the block, so the filter recovers once it is stable again.
+// The biquad and the state-variable filter, put back to rest under settings
+// that are unstable, stay silent until they are stable.
 #include <cstddef>
 
 #include "ugens/biquad.h"
@@ -49,8 +51,20 @@ const ZorvPortDesc kFilterBiquadPorts[] = {
     OutputRow(ZORV_PORT_OUTPUT, ZV_SIGNAL_RAW, offsetof(FilterBiquadUnit, output)),
 };
 
+// A held filter stays silent at rest while its settings stay unstable, and
+// runs from rest again from the first block they are stable in. Without the
+// hold, its state would grow to infinity, be put back to rest, and grow
+// again: bursts at full scale.
+void Silence(ZorvOutputPart* output) {
+    for (float& v : output->zvo_Values) v = 0.0f;
+}
+
 void ComputeFilterBiquad(ZorvUnit* unit) {
     auto* self = reinterpret_cast<FilterBiquadUnit*>(unit);
+    if (self->held) {
+        if (!ZVU_BiquadStable(self)) return Silence(&self->output);
+        self->held = 0;
+    }
     const float* input = ZVU_Block(self->input);
     const double a0 = self->a0.zvv_Value;
     const double a1 = self->a1.zvv_Value;
@@ -74,7 +88,7 @@ void ComputeFilterBiquad(ZorvUnit* unit) {
     self->x2 = x2;
     self->y1 = ZVU_Store(y1);
     self->y2 = ZVU_Store(y2);
-    ZVU_RestIfNotFinite(self->x1, self->x2, self->y1, self->y2);
+    if (ZVU_RestIfNotFinite(self->x1, self->x2, self->y1, self->y2)) self->held = !ZVU_BiquadStable(self);
 }
 
 // ---- One pole, coefficients at audio rate -------------------------------------
@@ -252,6 +266,15 @@ void ComputeFilterStateVariable(ZorvUnit* unit) {
     const float* frequency = ZVU_Block(self->frequency);
     const float* amplitude = ZVU_Block(self->amplitude);
     const float* damping = ZVU_Block(self->damping);
+    if (self->held) {
+        if (!ZVU_StateVariableStable(frequency, damping)) {
+            for (ZorvOutputPart* part : {&self->lowpass, &self->bandpass, &self->highpass, &self->output}) {
+                Silence(part);
+            }
+            return;
+        }
+        self->held = 0;
+    }
     double low = self->low;
     float band = self->band;
     for (int i = 0; i < ZORV_BLOCK; ++i) {
@@ -269,7 +292,7 @@ void ComputeFilterStateVariable(ZorvUnit* unit) {
     }
     self->low = ZVU_Store(low);
     self->band = band;
-    ZVU_RestIfNotFinite(self->low, self->band);
+    if (ZVU_RestIfNotFinite(self->low, self->band)) self->held = !ZVU_StateVariableStable(frequency, damping);
 }
 
 // ---- Spring and mass -------------------------------------------------------------

@@ -6,7 +6,12 @@
 // carried in double precision through the block and stored in single
 // precision; for the state-variable filter the clipped lowpass state carried
 // in double precision and the bandpass state rounded every frame. Both
-// restart from rest a state that is not finite after the block.
+// restart from rest a state that is not finite after the block, and hold
+// silent at rest, as their one-unit computes do, the units put back to rest
+// under unstable settings.
+#include <cstdint>
+#include <cstring>
+
 #include "ugens/biquad.h"
 #include "ugens/biquad_lanes.h"
 #include "ugens/kind.h"
@@ -17,6 +22,36 @@
 #include "units/lane_states.h"
 
 namespace {
+
+// Whether any lane of a mask of comparisons is clear.
+template <int W>
+ZVU_ALWAYS_INLINE bool AnyLaneClear(const typename LaneVector<W>::ints& mask) {
+    uint64_t words[W / 2];
+    std::memcpy(words, &mask, sizeof words);
+    uint64_t all = ~uint64_t{0};
+    for (uint64_t w : words) all &= w;
+    return all != ~uint64_t{0};
+}
+
+// A batch with a held filter (ugens/filters.cpp: silent while its settings
+// stay unstable) computes its units one at a time, held ones by their hold;
+// when one becomes held, the lanes the batch kept (which do not know of the
+// hold) are let go, so that its next block comes here.
+template <typename Unit>
+ZVU_ALWAYS_INLINE bool AnyHeld(ZorvUnit* const* units, int count) {
+    uint8_t held = 0;
+    for (int j = 0; j < count; ++j) held |= reinterpret_cast<Unit*>(units[j])->held;
+    return held != 0;
+}
+void ComputeOneByOne(ZorvUnit* const* units, int count, ZorvComputeFunction single) {
+    for (int j = 0; j < count; ++j) single(units[j]);
+}
+void ForgetKeptLanes(ZorvUnit* leader) {
+    if (leader->zvu_LaneState != nullptr) leader->zvu_LaneState->epoch = 0;
+}
+
+ZorvComputeFunction BiquadSingle() { return gZorvBack.laneKinds[ZVU_LANE_BIQUAD].single; }
+ZorvComputeFunction StateVariableSingle() { return gZorvBack.laneKinds[ZVU_LANE_STATE_VARIABLE].single; }
 
 // The lanes of a batch of biquads as its records hold them: coefficients
 // widened, histories as stored (the output history rounded to single
@@ -41,10 +76,13 @@ ZVU_ALWAYS_INLINE void LoadBiquads(ZVU_BiquadLanes<W, G>& f, ZorvUnit* const* un
 // batch keeps when it keeps them, each lane back at rest when the sum of
 // its four values (in double precision, left to right) is not finite, as
 // ZVU_RestIfNotFinite puts a lone filter.
+// Returns whether a lane was put back to rest; `finiteLanes` tells which
+// were not.
 template <int W, int G>
-ZVU_ALWAYS_INLINE void StoreBiquads(ZorvUnit* const* units, const ZVU_BiquadLanes<W, G>& f,
-                                    ZVU_BiquadLanes<W, G>* kept) {
+ZVU_ALWAYS_INLINE bool StoreBiquads(ZorvUnit* const* units, const ZVU_BiquadLanes<W, G>& f,
+                                    ZVU_BiquadLanes<W, G>* kept, typename LaneVector<W>::ints* finiteLanes) {
     using Ints = typename LaneVector<W>::ints;
+    Ints allFinite = ~Ints{};
     for (int g = 0; g < G; ++g) {
         FloatLanes<W> x1 = f.x1[g];
         FloatLanes<W> x2 = f.x2[g];
@@ -52,6 +90,8 @@ ZVU_ALWAYS_INLINE void StoreBiquads(ZorvUnit* const* units, const ZVU_BiquadLane
         FloatLanes<W> y2 = __builtin_convertvector(f.y2[g], FloatLanes<W>);
         const Lanes<W> sum = ZVU_WIDEN(W, x1) + ZVU_WIDEN(W, x2) + ZVU_WIDEN(W, y1) + ZVU_WIDEN(W, y2);
         const Ints finite = __builtin_convertvector(sum - sum == ZVU_LANE_SPLAT(W, 0.0), Ints);  // not inf - inf, nor NaN
+        allFinite &= finite;
+        finiteLanes[g] = finite;
         const FloatLanes<W> rest{};
         x1 = finite ? x1 : rest;
         x2 = finite ? x2 : rest;
@@ -67,6 +107,23 @@ ZVU_ALWAYS_INLINE void StoreBiquads(ZorvUnit* const* units, const ZVU_BiquadLane
             kept->y2[g] = ZVU_WIDEN(W, y2);
         }
     }
+    return AnyLaneClear<W>(allFinite);
+}
+
+// After a block in which a lane was put back to rest: the units put back
+// under unstable coefficients are held, as their one-unit compute holds them.
+// Returns whether one is.
+template <int W, int G>
+ZVU_ALWAYS_INLINE bool HoldUnstableBiquads(ZorvUnit* const* units, const typename LaneVector<W>::ints* finiteLanes) {
+    bool any = false;
+    for (int j = 0; j < G * W; ++j) {
+        auto* self = reinterpret_cast<FilterBiquadUnit*>(units[j]);
+        if (finiteLanes[j / W][j % W] == 0 && !ZVU_BiquadStable(self)) {
+            self->held = 1;
+            any = true;
+        }
+    }
+    return any;
 }
 
 // What a batch of biquads keeps from block to block (units/lane_states.h):
@@ -83,12 +140,16 @@ template <int W, int G>
 ZVU_ALWAYS_INLINE void BiquadLanes(ZorvUnit* const* units) {
     float* output[G * W];
     for (int j = 0; j < G * W; ++j) output[j] = reinterpret_cast<FilterBiquadUnit*>(units[j])->output.zvo_Values;
+    typename LaneVector<W>::ints finite[G];
     BiquadKept<W, G>* kept = ZVU_KeptLanes<BiquadKept<W, G>>(units[0]);
     if (kept != nullptr) {  // computed where it is kept
         kept->f.Run(kept->input, output);
-        StoreBiquads<W, G>(units, kept->f, &kept->f);
+        if (StoreBiquads<W, G>(units, kept->f, &kept->f, finite) && HoldUnstableBiquads<W, G>(units, finite)) {
+            ForgetKeptLanes(units[0]);
+        }
         return;
     }
+    if (AnyHeld<FilterBiquadUnit>(units, G * W)) return ComputeOneByOne(units, G * W, BiquadSingle());
     const float* input[G * W];
     for (int j = 0; j < G * W; ++j) input[j] = ZVU_Block(reinterpret_cast<FilterBiquadUnit*>(units[j])->input);
     ZVU_BiquadLanes<W, G> f;
@@ -99,7 +160,10 @@ ZVU_ALWAYS_INLINE void BiquadLanes(ZorvUnit* const* units) {
         for (int j = 0; j < G * W; ++j) kept->input[j] = input[j];
     }
     f.Run(input, output);
-    StoreBiquads<W, G>(units, f, kept != nullptr ? &kept->f : nullptr);
+    if (StoreBiquads<W, G>(units, f, kept != nullptr ? &kept->f : nullptr, finite) &&
+        HoldUnstableBiquads<W, G>(units, finite)) {
+        ForgetKeptLanes(units[0]);
+    }
 }
 
 
@@ -171,15 +235,20 @@ struct StateVariableKept {
 // keeps when it keeps them, each lane back at rest when the sum of its two
 // states (in double precision) is not finite, as ZVU_RestIfNotFinite puts a
 // lone filter.
+// Returns whether a lane was put back to rest; `finiteLanes` tells which
+// were not.
 template <int W, int G>
-ZVU_ALWAYS_INLINE void StoreStateVariables(ZorvUnit* const* units, const Lanes<W>* low, const FloatLanes<W>* band,
-                                           StateVariableKept<W, G>* kept) {
+ZVU_ALWAYS_INLINE bool StoreStateVariables(ZorvUnit* const* units, const Lanes<W>* low, const FloatLanes<W>* band,
+                                           StateVariableKept<W, G>* kept, typename LaneVector<W>::ints* finiteLanes) {
     using Ints = typename LaneVector<W>::ints;
+    Ints allFinite = ~Ints{};
     for (int g = 0; g < G; ++g) {
         FloatLanes<W> lowStored = __builtin_convertvector(low[g], FloatLanes<W>);
         FloatLanes<W> bandStored = band[g];
         const Lanes<W> sum = ZVU_WIDEN(W, lowStored) + ZVU_WIDEN(W, bandStored);
         const Ints finite = __builtin_convertvector(sum - sum == ZVU_LANE_SPLAT(W, 0.0), Ints);  // not inf - inf, nor NaN
+        allFinite &= finite;
+        finiteLanes[g] = finite;
         const FloatLanes<W> rest{};
         lowStored = finite ? lowStored : rest;
         bandStored = finite ? bandStored : rest;
@@ -193,6 +262,25 @@ ZVU_ALWAYS_INLINE void StoreStateVariables(ZorvUnit* const* units, const Lanes<W
             kept->band[g] = bandStored;
         }
     }
+    return AnyLaneClear<W>(allFinite);
+}
+
+// After a block in which a lane was put back to rest: the units put back
+// under unstable settings in this block are held, as their one-unit compute
+// holds them. Returns whether one is.
+template <int W, int G>
+ZVU_ALWAYS_INLINE bool HoldUnstableStateVariables(ZorvUnit* const* units,
+                                                  const typename LaneVector<W>::ints* finiteLanes) {
+    bool any = false;
+    for (int j = 0; j < G * W; ++j) {
+        auto* self = reinterpret_cast<FilterStateVariableUnit*>(units[j]);
+        if (finiteLanes[j / W][j % W] == 0 &&
+            !ZVU_StateVariableStable(ZVU_Block(self->frequency), ZVU_Block(self->damping))) {
+            self->held = 1;
+            any = true;
+        }
+    }
+    return any;
 }
 
 template <int W, int G>
@@ -213,6 +301,7 @@ ZVU_ALWAYS_INLINE void StateVariableLanes(ZorvUnit* const* units) {
     Lanes<W> low[G];
     FloatLanes<W> band[G];
     using Kept = StateVariableKept<W, G>;
+    typename LaneVector<W>::ints finite[G];
     if (Kept* kept = ZVU_KeptLanes<Kept>(units[0])) {
         for (int g = 0; g < G; ++g) {
             low[g] = ZVU_WIDEN(W, kept->low[g]);
@@ -220,9 +309,13 @@ ZVU_ALWAYS_INLINE void StateVariableLanes(ZorvUnit* const* units) {
         }
         StateVariableFrames<W, G, true>(kept->input, kept->frequency, kept->amplitude, kept->damping, outputs, low,
                                         band);
-        StoreStateVariables<W, G>(units, low, band, kept);
+        if (StoreStateVariables<W, G>(units, low, band, kept, finite) &&
+            HoldUnstableStateVariables<W, G>(units, finite)) {
+            ForgetKeptLanes(units[0]);
+        }
         return;
     }
+    if (AnyHeld<FilterStateVariableUnit>(units, kUnits)) return ComputeOneByOne(units, kUnits, StateVariableSingle());
     const float* input[kUnits];
     const float* frequency[kUnits];
     const float* amplitude[kUnits];
@@ -250,7 +343,7 @@ ZVU_ALWAYS_INLINE void StateVariableLanes(ZorvUnit* const* units) {
         Columns<W, false> f[G], a[G], d[G];
         LoadStateVariableControls<W, G>(f, a, d, frequency, amplitude, damping);
         StateVariableFrames<W, G, false>(input, f, a, d, outputs, low, band);
-        StoreStateVariables<W, G>(units, low, band, nullptr);
+        if (StoreStateVariables<W, G>(units, low, band, nullptr, finite)) HoldUnstableStateVariables<W, G>(units, finite);
         return;
     }
     Columns<W, true> f[G], a[G], d[G];
@@ -265,7 +358,9 @@ ZVU_ALWAYS_INLINE void StateVariableLanes(ZorvUnit* const* units) {
         }
         for (int j = 0; j < kUnits; ++j) kept->input[j] = input[j];
     }
-    StoreStateVariables<W, G>(units, low, band, kept);
+    if (StoreStateVariables<W, G>(units, low, band, kept, finite) && HoldUnstableStateVariables<W, G>(units, finite)) {
+        ForgetKeptLanes(units[0]);
+    }
 }
 
 constexpr int kAvx2Width = 4;

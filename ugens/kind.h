@@ -77,12 +77,13 @@ inline float ZVU_Store(double value) { return static_cast<float>(value); }
 // from rest instead, so the unit recovers once its settings are stable. One
 // test a block, after the loop: a double sum of single values cannot
 // overflow, so it is finite exactly when every value is, and a finite state
-// is left untouched.
+// is left untouched. True when it put the state back to rest.
 template <typename First, typename... Rest>
-inline void ZVU_RestIfNotFinite(First& first, Rest&... rest) {
-    if (std::isfinite((static_cast<double>(first) + ... + static_cast<double>(rest)))) return;
+inline bool ZVU_RestIfNotFinite(First& first, Rest&... rest) {
+    if (std::isfinite((static_cast<double>(first) + ... + static_cast<double>(rest)))) return false;
     first = 0;
     ((rest = 0), ...);
+    return true;
 }
 
 // floor(t) by the engine's convention: t - 0.5 rounded to the nearest integer

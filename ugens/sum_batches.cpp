@@ -33,26 +33,31 @@ struct WritersKept {
     float* target[W];
 };
 
-template <int W>
-ZVU_SUMS_TARGET ZVU_ALWAYS_INLINE void AddWriters(const float* const* input, float* const* target) {
-    float* at = target[0];
-    ZVU_Floats8 sum;
-    std::memcpy(&sum, at, sizeof sum);
-    for (int k = 0; k < W; ++k) {
-        if (target[k] != at) {
-            std::memcpy(at, &sum, sizeof sum);
-            at = target[k];
-            std::memcpy(&sum, at, sizeof sum);
-        }
-        ZVU_AddBlock(sum, input[k]);
+// Adds the blocks of writers [first, end), which add into one sum, into it
+// (each frame that is not finite as 0).
+ZVU_SUMS_TARGET ZVU_ALWAYS_INLINE void AddIntoOneSum(const float* const* input, int first, int end, float* at) {
+    ZVU_Floats8 sum[1];
+    std::memcpy(sum, at, sizeof sum);
+    ZVU_SumFinite(sum, [input, first, end](ZVU_Floats8(&s)[1], auto finite) {
+        for (int k = first; k < end; ++k) ZVU_AddBlock<decltype(finite)::value>(s[0], input[k]);
+    });
+    std::memcpy(at, sum, sizeof sum);
+}
+
+// Writers in their order, each run of them that adds into one sum at once.
+ZVU_SUMS_TARGET ZVU_ALWAYS_INLINE void AddWriters(const float* const* input, float* const* target, int count) {
+    for (int first = 0; first < count;) {
+        int end = first + 1;
+        while (end < count && target[end] == target[first]) ++end;
+        AddIntoOneSum(input, first, end, target[first]);
+        first = end;
     }
-    std::memcpy(at, &sum, sizeof sum);
 }
 
 template <int W>
 ZVU_SUMS_TARGET void WriterBatch(ZorvUnit* const* units) {
     if (const WritersKept<W>* kept = ZVU_KeptLanes<WritersKept<W>>(units[0])) {
-        AddWriters<W>(kept->input, kept->target);
+        AddWriters(kept->input, kept->target, W);
         return;
     }
     WritersKept<W> now;
@@ -62,22 +67,31 @@ ZVU_SUMS_TARGET void WriterBatch(ZorvUnit* const* units) {
         now.target[k] = ZVU_Target(self->busOut);
     }
     if (WritersKept<W>* kept = ZVU_KeepLanes<WritersKept<W>>(units[0])) *kept = now;
-    AddWriters<W>(now.input, now.target);
+    AddWriters(now.input, now.target, W);
+}
+
+// Adds the line outputs' blocks into the current block of the mix (each
+// frame that is not finite as 0).
+template <typename Blocks>
+ZVU_SUMS_TARGET ZVU_ALWAYS_INLINE void AddIntoTheMix(int count, Blocks blocks) {
+    ZVU_Floats8 mix[2];
+    std::memcpy(&mix[0], gZorvBack.mixLeftBlock, sizeof mix[0]);
+    std::memcpy(&mix[1], gZorvBack.mixRightBlock, sizeof mix[1]);
+    ZVU_SumFinite(mix, [count, blocks](ZVU_Floats8(&m)[2], auto finite) {
+        for (int k = 0; k < count; ++k) {
+            ZVU_MixBlock<decltype(finite)::value>(m[0], blocks(k, 0));
+            ZVU_MixBlock<decltype(finite)::value>(m[1], blocks(k, 1));
+        }
+    });
+    std::memcpy(gZorvBack.mixLeftBlock, &mix[0], sizeof mix[0]);
+    std::memcpy(gZorvBack.mixRightBlock, &mix[1], sizeof mix[1]);
 }
 
 template <int W>
 ZVU_SUMS_TARGET void LineOutBatch(ZorvUnit* const* units) {
-    ZVU_Floats8 left;
-    ZVU_Floats8 right;
-    std::memcpy(&left, gZorvBack.mixLeftBlock, sizeof left);
-    std::memcpy(&right, gZorvBack.mixRightBlock, sizeof right);
-    for (int k = 0; k < W; ++k) {
-        auto* self = reinterpret_cast<LineOutUnit*>(units[k]);
-        ZVU_MixBlock(left, ZVU_Block(self->input[0]));
-        ZVU_MixBlock(right, ZVU_Block(self->input[1]));
-    }
-    std::memcpy(gZorvBack.mixLeftBlock, &left, sizeof left);
-    std::memcpy(gZorvBack.mixRightBlock, &right, sizeof right);
+    AddIntoTheMix(W, [units](int k, int channel) {
+        return ZVU_Block(reinterpret_cast<LineOutUnit*>(units[k])->input[channel]);
+    });
 }
 
 // ---- Long runs ---------------------------------------------------------------
@@ -99,36 +113,15 @@ struct LineOutRunState {
 };
 
 ZVU_SUMS_TARGET void AddWriterRun(const WriterRunState& run, int count) {
-    float* at = run.target[0];
-    ZVU_Floats8 sum;
-    std::memcpy(&sum, at, sizeof sum);
     if (run.oneTarget) {  // every writer of the run adds into one sum
-        for (int k = 0; k < count; ++k) ZVU_AddBlock(sum, run.input[k]);
-        std::memcpy(at, &sum, sizeof sum);
+        AddIntoOneSum(run.input, 0, count, run.target[0]);
         return;
     }
-    for (int k = 0; k < count; ++k) {
-        if (run.target[k] != at) {
-            std::memcpy(at, &sum, sizeof sum);
-            at = run.target[k];
-            std::memcpy(&sum, at, sizeof sum);
-        }
-        ZVU_AddBlock(sum, run.input[k]);
-    }
-    std::memcpy(at, &sum, sizeof sum);
+    AddWriters(run.input, run.target, count);
 }
 
 ZVU_SUMS_TARGET void AddLineOutRun(const LineOutRunState& run, int count) {
-    ZVU_Floats8 left;
-    ZVU_Floats8 right;
-    std::memcpy(&left, gZorvBack.mixLeftBlock, sizeof left);
-    std::memcpy(&right, gZorvBack.mixRightBlock, sizeof right);
-    for (int k = 0; k < count; ++k) {
-        ZVU_MixBlock(left, run.input[k][0]);
-        ZVU_MixBlock(right, run.input[k][1]);
-    }
-    std::memcpy(gZorvBack.mixLeftBlock, &left, sizeof left);
-    std::memcpy(gZorvBack.mixRightBlock, &right, sizeof right);
+    AddIntoTheMix(count, [&run](int k, int channel) { return run.input[k][channel]; });
 }
 
 // The state of the run `units[0]` leads, its blocks and sums gathered anew

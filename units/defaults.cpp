@@ -2,11 +2,14 @@
 // creation defaults into a unit it has just made, the back the start
 // defaults into a unit it is starting; each writes only a record no other
 // thread is computing or changing at that moment.
+#include "core/atomic.h"
 #include "units/unit.h"
 
 namespace {
+// One relaxed atomic store a value: the front may read an input's values,
+// and an output's published frame, at any time (Zorv_GetPort).
 void Fill(float* values, float value) {
-    for (int i = 0; i < ZORV_BLOCK; ++i) values[i] = value;
+    for (int i = 0; i < ZORV_BLOCK; ++i) ZorvA_StoreRelaxed(values[i], value);
 }
 
 // Defaults are converted with the declared type, not a part's current one.
@@ -15,7 +18,12 @@ void WriteDefault(ZorvUnit* unit, const ZorvPortDesc* port, int part) {
     if (ZVU_ConvertSignal(port->zvp_SignalType, port->zvp_Default, &value) != 0) return;
     switch (port->zvp_Kind) {
         case ZV_PORT_INPUT: Fill(ZVU_InputPart(unit, port, part)->zvi_Values, value); break;
-        case ZV_PORT_OUTPUT: Fill(ZVU_OutputPart(unit, port, part)->zvo_Values, value); break;
+        case ZV_PORT_OUTPUT: {
+            ZorvOutputPart* output = ZVU_OutputPart(unit, port, part);
+            Fill(output->zvo_Values, value);
+            ZorvA_StoreRelaxed(output->zvo_Latest, value);
+            break;
+        }
         case ZV_PORT_VARIABLE: ZVU_WriteBack(ZVU_VariablePart(unit, port, part)->zvv_Value, value); break;
         default: break;
     }

@@ -52,6 +52,16 @@ int32_t PostSetPort(int32_t time, ZorvUnit* unit, const ZorvPortDesc* port, int3
     return ZorvF_PostCommand(node);
 }
 
+// The first frame of an output's latest block. While the engine runs in real
+// time the callback may be computing the block: the read takes the frame
+// the back published after the last tick, never the block itself. Otherwise
+// no tick runs beside this call (a non-real-time tick holds the host
+// mutex), and the block is read.
+float FirstFrame(const ZorvOutputPart* output) {
+    const bool realTime = gZorvFront.zvf_StartCount > 0 && (gZorvFront.zvf_StartFlags & ZORV_START_NRT_FLAG) == 0;
+    return realTime ? ZorvA_LoadRelaxed(output->zvo_Latest) : output->zvo_Values[0];
+}
+
 // The frames a data-queue port has stepped through, or the error.
 int32_t PortFrames(int32_t unitToken, int32_t portId, int32_t part) {
     ZorvCallFrame frame;
@@ -110,9 +120,13 @@ extern "C" double Zorv_GetPort(int32_t unitToken, int32_t portId, int32_t part) 
     const int32_t found = FindPart(unitToken, portId, part, ZV_MASK_GET, &unit, &port);
     if (found != 0) return found - kGetPortErrorBias;
     switch (port->zvp_Kind) {
-        case ZV_PORT_OUTPUT: return ZVU_OutputPart(unit, port, part)->zvo_Values[0];
-        case ZV_PORT_INPUT: return ZVU_InputPart(unit, port, part)->zvi_Block[0];
-        default: return ZorvA_LoadRelaxed(ZVU_VariablePart(unit, port, part)->zvv_Value);  // the back may write it
+        case ZV_PORT_OUTPUT: return FirstFrame(ZVU_OutputPart(unit, port, part));
+        case ZV_PORT_INPUT: {
+            const ZorvInputPart* in = ZVU_InputPart(unit, port, part);
+            if (in->zvi_Source != nullptr) return FirstFrame(in->zvi_Source);
+            return ZorvA_LoadRelaxed(in->zvi_Values[0]);  // the back writes them atomically
+        }
+        default: return ZorvA_LoadRelaxed(ZVU_VariablePart(unit, port, part)->zvv_Value);
     }
 }
 

@@ -52,6 +52,7 @@ void ZVU_HoldOutputs(ZorvUnit* unit) {
             for (int i = 0; i < ZORV_BLOCK - 1; ++i) values[i] = values[ZORV_BLOCK - 1];
         }
     }
+    ZVU_PublishOutputs(unit);
 }
 
 void ZVU_ComputeCircuit(ZorvUnit* circuit) {

@@ -18,8 +18,10 @@ namespace {
 constexpr double kPiSingle = static_cast<double>(3.14159265358979323846f);  // pi rounded to float
 }  // namespace
 
+// A value and a result subnormal in single precision are zero of their sign
+// (ZVU_FlushSubnormal), on either side and in any flush mode.
 int32_t ZVU_ConvertSignal(uint32_t signalType, float value, float* result) {
-    const double x = value;
+    const double x = ZVU_FlushSubnormal(value);
     const double fs = gZorvFront.zvf_FrameRate;
     const double twoOverRate = 2.0 / fs;
     // Before the first start the frame rate is 0 and so is the frame period:
@@ -37,6 +39,6 @@ int32_t ZVU_ConvertSignal(uint32_t signalType, float value, float* result) {
         case ZV_SIGNAL_FILTER_FREQUENCY: y = 2.0 * std::sin(x * kPiSingle * period); break;
         default: return ZORV_ERR_INVALID_SIGNAL_TYPE;
     }
-    *result = static_cast<float>(y);
+    *result = ZVU_RoundFlushed(y);
     return 0;
 }

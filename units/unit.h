@@ -10,6 +10,8 @@
 // the records it holds at that moment.
 #pragma once
 
+#include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -138,6 +140,10 @@ struct ZorvInputPart {
 struct ZorvOutputPart {
     float zvo_Values[ZORV_BLOCK];   // the block the unit computes
     ZorvNode zvo_Inputs;            // the input parts reading it
+    // What the front reads (Zorv_GetPort) while the back may be computing
+    // the block: its first frame as it was after the last tick, or after a
+    // stop held the block; the back publishes it (ZVU_PublishOutputs).
+    float zvo_Latest;
 };
 
 // A variable the back writes while the front may read it at any time
@@ -253,6 +259,28 @@ inline ZorvBusOutputPart* ZVU_BusOutputPart(ZorvUnit* u, const ZorvPortDesc* p, 
 inline ZorvQueuePort* ZVU_QueuePort(ZorvUnit* u, const ZorvPortDesc* p) { return ZVU_PartAt<ZorvQueuePort>(u, p, 0); }
 inline ZorvTablePort* ZVU_TablePort(ZorvUnit* u, const ZorvPortDesc* p) { return ZVU_PartAt<ZorvTablePort>(u, p, 0); }
 
+// Values subnormal in single precision. The ticks compute with subnormals
+// flushed to zero (back/back.h), but a compiler may move a value through
+// without an operation the flush applies to (x * 1 made x, a round trip
+// through double left out), so which value came out would depend on the
+// build. Where values enter the engine (set on ports, converted, given as
+// float input or table data) they are flushed explicitly instead, by one
+// rule: a value smaller in magnitude than the smallest normal float is zero
+// of its sign. Bit tests and a comparison in double precision, which no
+// flush mode changes.
+inline float ZVU_FlushSubnormal(float x) {
+    const uint32_t bits = std::bit_cast<uint32_t>(x);
+    const bool subnormal = (bits & 0x7f800000u) == 0 && (bits & 0x007fffffu) != 0;
+    return subnormal ? std::bit_cast<float>(bits & 0x80000000u) : x;
+}
+// A result in double precision rounded to single precision by the same
+// rule: below the smallest normal float in magnitude it is zero of its sign.
+inline float ZVU_RoundFlushed(double y) {
+    constexpr double kSmallestNormal = 0x1p-126;
+    if (y < kSmallestNormal && y > -kSmallestNormal) return std::signbit(y) ? -0.0f : 0.0f;
+    return static_cast<float>(y);
+}
+
 // clip(x, lo, hi): below lo gives lo, above hi gives hi; not a number gives lo.
 inline double ZVU_Clip(double x, double lo, double hi) {
     if (!(x >= lo)) return lo;
@@ -275,6 +303,12 @@ int32_t ZVU_ApplyDefaults(ZorvUnit* unit, uint8_t mask);
 int32_t ZVU_StartUnit(ZorvUnit* unit);
 int32_t ZVU_StopUnit(ZorvUnit* unit);
 void ZVU_HoldOutputs(ZorvUnit* unit);
+// Publishes the first frame of every output part of the unit (a circuit:
+// of its members) for the front's reads, in one relaxed atomic store each.
+// The back publishes every running unit after each tick, whichever compute
+// made the blocks; and wherever else it changes a block outside a tick.
+void ZVU_PublishOutputs(ZorvUnit* unit);
+void ZVU_PublishRunList(ZorvNode* list);
 void ZVU_ComputeCircuit(ZorvUnit* circuit);
 
 // Front: the unit-specific part of the final release of a unit.

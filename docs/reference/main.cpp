@@ -299,9 +299,31 @@ std::vector<Behaviour> Behaviours() {
         "with each coefficient clipped to -1..+1 when set, so set half the textbook values; it is stable while "
         "|B2| < 0.5 and |B1| < 0.5 + B2 (set values). `FilterTwoPole` (y = A0 x - B1 y1 - B2 y2) is stable "
         "while |B2| < 1 and |B1| < 1 + B2; `FilterOnePole` and `FilterOnePoleOneZero` while |B1| < 1. "
-        "Outside these ranges the output grows without bound. A filter or lag whose state becomes infinite "
-        "or not a number resets that state to 0 after the block, so it recovers as soon as its settings are "
-        "stable again.\n"));
+        "Outside these ranges the output grows until it overflows. A filter or lag whose state becomes "
+        "infinite or not a number resets that state to 0 after the block, so it recovers as soon as its "
+        "settings are stable again. A `FilterBiquad` or `FilterStateVariable` reset under unstable settings "
+        "(poles outside the unit circle: for the biquad |2 B2| > 1 or |2 B1| > 1 + 2 B2; for the "
+        "state-variable filter, in any frame of the block, F D outside 0..2 or F^2 + 2 F D above 4) stays "
+        "silent, every output 0 and its state at rest, until its settings are stable, and runs from rest "
+        "from that block on: no bursts of full scale while it is left unstable.\n"));
+    items.push_back(Item(
+        "- **One voice's fault stays its own.** `LineOut` and `BusWriter` add a frame that is not finite "
+        "(infinite or not a number) as 0, so a voice gone wrong is silent instead of silencing every voice "
+        "on the same mix or bus. A `PlayerEnvelope` whose progress or level stops being finite (a `Rate` or "
+        "a value that is not a number) goes back to rest after the block: level, start and target 0, "
+        "progress 0 within its segment, which goes on once the rate is a number again; a segment whose "
+        "duration is not a number is a jump.\n"));
+    items.push_back(Item(
+        "- **Values that are not a number carry no sign or payload.** Which not-a-number a unit outputs "
+        "(its sign bit and payload) is not part of the output: it may differ between dispatch paths and "
+        "builds, and `Zorv_GetPort` may return either sign. Every other value, zeros' signs included, is "
+        "the same on every path and build. In 16 bits every such frame is 0.\n"));
+    items.push_back(Item(
+        "- **Subnormal values are zero.** Ticks compute with values below the smallest normal float "
+        "(about 1.2e-38) flushed to zero, and every value entering the engine is flushed by the same rule, "
+        "keeping its sign: a value set on a port (1e-40 reads back as 0, -1e-40 as -0), an envelope's value "
+        "or duration, a table's value, a frame given to `Zorv_RenderTicksFloat`, and the result of a "
+        "signal type's conversion (a ramp time of 1e35 s is an increment of 0).\n"));
     items.push_back(Item(Format(
         "- **The state-variable filter has a stable range, and Q of at least 1 from a set value.** "
         "After an impulse it rings on instead of decaying from about %s Hz at damping 1, %s Hz at "

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -649,6 +650,73 @@ TEST_F(StressTest, ReplacingTheTableOfARunningWaveTable) {
     ASSERT_EQ(Zorv_UseTable(wave, ZORV_PORT_TABLE, 0, 0), 0);  // detaching frees the last one
     SettleReturns(out);
     EXPECT_EQ(ThingCount(), patch);
+    EXPECT_EQ(Zorv_CheckEngineErrors(), 0);
+    ASSERT_EQ(Zorv_Stop(), 0);
+    EXPECT_EQ(Zorv_Terminate(), 0);
+}
+
+// A second thread reads ports of running units while the stream computes
+// them, for a second and a half: outputs of sines and of filters computed
+// in batches, an input connected to one of them, an input the main thread
+// keeps setting, and a variable the units write back. Every read must give
+// a value the unit can hold (from the block before or after the one being
+// computed), and the thread sanitizer must see no race.
+TEST_F(StressTest, ReadingPortsOfRunningUnitsFromAnotherThread) {
+    constexpr int kVoices = 16;
+    std::vector<int32_t> sines, filters;
+    const int32_t out = Zorv_CreateUnit(ZORV_UNIT_LINE_OUT, 0, 0);
+    ASSERT_GT(out, 0);
+    for (int k = 0; k < kVoices; ++k) {
+        const int32_t sine = Zorv_CreateUnit(ZORV_UNIT_WAVE_SINE, 0, 0);
+        const int32_t filter = Zorv_CreateUnit(ZORV_UNIT_FILTER_STATE_VARIABLE, 0, 0);
+        ASSERT_GT(sine, 0);
+        ASSERT_GT(filter, 0);
+        ASSERT_EQ(Zorv_SetPort(sine, ZORV_PORT_FREQUENCY, 0, 220.0 + 31.0 * k), 0);
+        ASSERT_EQ(Zorv_SetPort(sine, ZORV_PORT_AMPLITUDE, 0, 0.05), 0);
+        ASSERT_EQ(Zorv_ConnectUnits(sine, ZORV_PORT_OUTPUT, 0, filter, ZORV_PORT_INPUT, 0), 0);
+        sines.push_back(sine);
+        filters.push_back(filter);
+    }
+    for (int k = 0; k < kVoices; ++k) ASSERT_EQ(Zorv_StartUnit(sines[k]), 0);
+    for (int k = 0; k < kVoices; ++k) ASSERT_EQ(Zorv_StartUnit(filters[k]), 0);
+    ASSERT_EQ(Zorv_ConnectUnits(filters[0], ZORV_PORT_LOWPASS, 0, out, ZORV_PORT_INPUT, 0), 0);
+    ASSERT_EQ(Zorv_StartUnit(out), 0);
+    ASSERT_EQ(Zorv_SleepForTicks(4), 0);
+
+    std::atomic<bool> done{false};
+    std::atomic<int64_t> reads{0};
+    std::atomic<int> wrong{0};
+    std::atomic<double> firstWrong{0.0};
+    std::thread reader([&] {
+        auto note = [&](double v) {
+            if (wrong.fetch_add(1) == 0) firstWrong.store(v);
+        };
+        auto within = [&](double v, double bound) {
+            if (!(v >= -bound && v <= bound)) note(v);
+        };
+        while (!done.load()) {
+            for (int k = 0; k < kVoices; ++k) {
+                within(Zorv_GetPort(sines[k], ZORV_PORT_OUTPUT, 0), 0.0501);  // 0.05 in single precision is a little above
+                within(Zorv_GetPort(sines[k], ZORV_PORT_PHASE, 0), 1.0);
+                within(Zorv_GetPort(filters[k], ZORV_PORT_INPUT, 0), 0.0501);
+                within(Zorv_GetPort(filters[k], ZORV_PORT_LOWPASS, 0), 1.0);
+                within(Zorv_GetPort(filters[k], ZORV_PORT_OUTPUT, 0), 1.0);
+                const double damping = Zorv_GetPort(filters[k], ZORV_PORT_DAMPING, 0);
+                if (damping != 0.25 && damping != 0.5 && damping != static_cast<double>(0.2f)) note(damping);
+                reads.fetch_add(6);
+            }
+            within(Zorv_GetPort(out, ZORV_PORT_INPUT, 0), 1.0);
+        }
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
+        for (int32_t filter : filters) ASSERT_EQ(Zorv_SetPort(filter, ZORV_PORT_DAMPING, 0, i % 2 == 0 ? 0.25 : 0.5), 0);
+        ASSERT_EQ(Zorv_SleepForTicks(1), 0);
+    }
+    done.store(true);
+    reader.join();
+    EXPECT_GT(reads.load(), 1000);
+    EXPECT_EQ(wrong.load(), 0) << "reads outside what the units can hold, the first " << firstWrong.load();
     EXPECT_EQ(Zorv_CheckEngineErrors(), 0);
     ASSERT_EQ(Zorv_Stop(), 0);
     EXPECT_EQ(Zorv_Terminate(), 0);

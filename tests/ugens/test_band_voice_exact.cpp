@@ -95,12 +95,32 @@ void ReferenceBandSawtooth(ZorvUnit* unit) {
     }
 }
 
+// Whether every frame's F and D lie where the linear recursion is stable.
+bool ReferenceStable(const float* frequency, const float* damping) {
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        const double f = frequency[i];
+        const double fd = f * damping[i];
+        if (!(fd >= 0.0 && fd <= 2.0 && f * f + 2.0 * fd <= 4.0)) return false;
+    }
+    return true;
+}
+
 void ReferenceStateVariable(ZorvUnit* unit) {
     auto* self = reinterpret_cast<FilterStateVariableUnit*>(unit);
     const float* input = ZVU_Block(self->input);
     const float* frequency = ZVU_Block(self->frequency);
     const float* amplitude = ZVU_Block(self->amplitude);
     const float* damping = ZVU_Block(self->damping);
+    if (self->held && !ReferenceStable(frequency, damping)) {  // silent at rest
+        for (int i = 0; i < ZORV_BLOCK; ++i) {
+            self->lowpass.zvo_Values[i] = 0.0f;
+            self->bandpass.zvo_Values[i] = 0.0f;
+            self->highpass.zvo_Values[i] = 0.0f;
+            self->output.zvo_Values[i] = 0.0f;
+        }
+        return;
+    }
+    self->held = 0;
     double low = self->low;
     float band = self->band;
     for (int i = 0; i < ZORV_BLOCK; ++i) {
@@ -118,7 +138,7 @@ void ReferenceStateVariable(ZorvUnit* unit) {
     }
     self->low = static_cast<float>(low);
     self->band = band;
-    ZVU_RestIfNotFinite(self->low, self->band);
+    if (ZVU_RestIfNotFinite(self->low, self->band)) self->held = !ReferenceStable(frequency, damping);
 }
 
 // ---- The render ----------------------------------------------------------------------

@@ -3,8 +3,10 @@
 // mix, not only the 16-bit frames, which would hide a difference of one unit
 // in the last place). The checksums were taken from the scalar computes
 // before any of them was vectorised (the filtered one after filters began
-// to restart from rest when their state stops being finite, which one of
-// its resonant biquads reaches): they pin today's output bit for bit
+// to restart from rest when their state stops being finite, which its
+// biquads reach once B1 is -0.99, then again after those reached it kept
+// silent while unstable and the bus took their last infinite frames as 0):
+// they pin today's output bit for bit
 // while the computes change shape, on every path the processor runs.
 #include <gtest/gtest.h>
 
@@ -164,7 +166,7 @@ TEST_P(LongPatches, FilteredSawsAndWaveforms) {
     const uint64_t hash = Render(1500, [&](int t) {
         if (t % 113 == 0) Set(filters[(t / 113) % 24], ZORV_PORT_B1, -0.99);
     });
-    EXPECT_EQ(hash, 0x5c73dcc6090ea959ull) << std::hex << "0x" << hash;
+    EXPECT_EQ(hash, 0x1280447f0991dfb5ull) << std::hex << "0x" << hash;
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, LongPatches,

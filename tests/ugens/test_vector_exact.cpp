@@ -448,6 +448,133 @@ TEST_P(VectorPaths, LineOutBatchesMatchTheScalarPath) {
     }
 }
 
+// Values subnormal in single precision, on every path and in every build:
+// each is zero of its sign wherever it enters (set on a port of each family
+// of signal types, a conversion's result, a float input frame), and values
+// computed from them are the scalar path's. Among them the case a
+// differential test found: state-variable filters in a batch with a raw
+// Amplitude holding a subnormal and their lowpass clipped to +1, whose
+// Output the scalar compute read as the subnormal and the lanes as -0.
+struct SubnormalReads {
+    std::vector<uint32_t> bits;  // every value read, in order
+};
+
+constexpr float kSubnormal = -0x1.16c2p-133f;
+
+SubnormalReads RenderSubnormals(ZVU_SimdPath path) {
+    SubnormalReads r;
+    auto read = [&r](int32_t unit, uint32_t port) {
+        r.bits.push_back(static_cast<uint32_t>(Bits(static_cast<float>(Zorv_GetPort(unit, port, 0)))));
+    };
+    EXPECT_EQ(Zorv_Initialize(), 0);
+    EXPECT_EQ(ZVU_UseSimdPath(path), path);
+    EXPECT_EQ(Zorv_Start(ZORV_START_NON_REAL_TIME, 44100.0), 0);
+    const struct {
+        int32_t type;
+        uint32_t port;
+        int32_t signalType;  // -1: as declared
+        double value;
+    } sets[] = {
+        {ZORV_UNIT_MATH_ADD, ZORV_PORT_INPUT_A, -1, 1e-40},                          // signed
+        {ZORV_UNIT_MATH_ADD, ZORV_PORT_INPUT_B, -1, -1e-40},
+        {ZORV_UNIT_MATH_ADD_UNSIGNED, ZORV_PORT_INPUT_A, -1, -1e-40},                // unsigned, 0..2
+        {ZORV_UNIT_FILTER_STATE_VARIABLE, ZORV_PORT_AMPLITUDE, ZORV_SIGNAL_RAW, kSubnormal},
+        {ZORV_UNIT_FILTER_STATE_VARIABLE, ZORV_PORT_FREQUENCY, -1, 1e-37},         // 2 sin(pi f / r): subnormal
+        {ZORV_UNIT_LAG_LINEAR, ZORV_PORT_RAMP_TIME, -1, 1e35},                      // 1 / (x r): subnormal
+        {ZORV_UNIT_LAG_EXPONENTIAL, ZORV_PORT_HALF_LIFE, -1, 1e36},                 // 1 - 0.5^(1 / (x r))
+        {ZORV_UNIT_MATH_ADD, ZORV_PORT_INPUT_A, -1, 0x1p-126},                      // the smallest normal stays
+    };
+    std::vector<std::pair<int32_t, uint32_t>> ports;
+    for (const auto& set : sets) {
+        const int32_t unit = Zorv_CreateUnit(set.type, 0, 0);
+        if (set.signalType >= 0) {
+            EXPECT_EQ(Zorv_SetPortSignalType(unit, set.port, 0, set.signalType), 0);
+        }
+        EXPECT_EQ(Zorv_SetPort(unit, set.port, 0, set.value), 0);
+        ports.emplace_back(unit, set.port);
+    }
+    // A batch of state-variable filters whose lowpass clips to +1 at once,
+    // and a unit reading one's Output through a connected input.
+    std::vector<int32_t> filters;
+    for (int k = 0; k < 16; ++k) {
+        const int32_t filter = Zorv_CreateUnit(ZORV_UNIT_FILTER_STATE_VARIABLE, 0, 0);
+        EXPECT_EQ(Zorv_SetPortSignalType(filter, ZORV_PORT_AMPLITUDE, 0, ZORV_SIGNAL_RAW), 0);
+        EXPECT_EQ(Zorv_SetPort(filter, ZORV_PORT_AMPLITUDE, 0, k % 2 == 0 ? kSubnormal : -kSubnormal), 0);
+        EXPECT_EQ(Zorv_SetPort(filter, ZORV_PORT_INPUT, 0, 1.0), 0);
+        EXPECT_EQ(Zorv_SetPort(filter, ZORV_PORT_FREQUENCY, 0, 15000.0), 0);
+        EXPECT_EQ(Zorv_StartUnit(filter), 0);
+        filters.push_back(filter);
+    }
+    const int32_t reader = Zorv_CreateUnit(ZORV_UNIT_MATH_ADD, 0, 0);
+    EXPECT_EQ(Zorv_ConnectUnits(filters[5], ZORV_PORT_OUTPUT, 0, reader, ZORV_PORT_INPUT_A, 0), 0);
+    // Float input frames through a line input and a unit passing them on.
+    const int32_t in = Zorv_CreateUnit(ZORV_UNIT_LINE_IN, 0, 0);
+    const int32_t pass = Zorv_CreateUnit(ZORV_UNIT_MATH_MAXIMUM, 0, 0);
+    EXPECT_EQ(Zorv_ConnectUnits(in, ZORV_PORT_OUTPUT, 1, pass, ZORV_PORT_INPUT_A, 0), 0);
+    EXPECT_EQ(Zorv_SetPort(pass, ZORV_PORT_INPUT_B, 0, -1.0), 0);
+    EXPECT_EQ(Zorv_StartUnit(in), 0);
+    EXPECT_EQ(Zorv_StartUnit(pass), 0);
+    std::vector<float> input(2 * 64 * 4), mix(2 * 64 * 4);
+    for (size_t i = 0; i < input.size(); ++i) input[i] = i % 2 == 0 ? 1e-40f : kSubnormal;
+    EXPECT_EQ(Zorv_RenderTicksFloat(4, input.data(), mix.data()), 4);
+    for (const auto& [unit, port] : ports) read(unit, port);
+    for (int32_t filter : filters) {
+        read(filter, ZORV_PORT_LOWPASS);
+        read(filter, ZORV_PORT_OUTPUT);
+    }
+    read(reader, ZORV_PORT_INPUT_A);
+    read(in, ZORV_PORT_OUTPUT);
+    r.bits.push_back(static_cast<uint32_t>(Bits(static_cast<float>(Zorv_GetPort(in, ZORV_PORT_OUTPUT, 1)))));
+    read(pass, ZORV_PORT_OUTPUT);
+    EXPECT_EQ(Zorv_Terminate(), 0);
+    return r;
+}
+
+TEST_P(VectorPaths, SubnormalValuesAreZerosOfTheirSignOnEveryPath) {
+    const SubnormalReads want = RenderSubnormals(ZVU_SIMD_SCALAR);
+    const SubnormalReads got = RenderSubnormals(GetParam());
+    constexpr uint32_t kZero = 0x00000000u;
+    constexpr uint32_t kMinusZero = 0x80000000u;
+    const std::vector<uint32_t> ports = {kZero, kMinusZero, kMinusZero, kMinusZero, kZero, kZero, kZero, 0x00800000u};
+    ASSERT_EQ(want.bits.size(), ports.size() + 2 * 16 + 4);
+    for (size_t i = 0; i < ports.size(); ++i) EXPECT_EQ(want.bits[i], ports[i]) << "port value " << i;
+    for (int k = 0; k < 16; ++k) {
+        EXPECT_EQ(want.bits[ports.size() + 2 * k], 0x3f800000u) << "filter " << k << ": its lowpass clipped to 1";
+        EXPECT_EQ(want.bits[ports.size() + 2 * k + 1], k % 2 == 0 ? kMinusZero : kZero) << "filter " << k;
+    }
+    const size_t tail = ports.size() + 2 * 16;
+    EXPECT_EQ(want.bits[tail], kZero) << "the input reading filter 5's Output";
+    EXPECT_EQ(want.bits[tail + 1], kZero) << "the line input's left";
+    EXPECT_EQ(want.bits[tail + 2], kMinusZero) << "the line input's right";
+    EXPECT_EQ(want.bits[tail + 3], kMinusZero) << "passed on by a maximum";
+    EXPECT_EQ(got.bits, want.bits);
+}
+
+// Outside the ticks' flush mode (the front converts defaults at creation)
+// and inside it, a conversion gives the same bits.
+TEST(SubnormalConversions, TheSameInEveryFlushMode) {
+    const struct {
+        uint32_t type;
+        float value;
+    } cases[] = {{ZV_SIGNAL_RAW, 1e-40f}, {ZV_SIGNAL_RAW, kSubnormal}, {ZV_SIGNAL_SIGNED, -1e-45f},
+                 {ZV_SIGNAL_UNSIGNED, -1e-40f}, {ZV_SIGNAL_RAMP_TIME, 1e35f}, {ZV_SIGNAL_HALF_LIFE, 1e36f},
+                 {ZV_SIGNAL_FILTER_FREQUENCY, 1e-37f}, {ZV_SIGNAL_FREQUENCY, 0x1p-126f}};
+    ASSERT_EQ(Zorv_Initialize(), 0);
+    ASSERT_EQ(Zorv_Start(ZORV_START_NON_REAL_TIME, 44100.0), 0);
+    for (const auto& c : cases) {
+        float plain = 1.0f;
+        float flushed = 1.0f;
+        ASSERT_EQ(ZVU_ConvertSignal(c.type, c.value, &plain), 0);
+        {
+            ZorvS_DenormalScope scope;
+            ASSERT_EQ(ZVU_ConvertSignal(c.type, c.value, &flushed), 0);
+        }
+        EXPECT_EQ(Bits(plain), Bits(flushed)) << "type " << c.type << ", " << c.value;
+        EXPECT_TRUE(plain == 0.0f || std::fabs(plain) >= 0x1p-126f) << "type " << c.type << ": " << plain;
+    }
+    EXPECT_EQ(Zorv_Terminate(), 0);
+}
+
 // ZORV_SIMD forces a path; one the processor cannot run, or a name that is
 // no path, leaves the choice to the processor's features.
 TEST(SimdChoice, TheEnvironmentForcesARunnablePath) {
