@@ -66,20 +66,6 @@ std::string Where(const TraceLabel& label) {
     return text;
 }
 
-// KNOWN, to be removed once mended (issue 20, item 6): a state-variable
-// filter computed in lanes, with a raw Amplitude that is subnormal in single
-// precision and Lowpass clipped to +1, gives its Output as a zero where its
-// one-unit compute gives the subnormal itself (-0x1.16c2p-133 against -0).
-// Exactly that first difference is taken as known: a subnormal against the
-// zero of its sign, read at a port of a state-variable filter, or at an
-// input (reading such a filter's output) when a filter's port shows the same
-// pair later in the same tick. The rest of that seed is not compared.
-bool SubnormalAgainstItsZero(float want, float got) {
-    const auto w = std::bit_cast<uint32_t>(want);
-    const auto g = std::bit_cast<uint32_t>(got);
-    return (w & 0x80000000u) == (g & 0x80000000u) && std::fpclassify(want) == FP_SUBNORMAL && std::fpclassify(got) == FP_ZERO;
-}
-
 // A run on another path: each value against the scalar run's, up to the
 // first that differs.
 class Comparer : public zorv_test::TraceSink {
@@ -90,21 +76,6 @@ public:
         if (!Next(label)) return false;
         const float want = std::bit_cast<float>(want_[next_ - 1]);
         if (SameValue(want, value)) return true;
-        if (SubnormalAgainstItsZero(want, value) && label.source == TraceLabel::kPort) {
-            if (label.kind == ZORV_UNIT_FILTER_STATE_VARIABLE && (!pending_ || SamePair(want, value))) {
-                known_ = true;
-                pending_ = false;
-                return false;
-            }
-            if (!pending_) {
-                pending_ = true;
-                pendingWant_ = want;
-                pendingGot_ = value;
-                pendingMessage_ = Describe(label, zorv_test::Show(want), zorv_test::Show(value));
-                pendingTick_ = label.tick;
-                return true;
-            }
-        }
         return Mismatch(label, zorv_test::Show(want), zorv_test::Show(value));
     }
     bool Status(int32_t status, const TraceLabel& label) override {
@@ -113,28 +84,20 @@ public:
         if (want == status) return true;
         return Mismatch(label, std::to_string(want), std::to_string(status));
     }
-    // Empty when the whole run matched, or stopped at the known case.
+    // Empty when the whole run matched.
     std::string Failure() const {
-        if (pending_) return pendingMessage_;
-        if (known_) return "";
         if (failure_.empty() && next_ != want_.size()) {
             return "the run ended after " + std::to_string(next_) + " of " + std::to_string(want_.size()) + " values";
         }
         return failure_;
     }
     size_t compared() const { return next_; }
-    bool known() const { return known_; }
 
 private:
-    bool SamePair(float want, float got) const {
-        return std::bit_cast<uint32_t>(want) == std::bit_cast<uint32_t>(pendingWant_) &&
-               std::bit_cast<uint32_t>(got) == std::bit_cast<uint32_t>(pendingGot_);
-    }
     static std::string Describe(const TraceLabel& label, const std::string& want, const std::string& got) {
         return "tick " + std::to_string(label.tick) + ", " + Where(label) + ": scalar " + want + ", this path " + got;
     }
     bool Next(const TraceLabel& label) {
-        if (pending_ && label.tick != pendingTick_) return false;  // no filter explained it within its tick
         if (next_ < want_.size()) {
             next_ += 1;
             return true;
@@ -143,19 +106,13 @@ private:
         return false;
     }
     bool Mismatch(const TraceLabel& label, const std::string& want, const std::string& got) {
-        if (!pending_) failure_ = Describe(label, want, got);
+        failure_ = Describe(label, want, got);
         return false;
     }
 
     const std::vector<uint32_t>& want_;
     size_t next_ = 0;
     std::string failure_;
-    bool known_ = false;
-    bool pending_ = false;  // a subnormal read through an input, not yet seen at its filter
-    float pendingWant_ = 0.0f;
-    float pendingGot_ = 0.0f;
-    int32_t pendingTick_ = 0;
-    std::string pendingMessage_;
 };
 
 int EnvironmentNumber(const char* name, int otherwise) {
@@ -173,7 +130,6 @@ TEST_P(RandomPatches, EveryValueMatchesTheScalarPath) {
     zorv_test::PatchOptions options;
     options.ticks = EnvironmentNumber("ZORV_DIFF_TICKS", options.ticks);
     int failed = 0;
-    int known = 0;
     size_t compared = 0;
     for (int s = 0; s < seeds && failed < 10; ++s) {
         const auto seed = static_cast<uint64_t>(single >= 0 ? single : s);
@@ -182,19 +138,13 @@ TEST_P(RandomPatches, EveryValueMatchesTheScalarPath) {
         Comparer other(scalar.bits());
         ASSERT_EQ(zorv_test::RunRandomPatch(seed, GetParam(), options, other), 0) << "seed " << seed;
         compared += other.compared();
-        if (other.known()) {
-            known += 1;
-            std::printf("seed %llu on %s: the known state-variable subnormal, the rest of the seed not compared\n",
-                        static_cast<unsigned long long>(seed), ZVU_SimdPathName(GetParam()));
-        }
         const std::string failure = other.Failure();
         if (!failure.empty()) {
             failed += 1;
             ADD_FAILURE() << "seed " << seed << " on " << ZVU_SimdPathName(GetParam()) << ": " << failure;
         }
     }
-    std::printf("%d seeds, %zu values compared on %s, %d stopped at the known case\n", seeds, compared,
-                ZVU_SimdPathName(GetParam()), known);
+    std::printf("%d seeds, %zu values compared on %s\n", seeds, compared, ZVU_SimdPathName(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, RandomPatches,
