@@ -5,7 +5,10 @@
 // before any of them was vectorised (the filtered one after filters began
 // to restart from rest when their state stops being finite, which one of
 // its resonant biquads reaches): they pin today's output bit for bit
-// while the computes change shape, on every path the processor runs.
+// while the computes change shape, on every path the processor runs, and on
+// every processor: a NaN in the mix counts as one value (0xffc00000, the NaN
+// x86-64 makes), since a NaN's sign is the processor's own (aarch64 makes
+// 0x7fc00000 where x86-64 makes 0xffc00000); every NaN frame is 0.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,13 +67,20 @@ protected:
             const auto* bytes = static_cast<const unsigned char*>(data);
             for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
         };
+        auto addMix = [&add](const float* mix) {
+            for (int i = 0; i < ZORV_TICK_FRAMES; ++i) {
+                uint32_t bits = 0xffc00000u;
+                if (!std::isnan(mix[i])) std::memcpy(&bits, &mix[i], sizeof bits);
+                add(&bits, sizeof bits);
+            }
+        };
         int16_t frames[2 * ZORV_TICK_FRAMES];
         for (int t = 0; t < ticks; ++t) {
             if (atTick) atTick(t);
             ZorvS_DenormalScope flush;
             ZorvS_Tick(nullptr, frames);
-            add(gZorvBack.mixLeft, sizeof gZorvBack.mixLeft);
-            add(gZorvBack.mixRight, sizeof gZorvBack.mixRight);
+            addMix(gZorvBack.mixLeft);
+            addMix(gZorvBack.mixRight);
             add(frames, sizeof frames);
             for (int16_t f : frames) peak = std::max(peak, std::abs(static_cast<int>(f)));
         }
