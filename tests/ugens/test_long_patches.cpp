@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "back/back.h"
+#include "core/plain_math.h"
 #include "tests/support/engine.h"
 #include "ugens/simd.h"
 #include "zorv.h"
@@ -148,7 +149,7 @@ TEST_P(LongPatches, FilteredSawsAndWaveforms) {
         Set(filter, ZORV_PORT_A0, 0.5 * (1.0 - r));
         Set(filter, ZORV_PORT_A1, k % 3 == 0 ? 0.0 : 0.1);
         Set(filter, ZORV_PORT_A2, k == 5 ? 1.5 : -0.05);  // 1.5 clips to 1
-        Set(filter, ZORV_PORT_B1, -r * std::cos(w));
+        Set(filter, ZORV_PORT_B1, -r * ZorvM_Cos(w));
         Set(filter, ZORV_PORT_B2, 0.5 * r * r);
         Connect(saw, ZORV_PORT_OUTPUT, filter, ZORV_PORT_INPUT);
         Connect(filter, ZORV_PORT_OUTPUT, writer, ZORV_PORT_INPUT);
