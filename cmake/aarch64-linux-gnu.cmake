@@ -12,5 +12,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 # pkg-config reads the arm64 .pc files.
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)
-# Tests run under user-mode emulation.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static -L /usr/aarch64-linux-gnu)
+# Tests run under user-mode emulation, on the arm64 multiarch C and C++
+# libraries in /lib/aarch64-linux-gnu. Not with -L /usr/aarch64-linux-gnu:
+# the cross toolchain's own copy of the dynamic loader there, mixed with the
+# multiarch C library, leaves every new thread hanging.
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static)

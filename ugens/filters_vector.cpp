@@ -106,7 +106,7 @@ ZVU_ALWAYS_INLINE bool BiquadReadsEarlier(ZorvUnit* unit, ZorvUnit* const* units
     return ZVU_ReadsOutputOf<FilterBiquadUnit>(reinterpret_cast<FilterBiquadUnit*>(unit)->input, units, count);
 }
 
-ZorvComputeFunction BiquadSingle() { return gZorvBack.laneKinds[ZVU_LANE_BIQUAD].single; }
+[[maybe_unused]] ZorvComputeFunction BiquadSingle() { return gZorvBack.laneKinds[ZVU_LANE_BIQUAD].single; }
 
 // The frames of G vectors of W filters: x the input columns, f, a and d the
 // frequency, amplitude and damping ones. Fixed: those three repeat in every
@@ -295,7 +295,7 @@ ZVU_ALWAYS_INLINE bool StateVariableReadsEarlier(ZorvUnit* unit, ZorvUnit* const
            ReadsStateVariableOutput(self->damping, units, count);
 }
 
-ZorvComputeFunction StateVariableSingle() { return gZorvBack.laneKinds[ZVU_LANE_STATE_VARIABLE].single; }
+[[maybe_unused]] ZorvComputeFunction StateVariableSingle() { return gZorvBack.laneKinds[ZVU_LANE_STATE_VARIABLE].single; }
 
 constexpr int kAvx2Width = 4;
 constexpr int kAvx512Width = 8;

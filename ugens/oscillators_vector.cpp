@@ -180,7 +180,7 @@ ZVU_ALWAYS_INLINE void SawtoothLanes(ZorvUnit* const* units) {
 }
 
 // The sawtooth's single compute stays the scalar one on every path.
-ZorvComputeFunction SawtoothSingle() { return gZorvBack.laneKinds[ZVU_LANE_SAWTOOTH].single; }
+[[maybe_unused]] ZorvComputeFunction SawtoothSingle() { return gZorvBack.laneKinds[ZVU_LANE_SAWTOOTH].single; }
 
 // One set of entry points per path; the baseline's has no attribute.
 #define ZVU_SINE_UNIT(Name, Attribute)                                                                          \

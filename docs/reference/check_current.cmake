@@ -1,5 +1,7 @@
 # Writes the reference afresh and fails when the checked-in file differs.
-execute_process(COMMAND ${TOOL} ${WRITTEN} RESULT_VARIABLE status)
+# EMULATOR (a cross build's) runs the tool.
+separate_arguments(emulator UNIX_COMMAND "${EMULATOR}")
+execute_process(COMMAND ${emulator} ${TOOL} ${WRITTEN} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "zorv_unitref failed (${status})")
 endif()

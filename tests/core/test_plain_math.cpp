@@ -11,7 +11,9 @@
 #include <random>
 
 #include "back/back.h"
+#include "core/front.h"
 #include "core/plain_math.h"
+#include "units/unit.h"
 
 namespace {
 
@@ -135,6 +137,37 @@ TEST(PlainMath, SameBitsInsideTheFlushScope) {
         }
         for (int k = 0; k < 3; ++k) ASSERT_EQ(flushed[k], plain[k]) << std::hexfloat << k << " at " << x;
     }
+}
+
+// The conversions built on them, over a spread of 2 x 65536 floats at two
+// frame rates: FNV-1a over the bits of every result (NaNs as one value), as
+// the C library gave them before on x86-64 (either variant) and aarch64.
+// Inputs below 1e-30 in magnitude are left out: how subnormals are flushed
+// is another matter.
+TEST(PlainMath, HalfLifeAndFilterFrequencyConversionsKeepTheirBits) {
+    const double savedRate = gZorvFront.zvf_FrameRate;
+    uint64_t hash = 0xcbf29ce484222325ull;
+    int converted = 0;
+    for (double rate : {44100.0, 48000.0}) {
+        gZorvFront.zvf_FrameRate = rate;
+        for (uint64_t bits = 0; bits < (uint64_t{1} << 32); bits += 65537) {
+            float x;
+            const uint32_t b = static_cast<uint32_t>(bits);
+            std::memcpy(&x, &b, sizeof x);
+            if (!(std::fabs(x) >= 1e-30f) && !std::isnan(x)) continue;
+            for (uint32_t type : {ZV_SIGNAL_HALF_LIFE, ZV_SIGNAL_FILTER_FREQUENCY}) {
+                float y = 0.0f;
+                ASSERT_EQ(ZVU_ConvertSignal(type, x, &y), 0);
+                uint32_t out = 0x7fc00000u;
+                if (!std::isnan(y)) std::memcpy(&out, &y, sizeof out);
+                for (int i = 0; i < 4; ++i) hash = (hash ^ ((out >> (8 * i)) & 0xff)) * 0x100000001b3ull;
+                ++converted;
+            }
+        }
+    }
+    gZorvFront.zvf_FrameRate = savedRate;
+    EXPECT_GT(converted, 200000);
+    EXPECT_EQ(hash, 0xa058428b97db245full) << std::hex << "0x" << hash;
 }
 
 }  // namespace
