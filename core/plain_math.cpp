@@ -4,8 +4,9 @@
 // little more below 2^20), as a double-double: below 2^20 by subtracting
 // q pi/2 in three parts, above by multiplying the 53-bit integer mantissa
 // with 224 bits of 2/pi taken at its exponent (the bits above them only add
-// whole turns), in integer arithmetic. Then odd or even Taylor
-// polynomials, evaluated in double in the order written, give sin r or cos r.
+// whole turns), in integer arithmetic. Then the Taylor series of sin r or
+// cos r, its first terms in double-double and its tail in double, in the
+// order written, rounded once.
 // 0.5^y: e^-t with t = y ln 2 as a double-double, summed as a Taylor series
 // in double-double arithmetic and rounded once.
 // Double-double products use Dekker's splitting, not a fused multiply-add, so
