@@ -158,6 +158,23 @@ ZorvS_DenormalScope::ZorvS_DenormalScope() : saved_(_mm_getcsr()) {
     _mm_setcsr(saved_ | kFlushToZero | kDenormalsAreZero);
 }
 ZorvS_DenormalScope::~ZorvS_DenormalScope() { _mm_setcsr(saved_); }
+#elif defined(__aarch64__)
+// The same on aarch64: the FZ bit of the floating-point control register
+// flushes denormal inputs and results of single and double operations alike.
+namespace {
+constexpr uint64_t kFlushToZeroBit = uint64_t{1} << 24;
+uint64_t ReadFpcr() {
+    uint64_t value;
+    asm volatile("mrs %0, fpcr" : "=r"(value));
+    return value;
+}
+void WriteFpcr(uint64_t value) { asm volatile("msr fpcr, %0" : : "r"(value)); }
+}  // namespace
+// The register's upper half is reserved (zero), so the lower half is all of it.
+ZorvS_DenormalScope::ZorvS_DenormalScope() : saved_(static_cast<unsigned>(ReadFpcr())) {
+    WriteFpcr(saved_ | kFlushToZeroBit);
+}
+ZorvS_DenormalScope::~ZorvS_DenormalScope() { WriteFpcr(saved_); }
 #else
 ZorvS_DenormalScope::ZorvS_DenormalScope() : saved_(0) {}
 ZorvS_DenormalScope::~ZorvS_DenormalScope() {}

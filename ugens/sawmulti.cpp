@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "core/memory.h"
+#include "core/plain_math.h"
 #include "ugens/kind.h"
 #include "ugens/sawmulti_read.h"
 #include "zorv.h"
@@ -44,7 +45,7 @@ float** AllocatePointers(int32_t count, const char* tag = "SawMulti tables") {
 
 void FillSine(float* sine, int32_t n) {
     for (int32_t j = 0; j <= n; ++j) {
-        sine[j] = static_cast<float>(std::sin(static_cast<double>(j) / n * kTwoPi - kPi));
+        sine[j] = static_cast<float>(ZorvM_Sin(static_cast<double>(j) / n * kTwoPi - kPi));
     }
 }
 
@@ -55,7 +56,7 @@ void SumHarmonics(float* table, const float* sine, int32_t n, int32_t k) {
     const int32_t harmonics = int32_t{1} << k;
     const double taper = static_cast<double>(kSinglePi) / (2.0 * harmonics);
     for (int32_t h = 1; h <= harmonics; ++h) {
-        const double c = std::cos(taper * (h - 1));
+        const double c = ZorvM_Cos(taper * (h - 1));
         const double weight = c * c / h;
         int32_t position = 0;  // (j * h) mod n
         for (int32_t j = 0; j <= n; ++j) {
@@ -69,15 +70,25 @@ void SumHarmonics(float* table, const float* sine, int32_t n, int32_t k) {
 // Sums the odd harmonics 1..2^k of the triangle 1 - 2|x| / pi, each weighted
 // by the sawtooth's taper and 1/h^2, in double precision point by point. The
 // triangle's harmonics are in phase at x = 0, so every table peaks there.
+double TriangleWeight(double taper, int32_t h) {
+    const double c = ZorvM_Cos(taper * (h - 1));
+    return c * c / (static_cast<double>(h) * h);
+}
+
 void SumTriangleHarmonics(float* table, int32_t n, int32_t k) {
     const int32_t harmonics = int32_t{1} << k;
     const double taper = static_cast<double>(kSinglePi) / (2.0 * harmonics);
+    // The weights of the first 64 odd harmonics (all that the engine's
+    // tables have) are taken once per table, any further ones at each point.
+    constexpr int32_t kKeptWeights = 64;
+    double weights[kKeptWeights];
+    for (int32_t h = 1; h <= harmonics && h / 2 < kKeptWeights; h += 2) weights[h / 2] = TriangleWeight(taper, h);
     for (int32_t j = 0; j <= n; ++j) {
         const double x = static_cast<double>(j) / n * kTwoPi - kPi;
         double sum = 0.0;
         for (int32_t h = 1; h <= harmonics; h += 2) {
-            const double c = std::cos(taper * (h - 1));
-            sum += c * c / (static_cast<double>(h) * h) * std::cos(h * x);
+            const double weight = h / 2 < kKeptWeights ? weights[h / 2] : TriangleWeight(taper, h);
+            sum += weight * ZorvM_Cos(h * x);
         }
         table[j] = static_cast<float>(sum);
     }

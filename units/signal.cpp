@@ -2,9 +2,9 @@
 // double precision from the frame rate current when it runs, stored as float.
 // Shared by both sides: the front converts defaults at creation, the back a
 // value it applies at its tick.
-#include <cmath>
 
 #include "core/front.h"
+#include "core/plain_math.h"
 #include "units/unit.h"
 #include "zorv.h"
 
@@ -34,9 +34,9 @@ int32_t ZVU_ConvertSignal(uint32_t signalType, float value, float* result) {
         case ZV_SIGNAL_FREQUENCY:
         case ZV_SIGNAL_SAMPLE_RATE:
         case ZV_SIGNAL_RAW: break;
-        case ZV_SIGNAL_HALF_LIFE: y = (x < twoOverRate) ? 1.0 : 1.0 - std::pow(0.5, 1.0 / (x * fs)); break;
+        case ZV_SIGNAL_HALF_LIFE: y = (x < twoOverRate) ? 1.0 : 1.0 - ZorvM_PowHalf(1.0 / (x * fs)); break;
         case ZV_SIGNAL_RAMP_TIME: y = (x < twoOverRate) ? 1.0 : 1.0 / (x * fs); break;
-        case ZV_SIGNAL_FILTER_FREQUENCY: y = 2.0 * std::sin(x * kPiSingle * period); break;
+        case ZV_SIGNAL_FILTER_FREQUENCY: y = 2.0 * ZorvM_Sin(x * kPiSingle * period); break;
         default: return ZORV_ERR_INVALID_SIGNAL_TYPE;
     }
     *result = ZVU_RoundFlushed(y);

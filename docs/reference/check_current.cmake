@@ -1,7 +1,9 @@
 # Writes the reference afresh and fails when a checked-in file differs: the
 # markdown reference and the two Java enums whose javadoc carries its tables.
+# EMULATOR (a cross build's) runs the tool.
+separate_arguments(emulator UNIX_COMMAND "${EMULATOR}")
 file(MAKE_DIRECTORY ${WRITTEN})
-execute_process(COMMAND ${TOOL} ${WRITTEN}/units.md ${WRITTEN}/Kind.java ${WRITTEN}/Port.java RESULT_VARIABLE status)
+execute_process(COMMAND ${emulator} ${TOOL} ${WRITTEN}/units.md ${WRITTEN}/Kind.java ${WRITTEN}/Port.java RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "zorv_unitref failed (${status})")
 endif()

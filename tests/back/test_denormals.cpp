@@ -1,9 +1,12 @@
 // Ticks compute with denormals flushed to zero, and the caller's own
 // floating-point mode is restored after them.
 #include <gtest/gtest.h>
+#if defined(__x86_64__) || defined(__SSE__)
 #include <xmmintrin.h>
+#endif
 
 #include <cfloat>
+#include <cstdint>
 
 #include "tests/support/engine.h"
 #include "zorv.h"
@@ -13,6 +16,19 @@ float gSeen = -1.0f;
 volatile float gTiny = FLT_MIN;  // the smallest normal float
 
 void ComputeTinyProduct(ZorvUnit*) { gSeen = gTiny * 0.5f; }  // a denormal result unless flushed
+
+// The thread's floating-point mode, and its flush bits.
+#if defined(__x86_64__) || defined(__SSE__)
+uint64_t ReadMode() { return _mm_getcsr() & ~0x3Fu; }  // the low six bits are sticky exception flags
+constexpr uint64_t kFlushBits = 0x8040;
+#elif defined(__aarch64__)
+uint64_t ReadMode() {
+    uint64_t value;
+    asm volatile("mrs %0, fpcr" : "=r"(value));
+    return value;
+}
+constexpr uint64_t kFlushBits = uint64_t{1} << 24;
+#endif
 
 ZorvUnitClass gTinyClass = {nullptr, 0x7E57DE40, sizeof(ZorvUnit), 0, nullptr, nullptr, nullptr, &ComputeTinyProduct};
 }  // namespace
@@ -28,12 +44,11 @@ TEST_F(DenormalTest, TicksFlushDenormalsAndRestoreTheCallersMode) {
     unit->zvu_Priority = 1;
     ASSERT_EQ(zorv_test::PostCommand(ZORV_CMD_START_UNIT, 0, unit), 0);
 
-    constexpr unsigned kControlBits = ~0x3Fu;  // the low six bits are sticky exception flags
     ASSERT_NE(gTiny * 0.5f, 0.0f) << "outside the ticks the product is a denormal";
-    const unsigned before = _mm_getcsr();
-    ASSERT_EQ(before & 0x8040u, 0u) << "the test thread starts without flush-to-zero";
+    const uint64_t before = ReadMode();
+    ASSERT_EQ(before & kFlushBits, 0u) << "the test thread starts without flush-to-zero";
     ASSERT_EQ(Zorv_SleepUntilTick(0), 0);
     EXPECT_EQ(gSeen, 0.0f) << "inside a tick the denormal is flushed";
-    EXPECT_EQ(_mm_getcsr() & kControlBits, before & kControlBits) << "the caller's mode is restored";
+    EXPECT_EQ(ReadMode(), before) << "the caller's mode is restored";
     EXPECT_NE(gTiny * 0.5f, 0.0f);
 }

@@ -5,8 +5,10 @@
 #   - with JAVA set, a Java program run with only the installed zorv.jar on
 #     its class path and no library path: the jar's own libzorv.so is used,
 #     unpacked into the temporary folder and removed at exit.
+# With EMULATOR set (a cross build), the C programs run under it.
 file(REMOVE_RECURSE ${FOLDER})
 set(prefix ${FOLDER}/prefix)
+separate_arguments(emulator UNIX_COMMAND "${EMULATOR}")
 
 function(run what)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -34,14 +36,17 @@ if(NOT "${flags}" MATCHES "-I${prefix}/[^;]*include" OR NOT "${flags}" MATCHES "
 endif()
 run("compiling with pkg-config" ${C_COMPILER} ${SOURCE} ${flags} -Wl,-rpath,${prefix}/${LIBDIR}
   -o ${FOLDER}/with-pkg-config)
-run("the pkg-config build" ${FOLDER}/with-pkg-config)
+run("the pkg-config build" ${emulator} ${FOLDER}/with-pkg-config)
 
 # find_package, from the staging prefix.
 run("configuring with find_package" ${CMAKE_COMMAND} -S ${PROJECT} -B ${FOLDER}/find-package
   -DCMAKE_PREFIX_PATH=${prefix} -DCONSUMER_SOURCE=${SOURCE} -DCMAKE_C_COMPILER=${C_COMPILER}
-  -DCMAKE_BUILD_RPATH=${prefix}/${LIBDIR} -DEXPECT_JAR=${JAVA})
+  -DCMAKE_BUILD_RPATH=${prefix}/${LIBDIR} -DEXPECT_JAR=${EXPECT_JAR})
 run("building with find_package" ${CMAKE_COMMAND} --build ${FOLDER}/find-package)
-run("the find_package build" ${FOLDER}/find-package/consumer)
+run("the find_package build" ${emulator} ${FOLDER}/find-package/consumer)
+if(EXPECT_JAR AND NOT EXISTS ${prefix}/${DATADIR}/java/zorv.jar)
+  message(FATAL_ERROR "the jar was not installed in ${DATADIR}/java")
+endif()
 
 if(NOT JAVA)
   return()

@@ -25,6 +25,19 @@ bool RunInFreshProcess() {
     const pid_t pid = fork();
     if (pid == 0) {
         setenv(kChildMark, name.c_str(), 1);
+        // A cross build's tests run under an emulator (ZORV_TEST_EMULATOR),
+        // which must run the child too; it shows the program as its own
+        // /proc/self/exe.
+        const char* emulator = std::getenv("ZORV_TEST_EMULATOR");
+        if (emulator != nullptr && emulator[0] != '\0') {
+            char self[4096];
+            const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+            if (length > 0) {
+                self[length] = '\0';
+                execlp(emulator, emulator, self, filter.c_str(), "--gtest_brief=1", static_cast<char*>(nullptr));
+            }
+            _exit(127);
+        }
         execl("/proc/self/exe", "/proc/self/exe", filter.c_str(), "--gtest_brief=1", static_cast<char*>(nullptr));
         _exit(127);
     }

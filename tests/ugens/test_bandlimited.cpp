@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "back/back.h"
+#include "core/plain_math.h"
 #include "core/front.h"
 #include "core/memory.h"
 #include "tests/support/engine.h"
@@ -55,12 +56,13 @@ using Tables = std::vector<std::vector<float>>;
 // precision), then scaled to peak 1.
 Tables ReferenceTables(int count, int n) {
     Tables t(count, std::vector<float>(n + 1, 0.0f));
-    for (int j = 0; j <= n; ++j) t[0][j] = static_cast<float>(std::sin((static_cast<double>(j) / n) * 6.283185307179586 - kPi));
+    for (int j = 0; j <= n; ++j) t[0][j] = static_cast<float>(ZorvM_Sin((static_cast<double>(j) / n) * 6.283185307179586 - kPi));
     for (int k = 1; k < count; ++k) {
         const int d = 1 << k;
         const double f = static_cast<double>(3.1415927f) / (2.0 * d);
         for (int h = 1; h <= d; ++h) {
-            const double w = std::pow(std::cos(f * (h - 1)), 2) / h;
+            const double c = ZorvM_Cos(f * (h - 1));
+            const double w = c * c / h;
             for (int j = 0; j <= n; ++j) {
                 t[k][j] = static_cast<float>(t[k][j] + w * t[0][(static_cast<int64_t>(j) * h) % n]);
             }
@@ -283,6 +285,24 @@ protected:
 };
 
 // ---- The set ----------------------------------------------------------------------
+
+// Both sets' 16400 values, bit for bit as the C library's sine and cosine
+// built them on x86-64 before the engine had its own: FNV-1a over the bytes
+// of every point of every table. The same on every processor.
+TEST_F(BandLimited, SetsKeepTheirValuesOnEveryProcessor) {
+    auto hash = [](const ZorvSawMulti& set) {
+        uint64_t h = 0xcbf29ce484222325ull;
+        for (int k = 0; k < set.count; ++k) {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(set.tables[k]);
+            for (size_t i = 0; i < (set.n + 1) * sizeof(float); ++i) h = (h ^ bytes[i]) * 0x100000001b3ull;
+        }
+        return h;
+    };
+    ASSERT_EQ(gZorvBack.sawMulti.count, kCount);
+    ASSERT_EQ(gZorvBack.triangleMulti.count, kCount);
+    EXPECT_EQ(hash(gZorvBack.sawMulti), 0x6ac51286c8a3c75full) << std::hex << hash(gZorvBack.sawMulti);
+    EXPECT_EQ(hash(gZorvBack.triangleMulti), 0xdb18f445d19e4b35ull) << std::hex << hash(gZorvBack.triangleMulti);
+}
 
 TEST_F(BandLimited, SetHoldsASineAndSawtoothsOfDoublingHarmonics) {
     const ZorvSawMulti& set = gZorvBack.sawMulti;

@@ -6,8 +6,11 @@
 // to restart from rest when their state stops being finite, which its
 // biquads reach once B1 is -0.99, then again after those reached it kept
 // silent while unstable and the bus took their last infinite frames as 0):
-// they pin today's output bit for bit
-// while the computes change shape, on every path the processor runs.
+// they pin today's output bit for bit while the computes change shape, on
+// every path the processor runs, and on every processor: a NaN in the mix
+// counts as one value (0xffc00000, the NaN x86-64 makes), since a NaN's sign
+// is the processor's own (aarch64 makes 0x7fc00000 where x86-64 makes
+// 0xffc00000); every NaN frame is 0.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "back/back.h"
+#include "core/plain_math.h"
 #include "tests/support/engine.h"
 #include "ugens/simd.h"
 #include "zorv.h"
@@ -66,13 +70,20 @@ protected:
             const auto* bytes = static_cast<const unsigned char*>(data);
             for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
         };
+        auto addMix = [&add](const float* mix) {
+            for (int i = 0; i < ZORV_TICK_FRAMES; ++i) {
+                uint32_t bits = 0xffc00000u;
+                if (!std::isnan(mix[i])) std::memcpy(&bits, &mix[i], sizeof bits);
+                add(&bits, sizeof bits);
+            }
+        };
         int16_t frames[2 * ZORV_TICK_FRAMES];
         for (int t = 0; t < ticks; ++t) {
             if (atTick) atTick(t);
             ZorvS_DenormalScope flush;
             ZorvS_Tick(nullptr, frames);
-            add(gZorvBack.mixLeft, sizeof gZorvBack.mixLeft);
-            add(gZorvBack.mixRight, sizeof gZorvBack.mixRight);
+            addMix(gZorvBack.mixLeft);
+            addMix(gZorvBack.mixRight);
             add(frames, sizeof frames);
             for (int16_t f : frames) peak = std::max(peak, std::abs(static_cast<int>(f)));
         }
@@ -140,7 +151,7 @@ TEST_P(LongPatches, FilteredSawsAndWaveforms) {
         Set(filter, ZORV_PORT_A0, 0.5 * (1.0 - r));
         Set(filter, ZORV_PORT_A1, k % 3 == 0 ? 0.0 : 0.1);
         Set(filter, ZORV_PORT_A2, k == 5 ? 1.5 : -0.05);  // 1.5 clips to 1
-        Set(filter, ZORV_PORT_B1, -r * std::cos(w));
+        Set(filter, ZORV_PORT_B1, -r * ZorvM_Cos(w));
         Set(filter, ZORV_PORT_B2, 0.5 * r * r);
         Connect(saw, ZORV_PORT_OUTPUT, filter, ZORV_PORT_INPUT);
         Connect(filter, ZORV_PORT_OUTPUT, writer, ZORV_PORT_INPUT);

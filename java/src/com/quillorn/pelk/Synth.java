@@ -1,12 +1,5 @@
 package com.quillorn.pelk;
 
-import java.io.File;
-import java.io.IOException;
-import java.io.InputStream;
-import java.nio.file.Files;
-import java.nio.file.Path;
-import java.nio.file.StandardCopyOption;
-
 /**
  * The native methods of the Zorv synthesizer engine, one for each entry point
  * of libzorv, and the numbers they take and return.
@@ -38,7 +31,8 @@ import java.nio.file.StandardCopyOption;
  * folder: {@code -Dzorv.library.path=build}), from the file {@code libzorv.so}
  * in that folder; otherwise from the library path with
  * {@code System.loadLibrary("zorv")}; and where neither has one, from the copy
- * that the library jar {@code zorv.jar} carries for linux-x86_64, written to a
+ * that the library jar {@code zorv.jar} carries for the processor the JVM runs
+ * on (linux-x86_64 and linux-aarch64, chosen by {@code os.arch}), written to a
  * temporary file that is deleted when the JVM exits. So
  * {@code java -cp zorv.jar:app.jar App} needs nothing installed but the jar
  * and the system's PortAudio library.
@@ -47,40 +41,8 @@ public final class Synth {
     /** The system property that names the folder holding libzorv.so. */
     public static final String LIBRARY_PATH_PROPERTY = "zorv.library.path";
 
-    /** Where the library jar keeps libzorv.so for linux-x86_64. */
-    private static final String BUNDLED_LIBRARY = "/com/quillorn/pelk/native/linux-x86_64/libzorv.so";
-
     static {
-        String folder = System.getProperty(LIBRARY_PATH_PROPERTY);
-        if (folder != null && !folder.isEmpty()) {
-            System.load(new File(folder, System.mapLibraryName("zorv")).getAbsolutePath());
-        } else {
-            try {
-                System.loadLibrary("zorv");
-            } catch (UnsatisfiedLinkError notOnPath) {
-                loadBundled(notOnPath);
-            }
-        }
-    }
-
-    /** Loads the jar's own copy of the library, or throws what the library path reported. */
-    private static void loadBundled(UnsatisfiedLinkError notOnPath) {
-        String arch = System.getProperty("os.arch", "");
-        boolean linux64 = System.getProperty("os.name", "").startsWith("Linux")
-                && (arch.equals("amd64") || arch.equals("x86_64"));
-        try (InputStream bundled = linux64 ? Synth.class.getResourceAsStream(BUNDLED_LIBRARY) : null) {
-            if (bundled == null) {
-                throw notOnPath;
-            }
-            Path copy = Files.createTempFile("libzorv", ".so");
-            copy.toFile().deleteOnExit();
-            Files.copy(bundled, copy, StandardCopyOption.REPLACE_EXISTING);
-            System.load(copy.toAbsolutePath().toString());
-        } catch (IOException e) {
-            UnsatisfiedLinkError error = new UnsatisfiedLinkError("libzorv.so could not be unpacked from the jar: " + e);
-            error.addSuppressed(notOnPath);
-            throw error;
-        }
+        NativeLibrary.load();
     }
 
     private Synth() {}
