@@ -60,3 +60,7 @@ void ZVU_SelectOscillatorComputes(ZVU_SimdPath path);
 void ZVU_SelectFilterComputes(ZVU_SimdPath path);
 void ZVU_SelectBandLimitedComputes(ZVU_SimdPath path);
 void ZVU_SelectSumComputes(ZVU_SimdPath path);
+// Put the path's batches of the frame-by-frame kinds (arithmetic, mixing,
+// bus reader, line input) into the lane kinds; their single computes stay
+// the scalar ones.
+void ZVU_SelectArithmeticLanes(ZVU_SimdPath path);

@@ -38,7 +38,6 @@ struct ZVU_LaneKind {
     ZorvNode* (*run)(ZorvNode* n, ZorvNode* head);
 };
 
-constexpr int ZVU_LANE_KINDS = 7;
 constexpr int ZVU_MAX_LANES = 16;  // units in a batch at most
 constexpr int ZVU_LANE_SINE = 0;
 constexpr int ZVU_LANE_SAWTOOTH = 1;
@@ -47,6 +46,33 @@ constexpr int ZVU_LANE_STATE_VARIABLE = 3;
 constexpr int ZVU_LANE_BUS_WRITER = 4;
 constexpr int ZVU_LANE_LINE_OUT = 5;
 constexpr int ZVU_LANE_BAND_SAWTOOTH = 6;
+// The kinds that combine their inputs frame by frame (ugens/arithmetic_vector.cpp).
+constexpr int ZVU_LANE_MATH_ADD = 7;
+constexpr int ZVU_LANE_MATH_ADD_UNSIGNED = 8;
+constexpr int ZVU_LANE_MATH_SUBTRACT = 9;
+constexpr int ZVU_LANE_MATH_MULTIPLY = 10;
+constexpr int ZVU_LANE_MATH_MULTIPLY_UNSIGNED = 11;
+constexpr int ZVU_LANE_MATH_MULTIPLY_ADD = 12;
+constexpr int ZVU_LANE_MATH_MULTIPLY_ADD_UNSIGNED = 13;
+constexpr int ZVU_LANE_MATH_DIVIDE = 14;
+constexpr int ZVU_LANE_MATH_MAXIMUM = 15;
+constexpr int ZVU_LANE_MATH_MINIMUM = 16;
+constexpr int ZVU_LANE_MATH_COMPARE = 17;
+constexpr int ZVU_LANE_MATH_SELECT = 18;
+constexpr int ZVU_LANE_CROSS_FADE = 19;
+constexpr int ZVU_LANE_CROSS_FADE_2D = 20;
+constexpr int ZVU_LANE_PAN = 21;
+constexpr int ZVU_LANE_PAN_GAINS = 22;
+constexpr int ZVU_LANE_BUS_READER = 23;
+constexpr int ZVU_LANE_LINE_IN = 24;
+// White noise and the phase oscillators other than the sine and the
+// sawtooth (ugens/waves_vector.cpp).
+constexpr int ZVU_LANE_NOISE_WHITE = 25;
+constexpr int ZVU_LANE_SQUARE = 26;
+constexpr int ZVU_LANE_TRIANGLE = 27;
+constexpr int ZVU_LANE_PULSE = 28;
+constexpr int ZVU_LANE_IMPULSE = 29;
+constexpr int ZVU_LANE_KINDS = 30;
 
 // Port kinds (one flag per port); lookups name the kinds they accept as a mask.
 enum : uint8_t {
