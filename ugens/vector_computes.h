@@ -64,3 +64,6 @@ void ZVU_SelectSumComputes(ZVU_SimdPath path);
 // bus reader, line input) into the lane kinds; their single computes stay
 // the scalar ones.
 void ZVU_SelectArithmeticLanes(ZVU_SimdPath path);
+// The same for the square, triangle, pulse and impulse oscillators and white
+// noise.
+void ZVU_SelectWaveLanes(ZVU_SimdPath path);

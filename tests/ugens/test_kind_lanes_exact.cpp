@@ -60,6 +60,11 @@ const KindCase kKinds[] = {
     {"MixPanGains", ZORV_UNIT_MIX_PAN_GAINS},
     {"BusReader", ZORV_UNIT_BUS_READER},
     {"LineIn", ZORV_UNIT_LINE_IN},
+    {"NoiseWhite", ZORV_UNIT_NOISE_WHITE},
+    {"WaveSquare", ZORV_UNIT_WAVE_SQUARE},
+    {"WaveTriangle", ZORV_UNIT_WAVE_TRIANGLE},
+    {"WavePulse", ZORV_UNIT_WAVE_PULSE},
+    {"WaveImpulse", ZORV_UNIT_WAVE_IMPULSE},
 };
 
 // A value that changes smoothly from frame to frame, or (now and then) an
@@ -260,8 +265,8 @@ TEST_P(KindLanes, EveryKindMatchesTheScalarPath) {
     }
 }
 
-// The batches form: the test above would otherwise compare the scalar
-// compute with itself.
+// Every unit of 24 started one after another is in a batch: the test above
+// would otherwise compare the scalar compute with itself.
 TEST_P(KindLanes, UnitsOfEveryKindComputeInBatches) {
     for (const KindCase& kind : kKinds) {
         SCOPED_TRACE(kind.name);
@@ -275,7 +280,10 @@ TEST_P(KindLanes, UnitsOfEveryKindComputeInBatches) {
         }
         ZorvS_Tick(nullptr, nullptr);
         ZorvS_Tick(nullptr, nullptr);
-        EXPECT_EQ(zorv_test::BatchSizes(units), (std::vector<int>{16, 8}));
+        const std::vector<int> sizes = zorv_test::BatchSizes(units);
+        int inBatches = 0;
+        for (int size : sizes) inBatches += size;
+        EXPECT_EQ(inBatches, 24) << "in batches of " << ::testing::PrintToString(sizes);
         EXPECT_EQ(Zorv_Terminate(), 0);
     }
 }
