@@ -13,6 +13,7 @@
 #include <cstddef>
 
 #include "ugens/biquad.h"
+#include "ugens/direct_filters.h"
 #include "ugens/families.h"
 #include "ugens/kind.h"
 #include "ugens/state_variable.h"
@@ -79,15 +80,6 @@ void ComputeFilterBiquad(ZorvUnit* unit) {
 
 // ---- One pole, coefficients at audio rate -------------------------------------
 
-struct FilterOnePoleUnit {
-    ZorvUnit unit;
-    ZorvInputPart input;
-    ZorvInputPart a0;
-    ZorvInputPart b1;
-    ZorvOutputPart output;
-    float y1;  // carried
-};
-
 // The defaults make a gentle lowpass with a gain of 0.6 / 0.7 at rest.
 const ZorvPortDesc kFilterOnePolePorts[] = {
     InputRow(ZORV_PORT_INPUT, ZV_SIGNAL_RAW, offsetof(FilterOnePoleUnit, input)),
@@ -112,17 +104,6 @@ void ComputeFilterOnePole(ZorvUnit* unit) {
 }
 
 // ---- One pole, one zero --------------------------------------------------------
-
-struct FilterOnePoleOneZeroUnit {
-    ZorvUnit unit;
-    ZorvInputPart input;
-    ZorvVariablePart a0;
-    ZorvVariablePart a1;
-    ZorvVariablePart b1;
-    ZorvOutputPart output;
-    float x1;
-    float y1;  // carried
-};
 
 // Plain coefficients, not clipped.
 const ZorvPortDesc kFilterOnePoleOneZeroPorts[] = {
@@ -155,15 +136,6 @@ void ComputeFilterOnePoleOneZero(ZorvUnit* unit) {
 
 // ---- One zero, coefficients at audio rate --------------------------------------
 
-struct FilterOneZeroUnit {
-    ZorvUnit unit;
-    ZorvInputPart input;
-    ZorvInputPart a0;
-    ZorvInputPart a1;
-    ZorvOutputPart output;
-    float x1;
-};
-
 // The defaults average the current and the previous input.
 const ZorvPortDesc kFilterOneZeroPorts[] = {
     InputRow(ZORV_PORT_INPUT, ZV_SIGNAL_RAW, offsetof(FilterOneZeroUnit, input)),
@@ -188,16 +160,6 @@ void ComputeFilterOneZero(ZorvUnit* unit) {
 }
 
 // ---- Two poles -------------------------------------------------------------------
-
-struct FilterTwoPoleUnit {
-    ZorvUnit unit;
-    ZorvInputPart input;
-    ZorvVariablePart a0;
-    ZorvVariablePart b1;
-    ZorvVariablePart b2;
-    ZorvOutputPart output;
-    float y1, y2;  // carried
-};
 
 // Plain coefficients, not clipped.
 const ZorvPortDesc kFilterTwoPolePorts[] = {

@@ -13,29 +13,16 @@
 #include "ugens/families.h"
 #include "ugens/kind.h"
 #include "ugens/phase.h"
+#include "ugens/smoothing.h"
 #include "zorv.h"
 
 namespace {
 
-// Below this a remaining difference or a decayed level counts as none.
-constexpr double kNegligible = 1e-30;
 
 // The default half-life of a lag or follower, in seconds.
 constexpr float kDefaultHalfLife = 0.1f;
 
 // ---- Exponential lag -----------------------------------------------------------
-
-// The lag and the follower share one shape: an input, a half-life turned
-// into a per-frame coefficient c, and a current value y read at block start
-// and written back at its end. Each kind instantiates its own record type.
-template <uint32_t TypeId>
-struct SmoothingUnit {
-    ZorvUnit unit;
-    ZorvInputPart input;
-    ZorvVariablePart halfLife;      // the per-frame coefficient c
-    ZorvVariablePart currentValue;  // y
-    ZorvOutputPart output;
-};
 
 template <typename Record>
 constexpr ZorvPortDesc kSmoothingPorts[] = {
@@ -62,7 +49,7 @@ void ComputeLagExponential(ZorvUnit* unit) {
         self->output.zvo_Values[i] = ZVU_Store(y);
     }
     const float last = input[ZORV_BLOCK - 1];
-    float current = std::fabs(last - y) < kNegligible ? last : ZVU_Store(y);
+    float current = std::fabs(last - y) < ZVU_NEGLIGIBLE ? last : ZVU_Store(y);
     ZVU_RestIfNotFinite(current);
     ZVU_WriteBack(self->currentValue.zvv_Value, current);
 }
@@ -83,7 +70,7 @@ void ComputeFollowerPeak(ZorvUnit* unit) {
         y = magnitude >= y ? magnitude : y * decay;
         self->output.zvo_Values[i] = ZVU_Store(y);
     }
-    float current = y < kNegligible ? 0.0f : ZVU_Store(y);
+    float current = y < ZVU_NEGLIGIBLE ? 0.0f : ZVU_Store(y);
     ZVU_RestIfNotFinite(current);
     ZVU_WriteBack(self->currentValue.zvv_Value, current);
 }

@@ -67,3 +67,6 @@ void ZVU_SelectArithmeticLanes(ZVU_SimdPath path);
 // The same for the square, triangle, pulse and impulse oscillators and white
 // noise.
 void ZVU_SelectWaveLanes(ZVU_SimdPath path);
+// The same for the one-pole, one-zero, one-pole-one-zero and two-pole
+// filters, the exponential lag and the peak follower.
+void ZVU_SelectRecursiveLanes(ZVU_SimdPath path);

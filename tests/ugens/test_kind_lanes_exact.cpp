@@ -65,6 +65,12 @@ const KindCase kKinds[] = {
     {"WaveTriangle", ZORV_UNIT_WAVE_TRIANGLE},
     {"WavePulse", ZORV_UNIT_WAVE_PULSE},
     {"WaveImpulse", ZORV_UNIT_WAVE_IMPULSE},
+    {"FilterOnePole", ZORV_UNIT_FILTER_ONE_POLE},
+    {"FilterOneZero", ZORV_UNIT_FILTER_ONE_ZERO},
+    {"FilterOnePoleOneZero", ZORV_UNIT_FILTER_ONE_POLE_ONE_ZERO},
+    {"FilterTwoPole", ZORV_UNIT_FILTER_TWO_POLE},
+    {"LagExponential", ZORV_UNIT_LAG_EXPONENTIAL},
+    {"FollowerPeak", ZORV_UNIT_FOLLOWER_PEAK},
 };
 
 // A value that changes smoothly from frame to frame, or (now and then) an

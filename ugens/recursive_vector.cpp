@@ -1,0 +1,366 @@
+// The one-pole, one-zero, one-pole-one-zero and two-pole filters, the
+// exponential lag and the peak follower in vector lanes: W units of a batch
+// (units/batches.h), one per lane, frame by frame, in one vector or a pair.
+// Each lane makes its unit's operations in their order, as its one-unit
+// compute (ugens/filters.cpp, ugens/lags.cpp) does: inputs widened, sums
+// left to right in double precision, a carried state in double precision
+// through the block and stored in single precision after it, a state that
+// is not finite after the block put back to rest.
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "back/back.h"
+#include "ugens/direct_filters.h"
+#include "ugens/families.h"
+#include "ugens/lanes.h"
+#include "ugens/smoothing.h"
+#include "ugens/vector_computes.h"
+#include "units/batches.h"
+
+namespace {
+
+template <int W>
+using Ints = typename LaneVector<W>::ints;
+
+// The lanes whose double-precision value is finite (not infinite, not a
+// number), as single-precision lane masks.
+#define ZVU_FINITE_MASK(W, x) __builtin_convertvector((x) - (x) == ZVU_LANE_SPLAT(W, 0.0), Ints<W>)
+
+// |x| in every lane: the sign bit cleared, as fabs does (-0 gives +0).
+template <int W>
+ZVU_ALWAYS_INLINE void Magnitude(Lanes<W>& out, const Lanes<W>& x) {
+    typedef uint64_t Bits __attribute__((vector_size(8 * W)));
+    out = reinterpret_cast<Lanes<W>>(reinterpret_cast<Bits>(x) & (Bits{} + 0x7fffffffffffffffu));
+}
+
+// A variable port's value in every lane, widened.
+template <int W, typename Record, typename Part>
+ZVU_ALWAYS_INLINE void VariableLanes(Lanes<W>& lanes, ZorvUnit* const* units, Part Record::*part) {
+    ZVU_SetLanes<W>(lanes, [&](int l) {
+        return static_cast<double>((reinterpret_cast<Record*>(units[l])->*part).zvv_Value);
+    });
+}
+// A float of every lane's record, widened, and back.
+template <int W, typename Record>
+ZVU_ALWAYS_INLINE void FieldLanes(Lanes<W>& lanes, ZorvUnit* const* units, float Record::*field) {
+    ZVU_SetLanes<W>(lanes, [&](int l) { return static_cast<double>(reinterpret_cast<Record*>(units[l])->*field); });
+}
+template <int W, typename Record>
+ZVU_ALWAYS_INLINE void StoreField(ZorvUnit* const* units, float Record::*field, const FloatLanes<W>& values) {
+    ZVU_ForLanes<W>([&](int l) { reinterpret_cast<Record*>(units[l])->*field = values[l]; });
+}
+
+// ---- The kinds' frames ------------------------------------------------------------
+// Each kind: Record; kInputs per-frame coefficient inputs besides Input
+// (named by Coefficients); State<W> with Load (from W records), Frame (one
+// frame from the input x and the coefficients c) and Store (into W records,
+// given the block's last input frame).
+
+// y = a0 x - b1 y1, coefficients per frame.
+struct OnePole {
+    using Record = FilterOnePoleUnit;
+    static constexpr int kInputs = 2;
+    ZVU_ALWAYS_INLINE static void Coefficients(Record* self, const float** c) {
+        c[0] = ZVU_Block(self->a0);
+        c[1] = ZVU_Block(self->b1);
+    }
+    template <int W>
+    struct State {
+        Lanes<W> y1;
+        ZVU_ALWAYS_INLINE void Load(ZorvUnit* const* units) { FieldLanes<W>(y1, units, &Record::y1); }
+        ZVU_ALWAYS_INLINE void Frame(FloatLanes<W>& out, const FloatLanes<W>& x, const FloatLanes<W>* c) {
+            const Lanes<W> y = ZVU_WIDEN(W, c[0]) * ZVU_WIDEN(W, x) - ZVU_WIDEN(W, c[1]) * y1;
+            out = __builtin_convertvector(y, FloatLanes<W>);
+            y1 = y;
+        }
+        ZVU_ALWAYS_INLINE void Store(ZorvUnit* const* units, const FloatLanes<W>&) {
+            const FloatLanes<W> stored = __builtin_convertvector(y1, FloatLanes<W>);
+            StoreField<W>(units, &Record::y1, ZVU_FINITE_MASK(W, ZVU_WIDEN(W, stored)) ? stored : FloatLanes<W>{});
+        }
+    };
+};
+
+// y = a0 x + a1 x1, coefficients per frame.
+struct OneZero {
+    using Record = FilterOneZeroUnit;
+    static constexpr int kInputs = 2;
+    ZVU_ALWAYS_INLINE static void Coefficients(Record* self, const float** c) {
+        c[0] = ZVU_Block(self->a0);
+        c[1] = ZVU_Block(self->a1);
+    }
+    template <int W>
+    struct State {
+        FloatLanes<W> x1;
+        ZVU_ALWAYS_INLINE void Load(ZorvUnit* const* units) {
+            ZVU_SetLanes<W>(x1, [&](int l) { return reinterpret_cast<Record*>(units[l])->x1; });
+        }
+        ZVU_ALWAYS_INLINE void Frame(FloatLanes<W>& out, const FloatLanes<W>& x, const FloatLanes<W>* c) {
+            const Lanes<W> y = ZVU_WIDEN(W, c[0]) * ZVU_WIDEN(W, x) + ZVU_WIDEN(W, c[1]) * ZVU_WIDEN(W, x1);
+            out = __builtin_convertvector(y, FloatLanes<W>);
+            x1 = x;
+        }
+        ZVU_ALWAYS_INLINE void Store(ZorvUnit* const* units, const FloatLanes<W>&) {
+            StoreField<W>(units, &Record::x1, ZVU_FINITE_MASK(W, ZVU_WIDEN(W, x1)) ? x1 : FloatLanes<W>{});
+        }
+    };
+};
+
+// y = a0 x + a1 x1 - b1 y1, coefficients per block.
+struct OnePoleOneZero {
+    using Record = FilterOnePoleOneZeroUnit;
+    static constexpr int kInputs = 0;
+    ZVU_ALWAYS_INLINE static void Coefficients(Record*, const float**) {}
+    template <int W>
+    struct State {
+        Lanes<W> a0, a1, b1, y1;
+        FloatLanes<W> x1;
+        ZVU_ALWAYS_INLINE void Load(ZorvUnit* const* units) {
+            VariableLanes<W>(a0, units, &Record::a0);
+            VariableLanes<W>(a1, units, &Record::a1);
+            VariableLanes<W>(b1, units, &Record::b1);
+            ZVU_SetLanes<W>(x1, [&](int l) { return reinterpret_cast<Record*>(units[l])->x1; });
+            FieldLanes<W>(y1, units, &Record::y1);
+        }
+        ZVU_ALWAYS_INLINE void Frame(FloatLanes<W>& out, const FloatLanes<W>& x, const FloatLanes<W>*) {
+            const Lanes<W> y = a0 * ZVU_WIDEN(W, x) + a1 * ZVU_WIDEN(W, x1) - b1 * y1;
+            out = __builtin_convertvector(y, FloatLanes<W>);
+            x1 = x;
+            y1 = y;
+        }
+        ZVU_ALWAYS_INLINE void Store(ZorvUnit* const* units, const FloatLanes<W>&) {
+            const FloatLanes<W> y = __builtin_convertvector(y1, FloatLanes<W>);
+            const Ints<W> finite = ZVU_FINITE_MASK(W, ZVU_WIDEN(W, x1) + ZVU_WIDEN(W, y));
+            StoreField<W>(units, &Record::x1, finite ? x1 : FloatLanes<W>{});
+            StoreField<W>(units, &Record::y1, finite ? y : FloatLanes<W>{});
+        }
+    };
+};
+
+// y = a0 x - b1 y1 - b2 y2, coefficients per block.
+struct TwoPole {
+    using Record = FilterTwoPoleUnit;
+    static constexpr int kInputs = 0;
+    ZVU_ALWAYS_INLINE static void Coefficients(Record*, const float**) {}
+    template <int W>
+    struct State {
+        Lanes<W> a0, b1, b2, y1, y2;
+        ZVU_ALWAYS_INLINE void Load(ZorvUnit* const* units) {
+            VariableLanes<W>(a0, units, &Record::a0);
+            VariableLanes<W>(b1, units, &Record::b1);
+            VariableLanes<W>(b2, units, &Record::b2);
+            FieldLanes<W>(y1, units, &Record::y1);
+            FieldLanes<W>(y2, units, &Record::y2);
+        }
+        ZVU_ALWAYS_INLINE void Frame(FloatLanes<W>& out, const FloatLanes<W>& x, const FloatLanes<W>*) {
+            const Lanes<W> y = a0 * ZVU_WIDEN(W, x) - b1 * y1 - b2 * y2;
+            out = __builtin_convertvector(y, FloatLanes<W>);
+            y2 = y1;
+            y1 = y;
+        }
+        ZVU_ALWAYS_INLINE void Store(ZorvUnit* const* units, const FloatLanes<W>&) {
+            const FloatLanes<W> first = __builtin_convertvector(y1, FloatLanes<W>);
+            const FloatLanes<W> second = __builtin_convertvector(y2, FloatLanes<W>);
+            const Ints<W> finite = ZVU_FINITE_MASK(W, ZVU_WIDEN(W, first) + ZVU_WIDEN(W, second));
+            StoreField<W>(units, &Record::y1, finite ? first : FloatLanes<W>{});
+            StoreField<W>(units, &Record::y2, finite ? second : FloatLanes<W>{});
+        }
+    };
+};
+
+// The current value written back, as the one-unit computes store it.
+template <int W, typename Record>
+ZVU_ALWAYS_INLINE void StoreCurrent(ZorvUnit* const* units, const FloatLanes<W>& current) {
+    const FloatLanes<W> rest = ZVU_FINITE_MASK(W, ZVU_WIDEN(W, current)) ? current : FloatLanes<W>{};
+    ZVU_ForLanes<W>([&](int l) { ZVU_WriteBack(reinterpret_cast<Record*>(units[l])->currentValue.zvv_Value, rest[l]); });
+}
+
+// y moves the fraction c of its distance to the input every frame; it snaps
+// onto the last input frame once the distance to it is negligible.
+struct LagExponential {
+    using Record = SmoothingUnit<ZORV_UNIT_LAG_EXPONENTIAL>;
+    static constexpr int kInputs = 0;
+    ZVU_ALWAYS_INLINE static void Coefficients(Record*, const float**) {}
+    template <int W>
+    struct State {
+        Lanes<W> c, y;
+        ZVU_ALWAYS_INLINE void Load(ZorvUnit* const* units) {
+            VariableLanes<W>(c, units, &Record::halfLife);
+            VariableLanes<W>(y, units, &Record::currentValue);
+        }
+        ZVU_ALWAYS_INLINE void Frame(FloatLanes<W>& out, const FloatLanes<W>& x, const FloatLanes<W>*) {
+            y = y + (ZVU_WIDEN(W, x) - y) * c;
+            out = __builtin_convertvector(y, FloatLanes<W>);
+        }
+        ZVU_ALWAYS_INLINE void Store(ZorvUnit* const* units, const FloatLanes<W>& last) {
+            Lanes<W> magnitude;
+            Magnitude<W>(magnitude, ZVU_WIDEN(W, last) - y);
+            const FloatLanes<W> stored = __builtin_convertvector(y, FloatLanes<W>);
+            StoreCurrent<W, Record>(
+                units, __builtin_convertvector(magnitude < ZVU_LANE_SPLAT(W, ZVU_NEGLIGIBLE), Ints<W>) ? last : stored);
+        }
+    };
+};
+
+// Jumps up to every larger magnitude, otherwise decays by the
+// single-precision factor 1 - c; a level decayed to nothing is stored as 0.
+struct FollowerPeak {
+    using Record = SmoothingUnit<ZORV_UNIT_FOLLOWER_PEAK>;
+    static constexpr int kInputs = 0;
+    ZVU_ALWAYS_INLINE static void Coefficients(Record*, const float**) {}
+    template <int W>
+    struct State {
+        Lanes<W> decay, y;
+        ZVU_ALWAYS_INLINE void Load(ZorvUnit* const* units) {
+            Lanes<W> c;
+            VariableLanes<W>(c, units, &Record::halfLife);
+            decay = ZVU_WIDEN(W, __builtin_convertvector(1.0 - c, FloatLanes<W>));
+            VariableLanes<W>(y, units, &Record::currentValue);
+        }
+        // A frame that takes the magnitude outputs the input's magnitude as
+        // it is, not through double precision: the one-unit compute does the
+        // same (so that, where denormal operands count as zero, a denormal
+        // input still passes).
+        ZVU_ALWAYS_INLINE void Frame(FloatLanes<W>& out, const FloatLanes<W>& x, const FloatLanes<W>*) {
+            typedef uint32_t Bits __attribute__((vector_size(4 * W)));
+            const FloatLanes<W> absolute =
+                reinterpret_cast<FloatLanes<W>>(reinterpret_cast<Bits>(x) & (Bits{} + 0x7fffffffu));
+            const Lanes<W> magnitude = ZVU_WIDEN(W, absolute);
+            const Lanes<W> decayed = y * decay;
+            const auto rises = magnitude >= y;
+            y = rises ? magnitude : decayed;
+            out = __builtin_convertvector(rises, Ints<W>) ? absolute : __builtin_convertvector(decayed, FloatLanes<W>);
+        }
+        ZVU_ALWAYS_INLINE void Store(ZorvUnit* const* units, const FloatLanes<W>&) {
+            const FloatLanes<W> stored = __builtin_convertvector(y, FloatLanes<W>);
+            StoreCurrent<W, Record>(
+                units, __builtin_convertvector(y < ZVU_LANE_SPLAT(W, ZVU_NEGLIGIBLE), Ints<W>) ? FloatLanes<W>{}
+                                                                                              : stored);
+        }
+    };
+};
+
+// ---- The batches ----------------------------------------------------------------------
+
+// G vectors of W units of a kind: the input blocks as columns, the
+// coefficient inputs as columns too (one each where every block repeats one
+// value, as unconnected inputs do); all inputs are read before any output is
+// written, so a unit that reads a later member of the batch (or itself) sees
+// that output's last block, as alone.
+template <typename Kind, int W, int G>
+ZVU_ALWAYS_INLINE void RecursiveLanes(ZorvUnit* const* units) {
+    using Record = typename Kind::Record;
+    constexpr int kUnits = G * W;
+    constexpr int kInputs = Kind::kInputs > 0 ? Kind::kInputs : 1;
+    const float* input[kUnits];
+    float* output[kUnits];
+    const float* coefficient[kInputs][kUnits];
+    ZVU_Repeats repeats;
+    for (int j = 0; j < kUnits; ++j) {
+        auto* self = reinterpret_cast<Record*>(units[j]);
+        input[j] = ZVU_Block(self->input);
+        output[j] = self->output.zvo_Values;
+        const float* c[kInputs];
+        Kind::Coefficients(self, c);
+        for (int k = 0; k < Kind::kInputs; ++k) {
+            coefficient[k][j] = c[k];
+            repeats.Add(c[k]);
+        }
+    }
+    typename Kind::template State<W> state[G];
+    FloatLanes<W> x[G][ZORV_BLOCK];
+    for (int g = 0; g < G; ++g) {
+        state[g].Load(units + g * W);
+        LoadColumns<W>(x[g], input + g * W);
+    }
+    auto run = [&](auto fixed) {
+        constexpr bool kFixed = decltype(fixed)::value;
+        Columns<W, kFixed> c[kInputs][G];
+        for (int k = 0; k < Kind::kInputs; ++k) {
+            for (int g = 0; g < G; ++g) c[k][g].Load(coefficient[k] + g * W);
+        }
+        FloatLanes<W> out[G][ZORV_BLOCK];
+        for (int i = 0; i < ZORV_BLOCK; ++i) {
+            for (int g = 0; g < G; ++g) {
+                FloatLanes<W> frame[kInputs];
+                for (int k = 0; k < Kind::kInputs; ++k) frame[k] = c[k][g][i];
+                state[g].Frame(out[g][i], x[g][i], frame);
+            }
+        }
+        for (int g = 0; g < G; ++g) StoreColumns<W>(output + g * W, out[g]);
+    };
+    if (repeats.All()) {
+        run(std::true_type{});
+    } else {
+        run(std::false_type{});
+    }
+    // The last input frame as the one-unit compute reads it after its frames:
+    // the new output of a unit whose input is its own output.
+    for (int g = 0; g < G; ++g) {
+        FloatLanes<W> last;
+        ZVU_SetLanes<W>(last, [&](int l) { return input[g * W + l][ZORV_BLOCK - 1]; });
+        state[g].Store(units + g * W, last);
+    }
+}
+
+#undef ZVU_FINITE_MASK
+
+// Whether a unit reads (as input or coefficient) an output of one of the
+// units before it in the batch.
+template <typename Kind>
+struct ReadsEarlier {
+    bool operator()(ZorvUnit* unit, ZorvUnit* const* units, int count) const {
+        using Record = typename Kind::Record;
+        auto* self = reinterpret_cast<Record*>(unit);
+        if (ZVU_ReadsOutputOf<Record>(self->input, units, count)) return true;
+        if constexpr (Kind::kInputs > 0) {
+            const float* c[Kind::kInputs];
+            Kind::Coefficients(self, c);
+            for (const float* block : c) {
+                for (int k = 0; k < count; ++k) {
+                    const float* out = reinterpret_cast<Record*>(units[k])->output.zvo_Values;
+                    if (block == out) return true;
+                }
+            }
+        }
+        return false;
+    }
+};
+
+template <int Index, typename Kind, void (*Lanes)(ZorvUnit* const*), void (*Pairs)(ZorvUnit* const*), int W>
+ZorvNode* Run(ZorvNode* n, ZorvNode* head) {
+    return ZVU_RunBatchOrPair<W>(n, head, gZorvBack.laneKinds[Index].single, ReadsEarlier<Kind>{}, Lanes, Pairs);
+}
+
+#if defined(__x86_64__)
+template <typename Kind, int G>
+__attribute__((target("avx2"))) void Avx2Lanes(ZorvUnit* const* units) {
+    RecursiveLanes<Kind, 4, G>(units);
+}
+template <typename Kind, int G>
+__attribute__((target("avx512f"))) void Avx512Lanes(ZorvUnit* const* units) {
+    RecursiveLanes<Kind, 8, G>(units);
+}
+template <int Index, typename Kind>
+void SelectLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
+    gZorvBack.laneKinds[Index] =
+        ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, &Run<Index, Kind, Avx2Lanes<Kind, 1>, Avx2Lanes<Kind, 2>, 4>,
+                               &Run<Index, Kind, Avx512Lanes<Kind, 1>, Avx512Lanes<Kind, 2>, 8>);
+}
+#else
+template <int Index, typename Kind>
+void SelectLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
+    gZorvBack.laneKinds[Index] = ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, nullptr, nullptr);
+}
+#endif
+
+}  // namespace
+
+void ZVU_SelectRecursiveLanes(ZVU_SimdPath path) {
+    SelectLanes<ZVU_LANE_ONE_POLE, OnePole>(path, gZorvClassFilterOnePole);
+    SelectLanes<ZVU_LANE_ONE_ZERO, OneZero>(path, gZorvClassFilterOneZero);
+    SelectLanes<ZVU_LANE_ONE_POLE_ONE_ZERO, OnePoleOneZero>(path, gZorvClassFilterOnePoleOneZero);
+    SelectLanes<ZVU_LANE_TWO_POLE, TwoPole>(path, gZorvClassFilterTwoPole);
+    SelectLanes<ZVU_LANE_LAG_EXPONENTIAL, LagExponential>(path, gZorvClassLagExponential);
+    SelectLanes<ZVU_LANE_FOLLOWER_PEAK, FollowerPeak>(path, gZorvClassFollowerPeak);
+}
