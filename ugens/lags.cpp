@@ -59,16 +59,26 @@ void ComputeLagExponential(ZorvUnit* unit) {
 using FollowerPeakUnit = SmoothingUnit<ZORV_UNIT_FOLLOWER_PEAK>;
 
 // Jumps up to every larger magnitude, otherwise decays by the single-precision
-// factor 1 - c a frame; a level decayed to nothing is stored as 0.
+// factor 1 - c a frame; a level decayed to nothing is stored as 0. A frame
+// that takes the magnitude outputs the input's magnitude itself, not its
+// round trip through double precision (the same value, except that where
+// denormal operands count as zero the trip would make a denormal 0, and
+// whether it is made would be the compiler's choice).
 void ComputeFollowerPeak(ZorvUnit* unit) {
     auto* self = reinterpret_cast<FollowerPeakUnit*>(unit);
     const float* input = ZVU_Block(self->input);
     const double decay = ZVU_Store(1.0 - static_cast<double>(self->halfLife.zvv_Value));
     double y = self->currentValue.zvv_Value;
     for (int i = 0; i < ZORV_BLOCK; ++i) {
-        const double magnitude = std::fabs(static_cast<double>(input[i]));
-        y = magnitude >= y ? magnitude : y * decay;
-        self->output.zvo_Values[i] = ZVU_Store(y);
+        const float absolute = std::fabs(input[i]);
+        const double magnitude = absolute;
+        if (magnitude >= y) {
+            y = magnitude;
+            self->output.zvo_Values[i] = absolute;
+        } else {
+            y = y * decay;
+            self->output.zvo_Values[i] = ZVU_Store(y);
+        }
     }
     float current = y < ZVU_NEGLIGIBLE ? 0.0f : ZVU_Store(y);
     ZVU_RestIfNotFinite(current);
