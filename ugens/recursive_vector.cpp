@@ -341,14 +341,16 @@ template <typename Kind, int G>
 __attribute__((target("avx512f"))) void Avx512Lanes(ZorvUnit* const* units) {
     RecursiveLanes<Kind, 8, G>(units);
 }
-template <int Index, typename Kind>
+// Avx2: false for a kind whose lanes were measured no faster than its
+// scalar compute there.
+template <int Index, typename Kind, bool Avx2 = true>
 void SelectLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
-    gZorvBack.laneKinds[Index] =
-        ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, &Run<Index, Kind, Avx2Lanes<Kind, 1>, Avx2Lanes<Kind, 2>, 4>,
-                               &Run<Index, Kind, Avx512Lanes<Kind, 1>, Avx512Lanes<Kind, 2>, 8>);
+    gZorvBack.laneKinds[Index] = ZVU_LanesOnVectorPaths(
+        path, cls.zvc_Compute, Avx2 ? &Run<Index, Kind, Avx2Lanes<Kind, 1>, Avx2Lanes<Kind, 2>, 4> : nullptr,
+        &Run<Index, Kind, Avx512Lanes<Kind, 1>, Avx512Lanes<Kind, 2>, 8>);
 }
 #else
-template <int Index, typename Kind>
+template <int Index, typename Kind, bool Avx2 = true>
 void SelectLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
     gZorvBack.laneKinds[Index] = ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, nullptr, nullptr);
 }
@@ -362,5 +364,6 @@ void ZVU_SelectRecursiveLanes(ZVU_SimdPath path) {
     SelectLanes<ZVU_LANE_ONE_POLE_ONE_ZERO, OnePoleOneZero>(path, gZorvClassFilterOnePoleOneZero);
     SelectLanes<ZVU_LANE_TWO_POLE, TwoPole>(path, gZorvClassFilterTwoPole);
     SelectLanes<ZVU_LANE_LAG_EXPONENTIAL, LagExponential>(path, gZorvClassLagExponential);
-    SelectLanes<ZVU_LANE_FOLLOWER_PEAK, FollowerPeak>(path, gZorvClassFollowerPeak);
+    // The follower's lanes on AVX2: 0.50 against 0.51 ns a unit-frame.
+    SelectLanes<ZVU_LANE_FOLLOWER_PEAK, FollowerPeak, false>(path, gZorvClassFollowerPeak);
 }

@@ -39,6 +39,7 @@ constexpr int kEdgeCount = sizeof kEdges / sizeof kEdges[0];
 struct KindCase {
     const char* name;
     uint32_t typeId;
+    bool onAvx2 = true;  // false: computed alone there (its lanes were no faster)
 };
 
 const KindCase kKinds[] = {
@@ -70,7 +71,7 @@ const KindCase kKinds[] = {
     {"FilterOnePoleOneZero", ZORV_UNIT_FILTER_ONE_POLE_ONE_ZERO},
     {"FilterTwoPole", ZORV_UNIT_FILTER_TWO_POLE},
     {"LagExponential", ZORV_UNIT_LAG_EXPONENTIAL},
-    {"FollowerPeak", ZORV_UNIT_FOLLOWER_PEAK},
+    {"FollowerPeak", ZORV_UNIT_FOLLOWER_PEAK, false},
 };
 
 // A value that changes smoothly from frame to frame, or (now and then) an
@@ -271,8 +272,9 @@ TEST_P(KindLanes, EveryKindMatchesTheScalarPath) {
     }
 }
 
-// Every unit of 24 started one after another is in a batch: the test above
-// would otherwise compare the scalar compute with itself.
+// Every unit of 24 started one after another is in a batch (none, for a
+// kind that computes alone on the path): the test above would otherwise
+// compare the scalar compute with itself.
 TEST_P(KindLanes, UnitsOfEveryKindComputeInBatches) {
     for (const KindCase& kind : kKinds) {
         SCOPED_TRACE(kind.name);
@@ -289,7 +291,8 @@ TEST_P(KindLanes, UnitsOfEveryKindComputeInBatches) {
         const std::vector<int> sizes = zorv_test::BatchSizes(units);
         int inBatches = 0;
         for (int size : sizes) inBatches += size;
-        EXPECT_EQ(inBatches, 24) << "in batches of " << ::testing::PrintToString(sizes);
+        const bool lanes = GetParam() != ZVU_SIMD_AVX2 || kind.onAvx2;
+        EXPECT_EQ(inBatches, lanes ? 24 : 0) << "in batches of " << ::testing::PrintToString(sizes);
         EXPECT_EQ(Zorv_Terminate(), 0);
     }
 }
