@@ -67,7 +67,8 @@ constexpr KindName kKindNames[] = {
     {ZORV_UNIT_FILTER_TWO_POLE, "FilterTwoPole"}, {ZORV_UNIT_FILTER_STATE_VARIABLE, "FilterStateVariable"},
     {ZORV_UNIT_FILTER_SPRING_MASS, "FilterSpringMass"},
     {ZORV_UNIT_LAG_EXPONENTIAL, "LagExponential"}, {ZORV_UNIT_LAG_LINEAR, "LagLinear"},
-    {ZORV_UNIT_FOLLOWER_PEAK, "FollowerPeak"}, {ZORV_UNIT_ENV_PARABOLIC, "EnvParabolic"},
+    {ZORV_UNIT_FOLLOWER_PEAK, "FollowerPeak"}, {ZORV_UNIT_GATE_LATCH, "GateLatch"},
+    {ZORV_UNIT_GATE_SCHMITT, "GateSchmitt"}, {ZORV_UNIT_ENV_PARABOLIC, "EnvParabolic"},
 };
 
 // One benchmark per registered kind and unit count, named after the kind.

@@ -13,7 +13,7 @@
 #include <cstddef>
 
 #include "ugens/biquad.h"
-#include "ugens/direct_filters.h"
+#include "ugens/filter_units.h"
 #include "ugens/families.h"
 #include "ugens/kind.h"
 #include "ugens/state_variable.h"
@@ -235,17 +235,6 @@ void ComputeFilterStateVariable(ZorvUnit* unit) {
 }
 
 // ---- Spring and mass -------------------------------------------------------------
-
-struct FilterSpringMassUnit {
-    ZorvUnit unit;
-    ZorvInputPart input;
-    ZorvInputPart stiffness;
-    ZorvInputPart friction;
-    ZorvInputPart amplitude;
-    ZorvOutputPart output;
-    float position;  // rounded every frame
-    float velocity;  // carried
-};
 
 // The input is a force on the mass. Amplitude exists for callers that set
 // it, but the output is the position alone.

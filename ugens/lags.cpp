@@ -13,7 +13,7 @@
 #include "ugens/families.h"
 #include "ugens/kind.h"
 #include "ugens/phase.h"
-#include "ugens/smoothing.h"
+#include "ugens/lag_units.h"
 #include "zorv.h"
 
 namespace {
@@ -133,14 +133,6 @@ void ComputeLagLinear(ZorvUnit* unit) {
 }
 
 // ---- Latch -----------------------------------------------------------------------
-
-struct GateLatchUnit {
-    ZorvUnit unit;
-    ZorvInputPart input;
-    ZorvInputPart gate;
-    ZorvOutputPart output;
-    float held;
-};
 
 const ZorvPortDesc kGateLatchPorts[] = {
     ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(GateLatchUnit, input)),

@@ -1,5 +1,6 @@
 // The one-pole, one-zero, one-pole-one-zero and two-pole filters, the
-// exponential lag and the peak follower in vector lanes: W units of a batch
+// spring-mass resonator, the exponential lag, the peak follower and the
+// latch in vector lanes: W units of a batch
 // (units/batches.h), one per lane, frame by frame, in one vector or a pair.
 // Each lane makes its unit's operations in their order, as its one-unit
 // compute (ugens/filters.cpp, ugens/lags.cpp) does: inputs widened, sums
@@ -11,10 +12,10 @@
 #include <type_traits>
 
 #include "back/back.h"
-#include "ugens/direct_filters.h"
+#include "ugens/filter_units.h"
 #include "ugens/families.h"
 #include "ugens/lanes.h"
-#include "ugens/smoothing.h"
+#include "ugens/lag_units.h"
 #include "ugens/vector_computes.h"
 #include "units/batches.h"
 
@@ -164,6 +165,61 @@ struct TwoPole {
             const Ints<W> finite = ZVU_FINITE_MASK(W, ZVU_WIDEN(W, first) + ZVU_WIDEN(W, second));
             StoreField<W>(units, &Record::y1, finite ? first : FloatLanes<W>{});
             StoreField<W>(units, &Record::y2, finite ? second : FloatLanes<W>{});
+        }
+    };
+};
+
+// The input a force on the mass: velocity less k times the position, less
+// d times itself, plus the input; the position rounded every frame.
+struct SpringMass {
+    using Record = FilterSpringMassUnit;
+    static constexpr int kInputs = 2;
+    ZVU_ALWAYS_INLINE static void Coefficients(Record* self, const float** c) {
+        c[0] = ZVU_Block(self->stiffness);
+        c[1] = ZVU_Block(self->friction);
+    }
+    template <int W>
+    struct State {
+        FloatLanes<W> position;
+        Lanes<W> velocity;
+        ZVU_ALWAYS_INLINE void Load(ZorvUnit* const* units) {
+            ZVU_SetLanes<W>(position, [&](int l) { return reinterpret_cast<Record*>(units[l])->position; });
+            FieldLanes<W>(velocity, units, &Record::velocity);
+        }
+        ZVU_ALWAYS_INLINE void Frame(FloatLanes<W>& out, const FloatLanes<W>& x, const FloatLanes<W>* c) {
+            velocity = velocity - ZVU_WIDEN(W, c[0]) * ZVU_WIDEN(W, position);
+            velocity = velocity - ZVU_WIDEN(W, c[1]) * velocity;
+            velocity = velocity + ZVU_WIDEN(W, x);
+            position = __builtin_convertvector(ZVU_WIDEN(W, position) + velocity, FloatLanes<W>);
+            out = position;
+        }
+        ZVU_ALWAYS_INLINE void Store(ZorvUnit* const* units, const FloatLanes<W>&) {
+            const FloatLanes<W> v = __builtin_convertvector(velocity, FloatLanes<W>);
+            const Ints<W> finite = ZVU_FINITE_MASK(W, ZVU_WIDEN(W, position) + ZVU_WIDEN(W, v));
+            StoreField<W>(units, &Record::position, finite ? position : FloatLanes<W>{});
+            StoreField<W>(units, &Record::velocity, finite ? v : FloatLanes<W>{});
+        }
+    };
+};
+
+// Follows the input while the gate is above 0, holds the last value taken
+// while it is not (single precision throughout: no arithmetic).
+struct GateLatch {
+    using Record = GateLatchUnit;
+    static constexpr int kInputs = 1;
+    ZVU_ALWAYS_INLINE static void Coefficients(Record* self, const float** c) { c[0] = ZVU_Block(self->gate); }
+    template <int W>
+    struct State {
+        FloatLanes<W> held;
+        ZVU_ALWAYS_INLINE void Load(ZorvUnit* const* units) {
+            ZVU_SetLanes<W>(held, [&](int l) { return reinterpret_cast<Record*>(units[l])->held; });
+        }
+        ZVU_ALWAYS_INLINE void Frame(FloatLanes<W>& out, const FloatLanes<W>& x, const FloatLanes<W>* c) {
+            held = c[0] > FloatLanes<W>{} ? x : held;
+            out = held;
+        }
+        ZVU_ALWAYS_INLINE void Store(ZorvUnit* const* units, const FloatLanes<W>&) {
+            StoreField<W>(units, &Record::held, held);
         }
     };
 };
@@ -364,6 +420,8 @@ void ZVU_SelectRecursiveLanes(ZVU_SimdPath path) {
     SelectLanes<ZVU_LANE_ONE_POLE_ONE_ZERO, OnePoleOneZero>(path, gZorvClassFilterOnePoleOneZero);
     SelectLanes<ZVU_LANE_TWO_POLE, TwoPole>(path, gZorvClassFilterTwoPole);
     SelectLanes<ZVU_LANE_LAG_EXPONENTIAL, LagExponential>(path, gZorvClassLagExponential);
+    SelectLanes<ZVU_LANE_SPRING_MASS, SpringMass>(path, gZorvClassFilterSpringMass);
+    SelectLanes<ZVU_LANE_GATE_LATCH, GateLatch>(path, gZorvClassGateLatch);
     // The follower's lanes on AVX2: 0.50 against 0.51 ns a unit-frame.
     SelectLanes<ZVU_LANE_FOLLOWER_PEAK, FollowerPeak, false>(path, gZorvClassFollowerPeak);
 }

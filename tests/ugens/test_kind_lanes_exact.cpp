@@ -72,6 +72,8 @@ const KindCase kKinds[] = {
     {"FilterTwoPole", ZORV_UNIT_FILTER_TWO_POLE},
     {"LagExponential", ZORV_UNIT_LAG_EXPONENTIAL},
     {"FollowerPeak", ZORV_UNIT_FOLLOWER_PEAK, false},
+    {"FilterSpringMass", ZORV_UNIT_FILTER_SPRING_MASS},
+    {"GateLatch", ZORV_UNIT_GATE_LATCH},
 };
 
 // A value that changes smoothly from frame to frame, or (now and then) an

@@ -1,5 +1,5 @@
 // The records of the one-pole, one-zero, one-pole-one-zero and two-pole
-// filters, shared by their one-unit computes (ugens/filters.cpp) and their
+// filters and the spring-mass resonator, shared by their one-unit computes (ugens/filters.cpp) and their
 // lanes (ugens/recursive_vector.cpp). A state marked carried runs in double
 // precision through a block and is stored in single precision.
 #pragma once
@@ -43,4 +43,15 @@ struct FilterTwoPoleUnit {
     ZorvVariablePart b2;
     ZorvOutputPart output;
     float y1, y2;  // carried
+};
+
+struct FilterSpringMassUnit {
+    ZorvUnit unit;
+    ZorvInputPart input;
+    ZorvInputPart stiffness;
+    ZorvInputPart friction;
+    ZorvInputPart amplitude;
+    ZorvOutputPart output;
+    float position;  // rounded every frame
+    float velocity;  // carried
 };

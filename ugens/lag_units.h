@@ -1,0 +1,32 @@
+// The records of the lags, the follower and the latch, shared by their
+// one-unit computes (ugens/lags.cpp) and their lanes
+// (ugens/recursive_vector.cpp).
+#pragma once
+
+#include <cstdint>
+
+#include "units/unit.h"
+
+// The exponential lag and the peak follower share one shape: an input, a
+// half-life turned into a per-frame coefficient c, and a current value y
+// read at block start and written back at its end. Each kind instantiates
+// its own record type.
+template <uint32_t TypeId>
+struct SmoothingUnit {
+    ZorvUnit unit;
+    ZorvInputPart input;
+    ZorvVariablePart halfLife;      // the per-frame coefficient c
+    ZorvVariablePart currentValue;  // y
+    ZorvOutputPart output;
+};
+
+// Below this a remaining difference or a decayed level counts as none.
+constexpr double ZVU_NEGLIGIBLE = 1e-30;
+
+struct GateLatchUnit {
+    ZorvUnit unit;
+    ZorvInputPart input;
+    ZorvInputPart gate;
+    ZorvOutputPart output;
+    float held;
+};
