@@ -8,7 +8,6 @@
 // block.
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 
 #include "back/back.h"
 #include "core/process.h"
@@ -19,6 +18,7 @@
 #include "ugens/random.h"
 #include "ugens/vector_computes.h"
 #include "units/batches.h"
+#include "units/lane_states.h"
 
 namespace {
 
@@ -119,57 +119,102 @@ ZVU_ALWAYS_INLINE const float* WidthBlock(typename Kind::Record* self) {
     }
 }
 
-// A batch of 2 (G) vectors of W oscillators of one kind: their blocks
-// gathered as columns (one column each where every block repeats one value,
-// as unconnected inputs do), their phases in lanes.
+// What a batch keeps from block to block (units/lane_states.h) when every
+// unit's frequency, amplitude (and width) are its own values, which repeat
+// one value and change only when a port value is applied: those values as
+// columns, and the phases as the units store them (in single precision,
+// widened).
+template <int W, int G, bool Width>
+struct WaveKept {
+    Columns<W, true> frequency[G], amplitude[G], width[Width ? G : 1];
+    Lanes<W> phase[G];
+};
+
+// Stores the stepped phases into the units' records, and into what the
+// batch keeps when it keeps them.
+template <typename Kind, int W, int G>
+ZVU_ALWAYS_INLINE void StoreWavePhases(ZorvUnit* const* units, const Lanes<W>* phase,
+                                       WaveKept<W, G, Kind::kWidth>* kept) {
+    for (int g = 0; g < G; ++g) {
+        const FloatLanes<W> stored = __builtin_convertvector(phase[g], FloatLanes<W>);
+        ZVU_ForLanes<W>([&](int l) {
+            ZVU_WriteBack(reinterpret_cast<typename Kind::Record*>(units[g * W + l])->phase.zvv_Value, stored[l]);
+        });
+        if (kept != nullptr) kept->phase[g] = ZVU_WIDEN(W, stored);
+    }
+}
+
+// A batch of G vectors of W oscillators of one kind: their blocks gathered
+// as columns (one column each where every block repeats one value, as
+// unconnected inputs do), their phases in lanes; or, where it kept them,
+// the columns and phases of its last block.
 template <typename Kind, int W, int G>
 ZVU_ALWAYS_INLINE void WaveLanes(ZorvUnit* const* units) {
     using Record = typename Kind::Record;
+    using Kept = WaveKept<W, G, Kind::kWidth>;
     constexpr int kUnits = G * W;
+    auto value = [](FloatLanes<W>& out, const Lanes<W>& p, const auto& up, const auto& down,
+                    const FloatLanes<W>& a, const FloatLanes<W>& w) { Kind::template Value<W>(out, p, up, down, a, w); };
     float* output[kUnits];
+    for (int j = 0; j < kUnits; ++j) output[j] = reinterpret_cast<Record*>(units[j])->output.zvo_Values;
+    Lanes<W> phase[G];
+    if (Kept* kept = ZVU_KeptLanes<Kept>(units[0])) {
+        for (int g = 0; g < G; ++g) phase[g] = kept->phase[g];
+        WaveFrames<W, G, true>(kept->frequency, kept->amplitude, Kind::kWidth ? kept->width : nullptr, output, phase,
+                               ZVU_TwoOverRate(), value);
+        StoreWavePhases<Kind, W, G>(units, phase, kept);
+        return;
+    }
     const float* frequency[kUnits];
     const float* amplitude[kUnits];
     const float* width[kUnits];
     ZVU_Repeats repeats;
+    bool own = true;
     for (int j = 0; j < kUnits; ++j) {
         auto* self = reinterpret_cast<Record*>(units[j]);
-        output[j] = self->output.zvo_Values;
         frequency[j] = ZVU_Block(self->frequency);
         amplitude[j] = ZVU_Block(self->amplitude);
         repeats.Add(frequency[j]);
         repeats.Add(amplitude[j]);
+        own &= frequency[j] == self->frequency.zvi_Values && amplitude[j] == self->amplitude.zvi_Values;
         width[j] = WidthBlock<Kind>(self);
-        if constexpr (Kind::kWidth) repeats.Add(width[j]);
+        if constexpr (Kind::kWidth) {
+            repeats.Add(width[j]);
+            own &= width[j] == self->width.zvi_Values;
+        }
     }
-    Lanes<W> phase[G];
     for (int g = 0; g < G; ++g) {
         ZVU_SetLanes<W>(phase[g], [&](int l) {
             return static_cast<double>(reinterpret_cast<Record*>(units[g * W + l])->phase.zvv_Value);
         });
     }
-    auto value = [](FloatLanes<W>& out, const Lanes<W>& p, const auto& up, const auto& down,
-                    const FloatLanes<W>& a, const FloatLanes<W>& w) { Kind::template Value<W>(out, p, up, down, a, w); };
-    auto run = [&](auto fixed) {
-        constexpr bool kFixed = decltype(fixed)::value;
-        Columns<W, kFixed> f[G], a[G], w[Kind::kWidth ? G : 1];
+    if (!repeats.All()) {
+        Columns<W, false> f[G], a[G], w[Kind::kWidth ? G : 1];
         for (int g = 0; g < G; ++g) {
             f[g].Load(frequency + g * W);
             a[g].Load(amplitude + g * W);
             if constexpr (Kind::kWidth) w[g].Load(width + g * W);
         }
-        WaveFrames<W, G, kFixed>(f, a, Kind::kWidth ? w : nullptr, output, phase, ZVU_TwoOverRate(), value);
-    };
-    if (repeats.All()) {
-        run(std::true_type{});
-    } else {
-        run(std::false_type{});
+        WaveFrames<W, G, false>(f, a, Kind::kWidth ? w : nullptr, output, phase, ZVU_TwoOverRate(), value);
+        StoreWavePhases<Kind, W, G>(units, phase, nullptr);
+        return;
     }
+    Columns<W, true> f[G], a[G], w[Kind::kWidth ? G : 1];
     for (int g = 0; g < G; ++g) {
-        const FloatLanes<W> stored = __builtin_convertvector(phase[g], FloatLanes<W>);
-        ZVU_ForLanes<W>([&](int l) {
-            ZVU_WriteBack(reinterpret_cast<Record*>(units[g * W + l])->phase.zvv_Value, stored[l]);
-        });
+        f[g].Load(frequency + g * W);
+        a[g].Load(amplitude + g * W);
+        if constexpr (Kind::kWidth) w[g].Load(width + g * W);
     }
+    WaveFrames<W, G, true>(f, a, Kind::kWidth ? w : nullptr, output, phase, ZVU_TwoOverRate(), value);
+    Kept* kept = own ? ZVU_KeepLanes<Kept>(units[0]) : nullptr;
+    if (kept != nullptr) {
+        for (int g = 0; g < G; ++g) {
+            kept->frequency[g] = f[g];
+            kept->amplitude[g] = a[g];
+            if constexpr (Kind::kWidth) kept->width[g] = w[g];
+        }
+    }
+    StoreWavePhases<Kind, W, G>(units, phase, kept);
 }
 
 // Whether an oscillator reads (as frequency, amplitude or width) an output
