@@ -30,3 +30,27 @@ struct GateLatchUnit {
     ZorvOutputPart output;
     float held;
 };
+
+// The target is a variable, read once a block, so a ramp can begin only at a
+// block boundary.
+struct LagLinearUnit {
+    ZorvUnit unit;
+    ZorvVariablePart rampTime;  // the per-frame increment R of the fraction
+    ZorvVariablePart target;
+    ZorvOutputPart output;
+    float fraction;  // F, 0..1 along the ramp
+    float current;   // the value last output
+    float goal;      // T, the target the ramp runs to
+    float origin;    // S, where the ramp began
+};
+
+// At a block's start: a new target starts a ramp from the value being
+// output; the same target again leaves a running ramp alone.
+inline void ZVU_TakeLagTarget(LagLinearUnit* self) {
+    const float target = self->target.zvv_Value;
+    if (target != self->goal) {
+        self->origin = self->current;
+        self->goal = target;
+        self->fraction = 0.0f;
+    }
+}

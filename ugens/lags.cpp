@@ -87,19 +87,6 @@ void ComputeFollowerPeak(ZorvUnit* unit) {
 
 // ---- Linear lag ----------------------------------------------------------------
 
-// The target is a variable, read once a block, so a ramp can begin only at a
-// block boundary.
-struct LagLinearUnit {
-    ZorvUnit unit;
-    ZorvVariablePart rampTime;  // the per-frame increment R of the fraction
-    ZorvVariablePart target;
-    ZorvOutputPart output;
-    float fraction;  // F, 0..1 along the ramp
-    float current;   // the value last output
-    float goal;      // T, the target the ramp runs to
-    float origin;    // S, where the ramp began
-};
-
 const ZorvPortDesc kLagLinearPorts[] = {
     ZVU_Port(ZORV_PORT_RAMP_TIME, ZV_PORT_VARIABLE, ZV_SIGNAL_RAMP_TIME, 1, offsetof(LagLinearUnit, rampTime)),
     ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_VARIABLE, ZV_SIGNAL_RAW, 1, offsetof(LagLinearUnit, target)),
@@ -112,12 +99,7 @@ const ZorvPortDesc kLagLinearPorts[] = {
 void ComputeLagLinear(ZorvUnit* unit) {
     auto* self = reinterpret_cast<LagLinearUnit*>(unit);
     const double increment = self->rampTime.zvv_Value;
-    const float target = self->target.zvv_Value;
-    if (target != self->goal) {
-        self->origin = self->current;
-        self->goal = target;
-        self->fraction = 0.0f;
-    }
+    ZVU_TakeLagTarget(self);
     const double origin = self->origin;
     const double distance = ZVU_Store(static_cast<double>(self->goal) - origin);
     double fraction = self->fraction;

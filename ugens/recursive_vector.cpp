@@ -1,6 +1,6 @@
 // The one-pole, one-zero, one-pole-one-zero and two-pole filters, the
-// spring-mass resonator, the exponential lag, the peak follower and the
-// latch in vector lanes: W units of a batch
+// spring-mass resonator, the exponential and linear lags, the peak follower
+// and the latch in vector lanes: W units of a batch
 // (units/batches.h), one per lane, frame by frame, in one vector or a pair.
 // Each lane makes its unit's operations in their order, as its one-unit
 // compute (ugens/filters.cpp, ugens/lags.cpp) does: inputs widened, sums
@@ -14,6 +14,7 @@
 #include "back/back.h"
 #include "ugens/filter_units.h"
 #include "ugens/families.h"
+#include "ugens/kind.h"
 #include "ugens/lanes.h"
 #include "ugens/lag_units.h"
 #include "ugens/vector_computes.h"
@@ -359,6 +360,55 @@ ZVU_ALWAYS_INLINE void RecursiveLanes(ZorvUnit* const* units) {
     }
 }
 
+// ---- The linear lag: no input blocks, a ramp from origin S by D = T - S ------------
+
+// G vectors of W linear lags: each unit takes its target at the block's
+// start as alone (ugens/lag_units.h); then per frame out = S + D F, rounded,
+// F = F + R limited to 1; after the block the fraction is stored in single
+// precision and the current value is the last frame's output, and a unit
+// whose state is not finite is put back to rest, each as alone.
+template <int W, int G>
+ZVU_ALWAYS_INLINE void LagLinearLanes(ZorvUnit* const* units) {
+    constexpr int kUnits = G * W;
+    auto unit = [units](int g, int l) { return reinterpret_cast<LagLinearUnit*>(units[g * W + l]); };
+    float* output[kUnits];
+    for (int j = 0; j < kUnits; ++j) {
+        auto* self = reinterpret_cast<LagLinearUnit*>(units[j]);
+        ZVU_TakeLagTarget(self);
+        output[j] = self->output.zvo_Values;
+    }
+    Lanes<W> origin[G], distance[G], fraction[G], increment[G];
+    for (int g = 0; g < G; ++g) {
+        ZVU_SetLanes<W>(origin[g], [&](int l) { return static_cast<double>(unit(g, l)->origin); });
+        ZVU_SetLanes<W>(distance[g], [&](int l) {
+            const auto* self = unit(g, l);
+            return static_cast<double>(
+                static_cast<float>(static_cast<double>(self->goal) - static_cast<double>(self->origin)));
+        });
+        ZVU_SetLanes<W>(fraction[g], [&](int l) { return static_cast<double>(unit(g, l)->fraction); });
+        ZVU_SetLanes<W>(increment[g], [&](int l) { return static_cast<double>(unit(g, l)->rampTime.zvv_Value); });
+    }
+    const Lanes<W> one = ZVU_LANE_SPLAT(W, 1.0);
+    FloatLanes<W> out[G][ZORV_BLOCK];
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        for (int g = 0; g < G; ++g) {
+            out[g][i] = __builtin_convertvector(origin[g] + distance[g] * fraction[g], FloatLanes<W>);
+            const Lanes<W> next = fraction[g] + increment[g];
+            fraction[g] = next > one ? one : next;
+        }
+    }
+    for (int g = 0; g < G; ++g) {
+        StoreColumns<W>(output + g * W, out[g]);
+        const FloatLanes<W> stored = __builtin_convertvector(fraction[g], FloatLanes<W>);
+        ZVU_ForLanes<W>([&](int l) {
+            LagLinearUnit* self = unit(g, l);
+            self->fraction = stored[l];
+            self->current = self->output.zvo_Values[ZORV_BLOCK - 1];
+            ZVU_RestIfNotFinite(self->fraction, self->current, self->goal, self->origin);
+        });
+    }
+}
+
 #undef ZVU_FINITE_MASK
 
 // Whether a unit reads (as input or coefficient) an output of one of the
@@ -388,6 +438,16 @@ ZorvNode* Run(ZorvNode* n, ZorvNode* head) {
     return ZVU_RunBatchOrPair<W>(n, head, gZorvBack.laneKinds[Index].single, ReadsEarlier<Kind>{}, Lanes, Pairs);
 }
 
+// The linear lag reads no blocks, so no member of its batch reads another's.
+struct ReadsNoBlock {
+    bool operator()(ZorvUnit*, ZorvUnit* const*, int) const { return false; }
+};
+template <void (*Lanes)(ZorvUnit* const*), void (*Pairs)(ZorvUnit* const*), int W>
+ZorvNode* LagLinearRun(ZorvNode* n, ZorvNode* head) {
+    return ZVU_RunBatchOrPair<W>(n, head, gZorvBack.laneKinds[ZVU_LANE_LAG_LINEAR].single, ReadsNoBlock{}, Lanes,
+                                 Pairs);
+}
+
 #if defined(__x86_64__)
 template <typename Kind, int G>
 __attribute__((target("avx2"))) void Avx2Lanes(ZorvUnit* const* units) {
@@ -405,10 +465,26 @@ void SelectLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
         path, cls.zvc_Compute, Avx2 ? &Run<Index, Kind, Avx2Lanes<Kind, 1>, Avx2Lanes<Kind, 2>, 4> : nullptr,
         &Run<Index, Kind, Avx512Lanes<Kind, 1>, Avx512Lanes<Kind, 2>, 8>);
 }
+template <int G>
+__attribute__((target("avx2"))) void LagLinearAvx2(ZorvUnit* const* units) {
+    LagLinearLanes<4, G>(units);
+}
+template <int G>
+__attribute__((target("avx512f"))) void LagLinearAvx512(ZorvUnit* const* units) {
+    LagLinearLanes<8, G>(units);
+}
+void SelectLagLinearLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
+    gZorvBack.laneKinds[ZVU_LANE_LAG_LINEAR] =
+        ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, &LagLinearRun<LagLinearAvx2<1>, LagLinearAvx2<2>, 4>,
+                               &LagLinearRun<LagLinearAvx512<1>, LagLinearAvx512<2>, 8>);
+}
 #else
 template <int Index, typename Kind, bool Avx2 = true>
 void SelectLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
     gZorvBack.laneKinds[Index] = ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, nullptr, nullptr);
+}
+void SelectLagLinearLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
+    gZorvBack.laneKinds[ZVU_LANE_LAG_LINEAR] = ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, nullptr, nullptr);
 }
 #endif
 
@@ -422,6 +498,7 @@ void ZVU_SelectRecursiveLanes(ZVU_SimdPath path) {
     SelectLanes<ZVU_LANE_LAG_EXPONENTIAL, LagExponential>(path, gZorvClassLagExponential);
     SelectLanes<ZVU_LANE_SPRING_MASS, SpringMass>(path, gZorvClassFilterSpringMass);
     SelectLanes<ZVU_LANE_GATE_LATCH, GateLatch>(path, gZorvClassGateLatch);
+    SelectLagLinearLanes(path, gZorvClassLagLinear);
     // The follower's lanes on AVX2: 0.50 against 0.51 ns a unit-frame.
     SelectLanes<ZVU_LANE_FOLLOWER_PEAK, FollowerPeak, false>(path, gZorvClassFollowerPeak);
 }

@@ -68,6 +68,6 @@ void ZVU_SelectArithmeticLanes(ZVU_SimdPath path);
 // noise.
 void ZVU_SelectWaveLanes(ZVU_SimdPath path);
 // The same for the one-pole, one-zero, one-pole-one-zero and two-pole
-// filters, the spring-mass resonator, the exponential lag, the peak
-// follower and the latch.
+// filters, the spring-mass resonator, the exponential and linear lags, the
+// peak follower and the latch.
 void ZVU_SelectRecursiveLanes(ZVU_SimdPath path);

@@ -73,7 +73,7 @@ constexpr int ZVU_LANE_TRIANGLE = 27;
 constexpr int ZVU_LANE_PULSE = 28;
 constexpr int ZVU_LANE_IMPULSE = 29;
 // The direct-form filters besides the biquad, the spring-mass resonator, the
-// exponential lag, the peak follower and the latch
+// exponential and linear lags, the peak follower and the latch
 // (ugens/recursive_vector.cpp).
 constexpr int ZVU_LANE_ONE_POLE = 30;
 constexpr int ZVU_LANE_ONE_ZERO = 31;
@@ -83,7 +83,8 @@ constexpr int ZVU_LANE_LAG_EXPONENTIAL = 34;
 constexpr int ZVU_LANE_FOLLOWER_PEAK = 35;
 constexpr int ZVU_LANE_SPRING_MASS = 36;
 constexpr int ZVU_LANE_GATE_LATCH = 37;
-constexpr int ZVU_LANE_KINDS = 38;
+constexpr int ZVU_LANE_LAG_LINEAR = 38;
+constexpr int ZVU_LANE_KINDS = 39;
 
 // Port kinds (one flag per port); lookups name the kinds they accept as a mask.
 enum : uint8_t {

@@ -74,6 +74,7 @@ const KindCase kKinds[] = {
     {"FollowerPeak", ZORV_UNIT_FOLLOWER_PEAK, false},
     {"FilterSpringMass", ZORV_UNIT_FILTER_SPRING_MASS},
     {"GateLatch", ZORV_UNIT_GATE_LATCH},
+    {"LagLinear", ZORV_UNIT_LAG_LINEAR},
 };
 
 // A value that changes smoothly from frame to frame, or (now and then) an
