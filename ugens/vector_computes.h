@@ -71,3 +71,5 @@ void ZVU_SelectWaveLanes(ZVU_SimdPath path);
 // filters, the spring-mass resonator, the exponential and linear lags, the
 // peak follower and the latch.
 void ZVU_SelectRecursiveLanes(ZVU_SimdPath path);
+// Batches of the table readers, each unit by its one-unit compute.
+void ZVU_SelectCallBatches(ZVU_SimdPath path);

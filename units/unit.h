@@ -84,7 +84,11 @@ constexpr int ZVU_LANE_FOLLOWER_PEAK = 35;
 constexpr int ZVU_LANE_SPRING_MASS = 36;
 constexpr int ZVU_LANE_GATE_LATCH = 37;
 constexpr int ZVU_LANE_LAG_LINEAR = 38;
-constexpr int ZVU_LANE_KINDS = 39;
+// The table readers, in batches by their one-unit computes
+// (ugens/call_batches.cpp).
+constexpr int ZVU_LANE_WAVE_TABLE = 39;
+constexpr int ZVU_LANE_TABLE_LOOKUP = 40;
+constexpr int ZVU_LANE_KINDS = 41;
 
 // Port kinds (one flag per port); lookups name the kinds they accept as a mask.
 enum : uint8_t {

@@ -4,7 +4,8 @@
 // change every block, set once (then changed between ticks), or connected
 // to another unit of the batch (one before it, one after it, itself); edge
 // values in every input (not a number of both signs, infinities, zeros of
-// both signs, a denormal, values at and beyond the clips). Midway values
+// both signs, a denormal, values at and beyond the clips); the table readers
+// with tables of several sizes, or none. Midway values
 // are set and connections change; later units stop and start again (a new
 // plan, other batches). After every block: every output frame, every
 // variable and the unit's private state.
@@ -75,6 +76,8 @@ const KindCase kKinds[] = {
     {"FilterSpringMass", ZORV_UNIT_FILTER_SPRING_MASS},
     {"GateLatch", ZORV_UNIT_GATE_LATCH},
     {"LagLinear", ZORV_UNIT_LAG_LINEAR},
+    {"WaveTable", ZORV_UNIT_WAVE_TABLE},
+    {"TableLookup", ZORV_UNIT_TABLE_LOOKUP},
 };
 
 // A value that changes smoothly from frame to frame, or (now and then) an
@@ -170,6 +173,22 @@ std::vector<uint32_t> Render(ZVU_SimdPath path, uint32_t typeId) {
         }
     };
     setAll(0);
+    // Tables of 1, 2 and 33 values in turns, one unit in five with none.
+    const std::vector<Part> tables = PartsOf(cls, ZV_PORT_TABLE);
+    if (!tables.empty()) {
+        int32_t made[3];
+        const int sizes[3] = {1, 2, 33};
+        for (int t = 0; t < 3; ++t) {
+            made[t] = Zorv_CreateTable(sizes[t]);
+            std::vector<int16_t> values(sizes[t]);
+            for (int v = 0; v < sizes[t]; ++v) values[v] = static_cast<int16_t>(v * 1987 % 65536 - 32768);
+            EXPECT_EQ(Zorv_WriteTable(made[t], 0, values.data(), sizes[t]), 0);
+        }
+        for (int u = 0; u < kUnits; ++u) {
+            if (u % 5 == 4) continue;
+            EXPECT_EQ(Zorv_UseTable(units[u], tables[0].port->zvp_Id, 0, made[u % 3]), 0);
+        }
+    }
     for (int u = 0; u < kUnits; ++u) {
         for (size_t k = 0; k < inputs.size(); ++k) {
             if (DriveOf(u, k) == kConnected && !outputs.empty()) {
