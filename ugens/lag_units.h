@@ -1,4 +1,5 @@
-// The records of the lags, the follower and the latch, shared by their
+// The records of the lags, the follower, the latch and the Schmitt trigger,
+// shared by their
 // one-unit computes (ugens/lags.cpp) and their lanes
 // (ugens/recursive_vector.cpp).
 #pragma once
@@ -54,3 +55,12 @@ inline void ZVU_TakeLagTarget(LagLinearUnit* self) {
         self->fraction = 0.0f;
     }
 }
+
+struct GateSchmittUnit {
+    ZorvUnit unit;
+    ZorvInputPart input;
+    ZorvInputPart setLevel;
+    ZorvInputPart resetLevel;
+    ZorvOutputPart triggered;
+    ZorvOutputPart output;  // 0 or 1, and the trigger's state
+};

@@ -138,15 +138,6 @@ void ComputeGateLatch(ZorvUnit* unit) {
 
 // ---- Schmitt trigger -------------------------------------------------------------
 
-struct GateSchmittUnit {
-    ZorvUnit unit;
-    ZorvInputPart input;
-    ZorvInputPart setLevel;
-    ZorvInputPart resetLevel;
-    ZorvOutputPart triggered;
-    ZorvOutputPart output;  // 0 or 1, and the trigger's state
-};
-
 // Output is cleared at every start, so each start begins low.
 const ZorvPortDesc kGateSchmittPorts[] = {
     ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(GateSchmittUnit, input)),

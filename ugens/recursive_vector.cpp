@@ -1,6 +1,6 @@
 // The one-pole, one-zero, one-pole-one-zero and two-pole filters, the
-// spring-mass resonator, the exponential and linear lags, the peak follower
-// and the latch in vector lanes: W units of a batch
+// spring-mass resonator, the exponential and linear lags, the peak
+// follower, the latch and the Schmitt trigger in vector lanes: W units of a batch
 // (units/batches.h), one per lane, frame by frame, in one vector or a pair.
 // Each lane makes its unit's operations in their order, as its one-unit
 // compute (ugens/filters.cpp, ugens/lags.cpp) does: inputs widened, sums
@@ -409,6 +409,98 @@ ZVU_ALWAYS_INLINE void LagLinearLanes(ZorvUnit* const* units) {
     }
 }
 
+// ---- The Schmitt trigger: its state the last frame of its Output ---------------
+
+// G vectors of W triggers, frame by frame in single precision (no
+// arithmetic, only comparisons and choices): high from the last Output frame
+// above 0; a frame clears Triggered, goes low where it is high and the input
+// is not above ResetLevel, then goes high with a pulse on Triggered where it
+// is low and the input is above SetLevel. The one-unit compute clears
+// Triggered before it reads the frame's inputs, so an input connected to its
+// own Triggered reads 0 in every frame: here it reads a block of zeros.
+template <int W, int G>
+ZVU_ALWAYS_INLINE void SchmittLanes(ZorvUnit* const* units) {
+    static constexpr float kZeros[ZORV_BLOCK] = {};
+    constexpr int kUnits = G * W;
+    const float* input[kUnits];
+    const float* setLevel[kUnits];
+    const float* resetLevel[kUnits];
+    float* triggered[kUnits];
+    float* output[kUnits];
+    for (int j = 0; j < kUnits; ++j) {
+        auto* self = reinterpret_cast<GateSchmittUnit*>(units[j]);
+        triggered[j] = self->triggered.zvo_Values;
+        output[j] = self->output.zvo_Values;
+        auto read = [&](const ZorvInputPart& part) {
+            const float* block = ZVU_Block(part);
+            return block == triggered[j] ? kZeros : block;
+        };
+        input[j] = read(self->input);
+        setLevel[j] = read(self->setLevel);
+        resetLevel[j] = read(self->resetLevel);
+    }
+    FloatLanes<W> x[G][ZORV_BLOCK];
+    FloatLanes<W> state[G];
+    Ints<W> high[G];
+    ZVU_Repeats repeats;
+    for (int j = 0; j < kUnits; ++j) {
+        repeats.Add(setLevel[j]);
+        repeats.Add(resetLevel[j]);
+    }
+    for (int g = 0; g < G; ++g) {
+        LoadColumns<W>(x[g], input + g * W);
+        ZVU_SetLanes<W>(state[g], [&](int l) { return output[g * W + l][ZORV_BLOCK - 1]; });
+        high[g] = state[g] > FloatLanes<W>{};
+    }
+    auto run = [&](auto fixed) {
+        constexpr bool kFixed = decltype(fixed)::value;
+        Columns<W, kFixed> set[G], reset[G];
+        for (int g = 0; g < G; ++g) {
+            set[g].Load(setLevel + g * W);
+            reset[g].Load(resetLevel + g * W);
+        }
+        const FloatLanes<W> zero{};
+        const FloatLanes<W> one = FloatLanes<W>{} + 1.0f;
+        FloatLanes<W> pulse[G][ZORV_BLOCK], out[G][ZORV_BLOCK];
+        for (int i = 0; i < ZORV_BLOCK; ++i) {
+            for (int g = 0; g < G; ++g) {
+                const Ints<W> falls = high[g] & ~(x[g][i] > reset[g][i]);
+                state[g] = falls ? zero : state[g];
+                high[g] = high[g] & ~falls;
+                const Ints<W> rises = ~high[g] & (x[g][i] > set[g][i]);
+                state[g] = rises ? one : state[g];
+                high[g] = high[g] | rises;
+                pulse[g][i] = rises ? one : zero;
+                out[g][i] = state[g];
+            }
+        }
+        for (int g = 0; g < G; ++g) {
+            StoreColumns<W>(triggered + g * W, pulse[g]);
+            StoreColumns<W>(output + g * W, out[g]);
+        }
+    };
+    if (repeats.All()) {
+        run(std::true_type{});
+    } else {
+        run(std::false_type{});
+    }
+}
+
+// Whether a trigger reads an output (either) of one of the units before it.
+struct SchmittReadsEarlier {
+    bool operator()(ZorvUnit* unit, ZorvUnit* const* units, int count) const {
+        auto* self = reinterpret_cast<GateSchmittUnit*>(unit);
+        for (const ZorvInputPart* part : {&self->input, &self->setLevel, &self->resetLevel}) {
+            const float* block = ZVU_Block(*part);
+            for (int k = 0; k < count; ++k) {
+                const auto* other = reinterpret_cast<const GateSchmittUnit*>(units[k]);
+                if (block == other->output.zvo_Values || block == other->triggered.zvo_Values) return true;
+            }
+        }
+        return false;
+    }
+};
+
 #undef ZVU_FINITE_MASK
 
 // Whether a unit reads (as input or coefficient) an output of one of the
@@ -478,6 +570,21 @@ void SelectLagLinearLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
         ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, &LagLinearRun<LagLinearAvx2<1>, LagLinearAvx2<2>, 4>,
                                &LagLinearRun<LagLinearAvx512<1>, LagLinearAvx512<2>, 8>);
 }
+template <int G>
+__attribute__((target("avx512f"))) void SchmittAvx512(ZorvUnit* const* units) {
+    SchmittLanes<8, G>(units);
+}
+template <void (*Lanes)(ZorvUnit* const*), void (*Pairs)(ZorvUnit* const*), int W>
+ZorvNode* SchmittRun(ZorvNode* n, ZorvNode* head) {
+    return ZVU_RunBatchOrPair<W>(n, head, gZorvBack.laneKinds[ZVU_LANE_GATE_SCHMITT].single, SchmittReadsEarlier{},
+                                 Lanes, Pairs);
+}
+// On AVX2 the trigger's lanes were no faster than its scalar compute (0.66
+// to 0.70 against 0.68 ns a unit-frame), so they run on AVX-512 only.
+void SelectSchmittLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
+    gZorvBack.laneKinds[ZVU_LANE_GATE_SCHMITT] = ZVU_LanesOnVectorPaths(
+        path, cls.zvc_Compute, nullptr, &SchmittRun<SchmittAvx512<1>, SchmittAvx512<2>, 8>);
+}
 #else
 template <int Index, typename Kind, bool Avx2 = true>
 void SelectLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
@@ -485,6 +592,9 @@ void SelectLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
 }
 void SelectLagLinearLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
     gZorvBack.laneKinds[ZVU_LANE_LAG_LINEAR] = ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, nullptr, nullptr);
+}
+void SelectSchmittLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
+    gZorvBack.laneKinds[ZVU_LANE_GATE_SCHMITT] = ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, nullptr, nullptr);
 }
 #endif
 
@@ -499,6 +609,7 @@ void ZVU_SelectRecursiveLanes(ZVU_SimdPath path) {
     SelectLanes<ZVU_LANE_SPRING_MASS, SpringMass>(path, gZorvClassFilterSpringMass);
     SelectLanes<ZVU_LANE_GATE_LATCH, GateLatch>(path, gZorvClassGateLatch);
     SelectLagLinearLanes(path, gZorvClassLagLinear);
+    SelectSchmittLanes(path, gZorvClassGateSchmitt);
     // The follower's lanes on AVX2: 0.50 against 0.51 ns a unit-frame.
     SelectLanes<ZVU_LANE_FOLLOWER_PEAK, FollowerPeak, false>(path, gZorvClassFollowerPeak);
 }

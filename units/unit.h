@@ -88,7 +88,8 @@ constexpr int ZVU_LANE_LAG_LINEAR = 38;
 // (ugens/call_batches.cpp).
 constexpr int ZVU_LANE_WAVE_TABLE = 39;
 constexpr int ZVU_LANE_TABLE_LOOKUP = 40;
-constexpr int ZVU_LANE_KINDS = 41;
+constexpr int ZVU_LANE_GATE_SCHMITT = 41;  // ugens/recursive_vector.cpp
+constexpr int ZVU_LANE_KINDS = 42;
 
 // Port kinds (one flag per port); lookups name the kinds they accept as a mask.
 enum : uint8_t {

@@ -76,6 +76,7 @@ const KindCase kKinds[] = {
     {"FilterSpringMass", ZORV_UNIT_FILTER_SPRING_MASS},
     {"GateLatch", ZORV_UNIT_GATE_LATCH},
     {"LagLinear", ZORV_UNIT_LAG_LINEAR},
+    {"GateSchmitt", ZORV_UNIT_GATE_SCHMITT, false},
     {"WaveTable", ZORV_UNIT_WAVE_TABLE},
     {"TableLookup", ZORV_UNIT_TABLE_LOOKUP},
 };
