@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The per-kind table on every path, side by side in one run: N running units
 # of each kind (Unit/<Kind>/units:N) under ZORV_SIMD=scalar, sse2, avx2 and
-# avx512, each path its own process, the processes taken in turns for a
-# number of rounds, pinned to one core. Prints the median cost in
+# avx512, each kind and path its own process, the processes taken in turns
+# for a number of rounds, pinned to one core. Prints the median cost in
 # nanoseconds per unit-frame of each kind on each path, and each vector
 # path's cost over the scalar one's (below 1: faster).
 #
-#   bash bench/kind_paths.sh [rounds (3)] [core (2)] [units (1000)]
+#   bash bench/kind_paths.sh [rounds (5)] [core (2)] [units (1000)]
 #
 # ZORV_BENCH_KINDS chooses the kinds (a regular expression; default all).
 # ZORV_BENCH_BINARIES names benchmark programs to compare (default the one
@@ -14,7 +14,7 @@
 # and the current one), each is run in the same rounds and printed in turn.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-rounds="${1:-3}"
+rounds="${1:-5}"
 core="${2:-2}"
 units="${3:-1000}"
 if [[ -z "${ZORV_BENCH_BINARIES:-}" ]]; then
@@ -26,13 +26,21 @@ binaries="${ZORV_BENCH_BINARIES:-$root/build-bench/bench/zorv_bench}"
 kinds="${ZORV_BENCH_KINDS:-[A-Za-z0-9]+}"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
+# Each kind in a process of its own: the cheapest kinds' figures fall on one
+# of two levels up to a third apart from process to process (the same
+# compute of the same build, with or without address randomisation), so the
+# medians are taken over many processes.
+first="${binaries%% *}"
+names="$("$first" --benchmark_list_tests --benchmark_filter="^Unit/($kinds)/units:$units\$" 2>/dev/null)"
 for round in $(seq "$rounds"); do
   b=0
   for binary in $binaries; do
     for path in scalar sse2 avx2 avx512; do
-      ZORV_SIMD="$path" taskset -c "$core" "$binary" --benchmark_filter="^Unit/($kinds)/units:$units\$" \
-        --benchmark_min_time=0.1 --benchmark_format=csv 2>/dev/null |
-        grep '^"Unit' | sed "s|^|$b,$path,|" >>"$out/rows.csv"
+      for name in $names; do
+        ZORV_SIMD="$path" taskset -c "$core" "$binary" --benchmark_filter="^$name\$" \
+          --benchmark_min_time=0.1 --benchmark_format=csv 2>/dev/null |
+          grep '^"Unit' | sed "s|^|$b,$path,|" >>"$out/rows.csv"
+      done
     done
     b=$((b + 1))
   done
