@@ -1,13 +1,13 @@
 // The batches of every kind that has them, against the scalar one-unit
-// path, bit for bit: units of one kind started one after another (batches
-// of 16 and 8 form, and a few compute alone), each input fed values that
-// change every block, set once (then changed between ticks), or connected
-// to another unit of the batch (one before it, one after it, itself); edge
-// values in every input (not a number of both signs, infinities, zeros of
-// both signs, a denormal, values at and beyond the clips); the table readers
-// with tables of several sizes, or none. Midway values
-// are set and connections change; later units stop and start again (a new
-// plan, other batches). After every block: every output frame, every
+// path, bit for bit: 45 units of one kind started one after another (so
+// that batches form, and a few units compute alone), each input fed values
+// that change every block, set once (then changed between ticks), or
+// connected to another unit of the batch (one before it, one after it,
+// itself); edge values in every input (not a number of both signs,
+// infinities, zeros of both signs, a denormal, values at and beyond the
+// clips); the table readers with tables of several sizes, or none. Midway
+// values are set and connections change; later units stop and start again
+// (a new plan, other batches). After every block: every output frame, every
 // variable and the unit's private state.
 #include <gtest/gtest.h>
 
