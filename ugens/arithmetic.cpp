@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "back/back.h"
+#include "ugens/arithmetic_units.h"
 #include "ugens/sum_units.h"
 #include "ugens/families.h"
 #include "ugens/kind.h"
@@ -23,13 +24,6 @@ constexpr float kSmallestDivisor = 1e-7f;
 double PositionWeight(float p) { return 0.5 * p + 0.5; }
 
 // ---- Two operands ---------------------------------------------------------------
-
-struct BinaryMathUnit {
-    ZorvUnit unit;
-    ZorvInputPart inputA;
-    ZorvInputPart inputB;
-    ZorvOutputPart output;
-};
 
 using BinaryFrame = double (*)(double a, double b);
 
@@ -74,14 +68,6 @@ constexpr ZorvUnitClass BinaryClass(uint32_t typeId) {
 
 // ---- Multiply and add: A * B + C ---------------------------------------------
 
-struct MultiplyAddUnit {
-    ZorvUnit unit;
-    ZorvInputPart inputA;
-    ZorvInputPart inputB;
-    ZorvInputPart inputC;
-    ZorvOutputPart output;
-};
-
 using TernaryFrame = double (*)(double a, double b, double c);
 
 template <TernaryFrame Frame>
@@ -114,14 +100,6 @@ const ZorvPortDesc kMathMultiplyAddUnsignedPorts[] = {
 
 // ---- Select: B where Select > 0, else A ---------------------------------------
 
-struct SelectUnit {
-    ZorvUnit unit;
-    ZorvInputPart inputA;
-    ZorvInputPart inputB;
-    ZorvInputPart select;
-    ZorvOutputPart output;
-};
-
 // A NaN selector is not above 0 and picks A.
 float SelectFrame(float a, float b, float select) { return select > 0.0f ? b : a; }
 
@@ -146,13 +124,6 @@ const ZorvPortDesc kMathSelectPorts[] = {
 // Weight a on in1, 1 - a on in0.
 double CrossFadeFrame(double a, double in0, double in1) { return a * in1 + (1.0 - a) * in0; }
 
-struct CrossFadeUnit {
-    ZorvUnit unit;
-    ZorvInputPart input[2];
-    ZorvInputPart fade;
-    ZorvOutputPart output;
-};
-
 // Fade -1 gives part 0, +1 gives part 1.
 void ComputeCrossFade(ZorvUnit* unit) {
     auto* self = reinterpret_cast<CrossFadeUnit*>(unit);
@@ -171,13 +142,6 @@ const ZorvPortDesc kMixCrossFadePorts[] = {
 
 // Four inputs at the corners of a square, in circular order: part 0 at
 // (Fade0 -1, Fade1 +1), part 1 at (+1, +1), part 2 at (+1, -1), part 3 at (-1, -1).
-struct CrossFade2DUnit {
-    ZorvUnit unit;
-    ZorvInputPart input[4];
-    ZorvInputPart fade[2];
-    ZorvOutputPart output;
-};
-
 double CrossFade2DFrame(double a, double b, double in0, double in1, double in2, double in3) {
     return b * CrossFadeFrame(a, in0, in1) + (1.0 - b) * CrossFadeFrame(a, in3, in2);
 }
@@ -206,13 +170,6 @@ const ZorvPortDesc kMixCrossFade2DPorts[] = {
 
 // ---- Panning (linear law) ----------------------------------------------------------
 
-struct PanUnit {
-    ZorvUnit unit;
-    ZorvInputPart input;
-    ZorvInputPart pan;
-    ZorvOutputPart output[2];
-};
-
 // Pan -1 puts everything in part 0 (left).
 void ComputePan(ZorvUnit* unit) {
     auto* self = reinterpret_cast<PanUnit*>(unit);
@@ -234,12 +191,6 @@ const ZorvPortDesc kMixPanPorts[] = {
 };
 
 // The two gains of a pan position, for panning elsewhere in a patch.
-struct PanGainsUnit {
-    ZorvUnit unit;
-    ZorvInputPart pan;
-    ZorvOutputPart output[2];
-};
-
 void ComputePanGains(ZorvUnit* unit) {
     auto* self = reinterpret_cast<PanGainsUnit*>(unit);
     const float* pan = ZVU_Block(self->pan);
@@ -260,13 +211,6 @@ const ZorvPortDesc kMixPanGainsPorts[] = {
 // ---- Buses ---------------------------------------------------------------------------
 // Writers add into the reader's accumulator; only the reader clears it. A
 // writer computed after the reader in a block is heard in the next block.
-
-struct BusReaderUnit {
-    ZorvUnit unit;
-    ZorvBusInputPart busIn;
-    ZorvInputPart amplitude;
-    ZorvOutputPart output;
-};
 
 void ComputeBusReader(ZorvUnit* unit) {
     auto* self = reinterpret_cast<BusReaderUnit*>(unit);
@@ -302,11 +246,6 @@ const ZorvPortDesc kBusWriterPorts[] = {
 };
 
 // ---- The sound card: the current block of the line input and of the mix -------------
-
-struct LineInUnit {
-    ZorvUnit unit;
-    ZorvOutputPart output[2];
-};
 
 void ComputeLineIn(ZorvUnit* unit) {
     auto* self = reinterpret_cast<LineInUnit*>(unit);

@@ -15,6 +15,7 @@
 #include <cstddef>
 
 #include "ugens/biquad.h"
+#include "ugens/filter_units.h"
 #include "ugens/families.h"
 #include "ugens/kind.h"
 #include "ugens/state_variable.h"
@@ -93,15 +94,6 @@ void ComputeFilterBiquad(ZorvUnit* unit) {
 
 // ---- One pole, coefficients at audio rate -------------------------------------
 
-struct FilterOnePoleUnit {
-    ZorvUnit unit;
-    ZorvInputPart input;
-    ZorvInputPart a0;
-    ZorvInputPart b1;
-    ZorvOutputPart output;
-    float y1;  // carried
-};
-
 // The defaults make a gentle lowpass with a gain of 0.6 / 0.7 at rest.
 const ZorvPortDesc kFilterOnePolePorts[] = {
     InputRow(ZORV_PORT_INPUT, ZV_SIGNAL_RAW, offsetof(FilterOnePoleUnit, input)),
@@ -126,17 +118,6 @@ void ComputeFilterOnePole(ZorvUnit* unit) {
 }
 
 // ---- One pole, one zero --------------------------------------------------------
-
-struct FilterOnePoleOneZeroUnit {
-    ZorvUnit unit;
-    ZorvInputPart input;
-    ZorvVariablePart a0;
-    ZorvVariablePart a1;
-    ZorvVariablePart b1;
-    ZorvOutputPart output;
-    float x1;
-    float y1;  // carried
-};
 
 // Plain coefficients, not clipped.
 const ZorvPortDesc kFilterOnePoleOneZeroPorts[] = {
@@ -169,15 +150,6 @@ void ComputeFilterOnePoleOneZero(ZorvUnit* unit) {
 
 // ---- One zero, coefficients at audio rate --------------------------------------
 
-struct FilterOneZeroUnit {
-    ZorvUnit unit;
-    ZorvInputPart input;
-    ZorvInputPart a0;
-    ZorvInputPart a1;
-    ZorvOutputPart output;
-    float x1;
-};
-
 // The defaults average the current and the previous input.
 const ZorvPortDesc kFilterOneZeroPorts[] = {
     InputRow(ZORV_PORT_INPUT, ZV_SIGNAL_RAW, offsetof(FilterOneZeroUnit, input)),
@@ -202,16 +174,6 @@ void ComputeFilterOneZero(ZorvUnit* unit) {
 }
 
 // ---- Two poles -------------------------------------------------------------------
-
-struct FilterTwoPoleUnit {
-    ZorvUnit unit;
-    ZorvInputPart input;
-    ZorvVariablePart a0;
-    ZorvVariablePart b1;
-    ZorvVariablePart b2;
-    ZorvOutputPart output;
-    float y1, y2;  // carried
-};
 
 // Plain coefficients, not clipped.
 const ZorvPortDesc kFilterTwoPolePorts[] = {
@@ -296,17 +258,6 @@ void ComputeFilterStateVariable(ZorvUnit* unit) {
 }
 
 // ---- Spring and mass -------------------------------------------------------------
-
-struct FilterSpringMassUnit {
-    ZorvUnit unit;
-    ZorvInputPart input;
-    ZorvInputPart stiffness;
-    ZorvInputPart friction;
-    ZorvInputPart amplitude;
-    ZorvOutputPart output;
-    float position;  // rounded every frame
-    float velocity;  // carried
-};
 
 // The input is a force on the mass. Amplitude exists for callers that set
 // it, but the output is the position alone.

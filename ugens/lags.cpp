@@ -13,29 +13,16 @@
 #include "ugens/families.h"
 #include "ugens/kind.h"
 #include "ugens/phase.h"
+#include "ugens/lag_units.h"
 #include "zorv.h"
 
 namespace {
 
-// Below this a remaining difference or a decayed level counts as none.
-constexpr double kNegligible = 1e-30;
 
 // The default half-life of a lag or follower, in seconds.
 constexpr float kDefaultHalfLife = 0.1f;
 
 // ---- Exponential lag -----------------------------------------------------------
-
-// The lag and the follower share one shape: an input, a half-life turned
-// into a per-frame coefficient c, and a current value y read at block start
-// and written back at its end. Each kind instantiates its own record type.
-template <uint32_t TypeId>
-struct SmoothingUnit {
-    ZorvUnit unit;
-    ZorvInputPart input;
-    ZorvVariablePart halfLife;      // the per-frame coefficient c
-    ZorvVariablePart currentValue;  // y
-    ZorvOutputPart output;
-};
 
 template <typename Record>
 constexpr ZorvPortDesc kSmoothingPorts[] = {
@@ -62,7 +49,7 @@ void ComputeLagExponential(ZorvUnit* unit) {
         self->output.zvo_Values[i] = ZVU_Store(y);
     }
     const float last = input[ZORV_BLOCK - 1];
-    float current = std::fabs(last - y) < kNegligible ? last : ZVU_Store(y);
+    float current = std::fabs(last - y) < ZVU_NEGLIGIBLE ? last : ZVU_Store(y);
     ZVU_RestIfNotFinite(current);
     ZVU_WriteBack(self->currentValue.zvv_Value, current);
 }
@@ -72,36 +59,33 @@ void ComputeLagExponential(ZorvUnit* unit) {
 using FollowerPeakUnit = SmoothingUnit<ZORV_UNIT_FOLLOWER_PEAK>;
 
 // Jumps up to every larger magnitude, otherwise decays by the single-precision
-// factor 1 - c a frame; a level decayed to nothing is stored as 0.
+// factor 1 - c a frame; a level decayed to nothing is stored as 0. A frame
+// that takes the magnitude outputs the input's magnitude itself, not its
+// round trip through double precision (the same value, except that where
+// denormal operands count as zero the trip would make a denormal 0, and
+// whether it is made would be the compiler's choice).
 void ComputeFollowerPeak(ZorvUnit* unit) {
     auto* self = reinterpret_cast<FollowerPeakUnit*>(unit);
     const float* input = ZVU_Block(self->input);
     const double decay = ZVU_Store(1.0 - static_cast<double>(self->halfLife.zvv_Value));
     double y = self->currentValue.zvv_Value;
     for (int i = 0; i < ZORV_BLOCK; ++i) {
-        const double magnitude = std::fabs(static_cast<double>(input[i]));
-        y = magnitude >= y ? magnitude : y * decay;
-        self->output.zvo_Values[i] = ZVU_Store(y);
+        const float absolute = std::fabs(input[i]);
+        const double magnitude = absolute;
+        if (magnitude >= y) {
+            y = magnitude;
+            self->output.zvo_Values[i] = absolute;
+        } else {
+            y = y * decay;
+            self->output.zvo_Values[i] = ZVU_Store(y);
+        }
     }
-    float current = y < kNegligible ? 0.0f : ZVU_Store(y);
+    float current = y < ZVU_NEGLIGIBLE ? 0.0f : ZVU_Store(y);
     ZVU_RestIfNotFinite(current);
     ZVU_WriteBack(self->currentValue.zvv_Value, current);
 }
 
 // ---- Linear lag ----------------------------------------------------------------
-
-// The target is a variable, read once a block, so a ramp can begin only at a
-// block boundary.
-struct LagLinearUnit {
-    ZorvUnit unit;
-    ZorvVariablePart rampTime;  // the per-frame increment R of the fraction
-    ZorvVariablePart target;
-    ZorvOutputPart output;
-    float fraction;  // F, 0..1 along the ramp
-    float current;   // the value last output
-    float goal;      // T, the target the ramp runs to
-    float origin;    // S, where the ramp began
-};
 
 const ZorvPortDesc kLagLinearPorts[] = {
     ZVU_Port(ZORV_PORT_RAMP_TIME, ZV_PORT_VARIABLE, ZV_SIGNAL_RAMP_TIME, 1, offsetof(LagLinearUnit, rampTime)),
@@ -115,12 +99,7 @@ const ZorvPortDesc kLagLinearPorts[] = {
 void ComputeLagLinear(ZorvUnit* unit) {
     auto* self = reinterpret_cast<LagLinearUnit*>(unit);
     const double increment = self->rampTime.zvv_Value;
-    const float target = self->target.zvv_Value;
-    if (target != self->goal) {
-        self->origin = self->current;
-        self->goal = target;
-        self->fraction = 0.0f;
-    }
+    ZVU_TakeLagTarget(self);
     const double origin = self->origin;
     const double distance = ZVU_Store(static_cast<double>(self->goal) - origin);
     double fraction = self->fraction;
@@ -136,14 +115,6 @@ void ComputeLagLinear(ZorvUnit* unit) {
 }
 
 // ---- Latch -----------------------------------------------------------------------
-
-struct GateLatchUnit {
-    ZorvUnit unit;
-    ZorvInputPart input;
-    ZorvInputPart gate;
-    ZorvOutputPart output;
-    float held;
-};
 
 const ZorvPortDesc kGateLatchPorts[] = {
     ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_RAW, 1, offsetof(GateLatchUnit, input)),
@@ -166,15 +137,6 @@ void ComputeGateLatch(ZorvUnit* unit) {
 }
 
 // ---- Schmitt trigger -------------------------------------------------------------
-
-struct GateSchmittUnit {
-    ZorvUnit unit;
-    ZorvInputPart input;
-    ZorvInputPart setLevel;
-    ZorvInputPart resetLevel;
-    ZorvOutputPart triggered;
-    ZorvOutputPart output;  // 0 or 1, and the trigger's state
-};
 
 // Output is cleared at every start, so each start begins low.
 const ZorvPortDesc kGateSchmittPorts[] = {

@@ -28,10 +28,8 @@ int32_t ZVU_NextRandom() {
 
 namespace {
 
-constexpr double kTwoToMinus31 = 4.656612873077393e-10;
-
 // A random value scaled into -1 <= v < 1.
-double NextRandomSigned() { return static_cast<double>(ZVU_NextRandom()) * kTwoToMinus31; }
+double NextRandomSigned() { return static_cast<double>(ZVU_NextRandom()) * ZVU_TWO_TO_MINUS_31; }
 
 // ---- Plain waveforms ------------------------------------------------------------
 
@@ -260,12 +258,6 @@ void ComputeTableLookup(ZorvUnit* unit) {
 }
 
 // ---- Noise -------------------------------------------------------------------------
-
-struct NoiseWhiteUnit {
-    ZorvUnit unit;
-    ZorvInputPart amplitude;
-    ZorvOutputPart output;
-};
 
 const ZorvPortDesc kNoiseWhitePorts[] = {
     ZVU_AmplitudePort<NoiseWhiteUnit>(),

@@ -181,13 +181,15 @@ ZVU_ALWAYS_INLINE void SawtoothLanes(ZorvUnit* const* units) {
 
 
 // One set of entry points per path; the baseline's has no attribute.
-#define ZVU_SINE_UNIT(Name, Attribute)                                                                          \
+#define ZVU_SINE_KERNELS(Name, Attribute)                                                                       \
     Attribute void Name##Float(float* p, double t, const float* f, const float* a, float* o) {                \
         SineBlock(p, t, f, a, o);                                                                             \
     }                                                                                                         \
     Attribute void Name##Double(float* p, double t, const float* f, const float* a, double* o) {              \
         SineBlock(p, t, f, a, o);                                                                             \
-    }                                                                                                         \
+    }
+#define ZVU_SINE_UNIT(Name, Attribute)                                                                          \
+    ZVU_SINE_KERNELS(Name, Attribute)                                                                         \
     Attribute void Name##Unit(ZorvUnit* unit) { SineUnit(unit); }
 #define ZVU_SINE_PATH(Name, Attribute)                                                                          \
     ZVU_SINE_UNIT(Name, Attribute)                                                                            \
@@ -210,7 +212,7 @@ constexpr int SineAvx2Width = 4;
 constexpr int SineAvx512Width = 8;
 
 #if defined(__x86_64__)
-ZVU_SINE_UNIT(SineSse2, )
+ZVU_SINE_KERNELS(SineSse2, )
 ZVU_SINE_PATH(SineAvx2, __attribute__((target("avx2"))))
 ZVU_SINE_PATH(SineAvx512, __attribute__((target("avx512f"))))
 #endif
@@ -226,7 +228,10 @@ struct SinePath {
 SinePath SinePathFor(ZVU_SimdPath path) {
     switch (path) {
 #if defined(__x86_64__)
-    case ZVU_SIMD_SSE2: return {&SineSse2Float, &SineSse2Double, &SineSse2Unit, nullptr, nullptr};
+    // The baseline's block compute was measured slower than the scalar one
+    // (3.2 against 2.2 ns a unit-frame, 1000 units), so units keep the
+    // scalar compute there; the kernel stays for the tests.
+    case ZVU_SIMD_SSE2: return {&SineSse2Float, &SineSse2Double, nullptr, nullptr, nullptr};
     case ZVU_SIMD_AVX2: return {&SineAvx2Float, &SineAvx2Double, &SineAvx2Unit, &SineAvx2Run, &SineAvx2SawRun};
     case ZVU_SIMD_AVX512:
         return {&SineAvx512Float, &SineAvx512Double, &SineAvx512Unit, &SineAvx512Run, &SineAvx512SawRun};

@@ -6,6 +6,19 @@
 
 #include <cstdint>
 
+#include "units/unit.h"
+
 // Advances the state (state * 196314165 + 907633515, modulo 2^32) and returns
 // the new state read as a signed 32-bit value.
 int32_t ZVU_NextRandom();
+
+// 2^-31: a random value times this lies in -1 <= v < 1.
+constexpr double ZVU_TWO_TO_MINUS_31 = 4.656612873077393e-10;
+
+// The white noise's record, shared by its one-unit compute
+// (ugens/oscillators.cpp) and its batches (ugens/waves_vector.cpp).
+struct NoiseWhiteUnit {
+    ZorvUnit unit;
+    ZorvInputPart amplitude;
+    ZorvOutputPart output;
+};

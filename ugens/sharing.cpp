@@ -7,7 +7,8 @@
 //     delays, the line input (filled before the blocks), bus readers and
 //     writers (their sums are bus parts): nothing else;
 //   - the line output adds into the stereo mix;
-//   - the noise kinds step one random generator that all of them share;
+//   - the noise kinds step one random generator that all of them share
+//     (white noise's batches draw for their units in list order);
 //   - players and recorders step data queues over samples and envelopes
 //     that several units may play or record at once, and request stops.
 #include "ugens/sharing.h"
@@ -27,7 +28,7 @@ constexpr ZorvKindSharing kSharing[] = {
     {ZORV_UNIT_WAVE_IMPULSE, ZVU_SHARES_NOTHING},
     {ZORV_UNIT_WAVE_TABLE, ZVU_SHARES_NOTHING},
     {ZORV_UNIT_TABLE_LOOKUP, ZVU_SHARES_NOTHING},
-    {ZORV_UNIT_NOISE_WHITE, ZVU_SHARES_RANDOM},
+    {ZORV_UNIT_NOISE_WHITE, ZVU_SHARES_RANDOM_IN_ORDER},
     {ZORV_UNIT_NOISE_INTERPOLATED, ZVU_SHARES_RANDOM},
     {ZORV_UNIT_WAVE_BAND_SAWTOOTH, ZVU_SHARES_NOTHING},
     {ZORV_UNIT_WAVE_BAND_SQUARE, ZVU_SHARES_NOTHING},

@@ -48,6 +48,10 @@ ZVU_SimdPath ZVU_UseSimdPath(ZVU_SimdPath path) {
     ZVU_SelectFilterComputes(gZorvBack.simdPath);
     ZVU_SelectBandLimitedComputes(gZorvBack.simdPath);
     ZVU_SelectSumComputes(gZorvBack.simdPath);
+    ZVU_SelectArithmeticLanes(gZorvBack.simdPath);
+    ZVU_SelectWaveLanes(gZorvBack.simdPath);
+    ZVU_SelectRecursiveLanes(gZorvBack.simdPath);
+    ZVU_SelectCallBatches(gZorvBack.simdPath);
     ZVU_ChangePlans();  // the lane kinds are others now
     return gZorvBack.simdPath;
 }

@@ -24,12 +24,13 @@ ZorvComputeFunction ZVU_WaveSineComputeFor(ZVU_SimdPath path);
 
 // The lane kind of a compute that has batches on the AVX2 and AVX-512 paths
 // only: `avx2` or `avx512` describes them (units/batches.h, ZVU_BatchKind),
-// the other paths have none. Its units are recognised by `single`.
+// the other paths (and a path given none) have none. Its units are
+// recognised by `single`.
 inline ZVU_LaneKind ZVU_LanesOnVectorPaths(ZVU_SimdPath path, ZorvComputeFunction single, ZVU_LaneKind (*avx2)(),
                                            ZVU_LaneKind (*avx512)()) {
     ZVU_LaneKind kind{single, 0, nullptr, nullptr, nullptr};
-    if (path == ZVU_SIMD_AVX2) kind = avx2();
-    if (path == ZVU_SIMD_AVX512) kind = avx512();
+    if (path == ZVU_SIMD_AVX2 && avx2 != nullptr) kind = avx2();
+    if (path == ZVU_SIMD_AVX512 && avx512 != nullptr) kind = avx512();
     kind.single = single;
     return kind;
 }
@@ -60,3 +61,16 @@ void ZVU_SelectOscillatorComputes(ZVU_SimdPath path);
 void ZVU_SelectFilterComputes(ZVU_SimdPath path);
 void ZVU_SelectBandLimitedComputes(ZVU_SimdPath path);
 void ZVU_SelectSumComputes(ZVU_SimdPath path);
+// Put the path's batches of the frame-by-frame kinds (arithmetic, mixing,
+// bus reader, line input) into the lane kinds; their single computes stay
+// the scalar ones.
+void ZVU_SelectArithmeticLanes(ZVU_SimdPath path);
+// The same for the square, triangle, pulse and impulse oscillators and white
+// noise.
+void ZVU_SelectWaveLanes(ZVU_SimdPath path);
+// The same for the one-pole, one-zero, one-pole-one-zero and two-pole
+// filters, the spring-mass resonator, the exponential and linear lags, the
+// peak follower and the latch.
+void ZVU_SelectRecursiveLanes(ZVU_SimdPath path);
+// Batches of the table readers, each unit by its one-unit compute.
+void ZVU_SelectCallBatches(ZVU_SimdPath path);

@@ -222,6 +222,7 @@ bool AddSharing(int32_t index) {
     case ZVU_SHARES_NOTHING: return true;
     case ZVU_SHARES_MIX: return Touch(&kMixKey, index, true);
     case ZVU_SHARES_RANDOM: return Touch(&kRandomKey, index, false);
+    case ZVU_SHARES_RANDOM_IN_ORDER: return Touch(&kRandomKey, index, true);
     case ZVU_SHARES_QUEUED_DATA: return Touch(&kQueuedDataKey, index, false);
     default: return AddBarrier(index);
     }

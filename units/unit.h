@@ -46,7 +46,6 @@ struct ZVU_LaneKind {
     ZVU_BatchCompute runs;
 };
 
-constexpr int ZVU_LANE_KINDS = 11;
 constexpr int ZVU_MAX_LANES = 16;  // units in a batch of lanes (a pair) at most
 constexpr int ZVU_LONGEST_RUN = 60;  // units in a run at most
 constexpr int ZVU_LANE_SINE = 0;
@@ -60,6 +59,50 @@ constexpr int ZVU_LANE_BAND_SQUARE = 7;
 constexpr int ZVU_LANE_BAND_PULSE = 8;
 constexpr int ZVU_LANE_BAND_IMPULSE = 9;
 constexpr int ZVU_LANE_BAND_TRIANGLE = 10;
+// The kinds that combine their inputs frame by frame (ugens/arithmetic_vector.cpp).
+constexpr int ZVU_LANE_MATH_ADD = 11;
+constexpr int ZVU_LANE_MATH_ADD_UNSIGNED = 12;
+constexpr int ZVU_LANE_MATH_SUBTRACT = 13;
+constexpr int ZVU_LANE_MATH_MULTIPLY = 14;
+constexpr int ZVU_LANE_MATH_MULTIPLY_UNSIGNED = 15;
+constexpr int ZVU_LANE_MATH_MULTIPLY_ADD = 16;
+constexpr int ZVU_LANE_MATH_MULTIPLY_ADD_UNSIGNED = 17;
+constexpr int ZVU_LANE_MATH_DIVIDE = 18;
+constexpr int ZVU_LANE_MATH_MAXIMUM = 19;
+constexpr int ZVU_LANE_MATH_MINIMUM = 20;
+constexpr int ZVU_LANE_MATH_COMPARE = 21;
+constexpr int ZVU_LANE_MATH_SELECT = 22;
+constexpr int ZVU_LANE_CROSS_FADE = 23;
+constexpr int ZVU_LANE_CROSS_FADE_2D = 24;
+constexpr int ZVU_LANE_PAN = 25;
+constexpr int ZVU_LANE_PAN_GAINS = 26;
+constexpr int ZVU_LANE_BUS_READER = 27;
+constexpr int ZVU_LANE_LINE_IN = 28;
+// White noise and the phase oscillators other than the sine and the
+// sawtooth (ugens/waves_vector.cpp).
+constexpr int ZVU_LANE_NOISE_WHITE = 29;
+constexpr int ZVU_LANE_SQUARE = 30;
+constexpr int ZVU_LANE_TRIANGLE = 31;
+constexpr int ZVU_LANE_PULSE = 32;
+constexpr int ZVU_LANE_IMPULSE = 33;
+// The direct-form filters besides the biquad, the spring-mass resonator, the
+// exponential and linear lags, the peak follower and the latch
+// (ugens/recursive_vector.cpp).
+constexpr int ZVU_LANE_ONE_POLE = 34;
+constexpr int ZVU_LANE_ONE_ZERO = 35;
+constexpr int ZVU_LANE_ONE_POLE_ONE_ZERO = 36;
+constexpr int ZVU_LANE_TWO_POLE = 37;
+constexpr int ZVU_LANE_LAG_EXPONENTIAL = 38;
+constexpr int ZVU_LANE_FOLLOWER_PEAK = 39;
+constexpr int ZVU_LANE_SPRING_MASS = 40;
+constexpr int ZVU_LANE_GATE_LATCH = 41;
+constexpr int ZVU_LANE_LAG_LINEAR = 42;
+// The table readers, in batches by their one-unit computes
+// (ugens/call_batches.cpp).
+constexpr int ZVU_LANE_WAVE_TABLE = 43;
+constexpr int ZVU_LANE_TABLE_LOOKUP = 44;
+constexpr int ZVU_LANE_GATE_SCHMITT = 45;  // ugens/recursive_vector.cpp
+constexpr int ZVU_LANE_KINDS = 46;
 
 // What a kind's compute touches besides its own record (with any buffer the
 // record owns), its input blocks, its bus parts and data nobody writes while
@@ -72,6 +115,10 @@ enum : uint8_t {
     ZVU_SHARES_MIX = 2,         // adds into the stereo mix
     ZVU_SHARES_RANDOM = 3,      // steps the shared random generator
     ZVU_SHARES_QUEUED_DATA = 4, // steps a data queue over samples or envelopes others may read or write
+    // Steps the shared random generator too, and its batches draw for their
+    // units one after another in list order, so units of the kind may share
+    // a batch (in list order) as sums do.
+    ZVU_SHARES_RANDOM_IN_ORDER = 5,
 };
 
 // Port kinds (one flag per port); lookups name the kinds they accept as a mask.

@@ -331,7 +331,7 @@ TEST_F(CatalogTest, EveryKindSaysWhatItSharesAndItsUnitsCarryIt) {
     const int32_t out = Create(ZORV_UNIT_LINE_OUT);
     const int32_t noise = Create(ZORV_UNIT_NOISE_WHITE);
     EXPECT_EQ(UnitOf(out)->zvu_Sharing, ZVU_SHARES_MIX);
-    EXPECT_EQ(UnitOf(noise)->zvu_Sharing, ZVU_SHARES_RANDOM);
+    EXPECT_EQ(UnitOf(noise)->zvu_Sharing, ZVU_SHARES_RANDOM_IN_ORDER);
 }
 
 // ---- Port tables -------------------------------------------------------------------------
