@@ -13,7 +13,7 @@
 # Left out under qemu, for reasons of emulation, not of the code (they run
 # natively in step 1 and in scripts/test.sh):
 #   - the real-time tests (ThroughAlsa., RealTime., Captured., StressTest.,
-#     PacedTest., PacedLifecycle., CallbackSafety.): they play through a JACK
+#     PacedTest., PacedLifecycle., CallbackSafety., ServerFaults.): they play through a JACK
 #     server whose clock an emulated client cannot keep up with, and the
 #     arm64 ALSA plugins are not installed;
 #   - FloatToShortAllFloats: 2^32 conversions, more than ten minutes emulated.
@@ -49,7 +49,7 @@ echo "== x86-64: the whole suite on the C library's variants without FMA and AVX
 
 echo "== linux-aarch64: the tests under qemu-aarch64"
 exact='LongPatches|VectorExact|VectorPaths|BandVoicePaths|KeptLanes|InterleavedLanes|KeptStateVariable|PlainMath|BandLimited'
-excluded='^(ThroughAlsa|RealTime|Captured|StressTest|CallbackSafety|PacedTest|PacedLifecycle)\.|^FloatToShortAllFloats\.'
+excluded='^(ThroughAlsa|RealTime|Captured|StressTest|CallbackSafety|PacedTest|PacedLifecycle|ServerFaults)\.|^FloatToShortAllFloats\.'
 isolate=()
 if [[ "$(id -u)" -eq 0 ]] && unshare --mount --propagation private true 2>/dev/null; then
   isolate=(unshare --mount --propagation private bash -c 'mount -t tmpfs zorv-shm /dev/shm && exec "$@"' isolate)
