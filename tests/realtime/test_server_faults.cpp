@@ -47,10 +47,14 @@ double SecondsSince(Clock::time_point start) { return std::chrono::duration<doub
 // A JACK dummy server started, signalled and ended by its process id.
 class JackServer {
 public:
+    // Ended cleanly where it can be: a server that ends by a signal it can
+    // handle takes its name out of the machine's table of JACK servers,
+    // which has room for a few only (a killed one's stays until a server of
+    // that name starts again).
     ~JackServer() {
         if (pid_ > 0) {
             kill(pid_, SIGCONT);
-            End(SIGKILL);
+            EndCleanly();
         }
     }
     // Starts it and waits (at most 20 s) until it answers.
@@ -78,6 +82,19 @@ public:
         kill(pid_, signal);
         waitpid(pid_, nullptr, 0);
         pid_ = -1;
+    }
+    // SIGTERM, then SIGKILL if it has not ended within 10 s.
+    void EndCleanly() {
+        kill(pid_, SIGTERM);
+        const auto began = Clock::now();
+        while (SecondsSince(began) < 10.0) {
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        End(SIGKILL);
     }
     void Freeze() { kill(pid_, SIGSTOP); }
     void Thaw() { kill(pid_, SIGCONT); }
