@@ -4,6 +4,7 @@
 // A player whose data asks for a stop at its end requests it and computes the
 // rest of its block as usual; the stop comes at the end of the tick.
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -105,10 +106,32 @@ float TakeEnvelopeFrame(PlayerEnvelopeUnit* self, float overshoot) {
     const uint8_t valueType = ZorvA_LoadRelaxed(self->queue.zvqp_SignalType);
     float converted = 0.0f;
     if (ZVU_ConvertSignal(valueType, static_cast<float>(fields[1]), &converted) == 0) self->target = converted;
-    if (ZVU_ConvertSignal(ZV_SIGNAL_RAMP_TIME, static_cast<float>(fields[0]), &converted) == 0) {
+    // A duration that is not a number would make the segment endless at a
+    // progress that is not one either; it counts as no duration (a jump).
+    const float duration = static_cast<float>(fields[0]);
+    if (ZVU_ConvertSignal(ZV_SIGNAL_RAMP_TIME, std::isnan(duration) ? 0.0f : duration, &converted) == 0) {
         self->increment = converted;
     }
     return progress;
+}
+
+// A progress or level that has left the finite numbers (a rate or a value
+// that is not a number or infinite) would stay there: every later level is
+// computed from them, and an idle start takes the level held. After the
+// block the envelope is put back to rest instead: progress 0 within the
+// current segment, start, target and level 0. Its increment, always finite,
+// is kept, so a segment goes on once the rate is finite again. A double sum
+// of single values cannot overflow, so it is finite exactly when every
+// value is, and a finite envelope is left untouched.
+void RestIfNotFinite(PlayerEnvelopeUnit* self) {
+    if (std::isfinite(static_cast<double>(self->progress) + static_cast<double>(self->level) +
+                      static_cast<double>(self->start) + static_cast<double>(self->target))) {
+        return;
+    }
+    self->progress = 0.0f;
+    self->level = 0.0f;
+    self->start = 0.0f;
+    self->target = 0.0f;
 }
 
 void ComputePlayerEnvelope(ZorvUnit* unit) {
@@ -136,6 +159,7 @@ void ComputePlayerEnvelope(ZorvUnit* unit) {
     }
     self->progress = progress;
     self->level = static_cast<float>(level);
+    RestIfNotFinite(self);
 }
 
 // ---- PlayerSampleMono, PlayerSampleStereo -----------------------------------------
