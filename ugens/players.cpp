@@ -28,10 +28,16 @@ constexpr int32_t kMonoFrameBytes = 2;
 constexpr int32_t kStereoFrameBytes = 4;
 constexpr double kMaxSamplesPerFrame = 2.0;
 
+// Of the next `most` steps of the reader, how many stay within the current
+// segment (none when idle or on its last frame).
+int32_t FramesWithin(const ZorvQueuePort* queue, int32_t most) {
+    return queue->zvqp_FramesLeft < most ? queue->zvqp_FramesLeft : most;
+}
+
 // One step of the reader; data that asks for a stop at its end has the unit
 // stopped at the end of this tick.
 void Advance(ZorvUnit* unit, ZorvQueuePort* queue, int32_t frameBytes) {
-    if (ZVU_AdvanceQueue(queue, frameBytes) < 0) ZorvS_RequestStop(unit);
+    if (ZVU_StepQueue(queue, frameBytes) < 0) ZorvS_RequestStop(unit);
 }
 
 // Sample values cross between the front's copies and the units in one
@@ -134,28 +140,44 @@ void RestIfNotFinite(PlayerEnvelopeUnit* self) {
     self->target = 0.0f;
 }
 
+// The segment's start, target and increment live in locals through the
+// block and in the record wherever a frame is taken (which reads and changes
+// them there) and at the block's end.
 void ComputePlayerEnvelope(ZorvUnit* unit) {
     auto* self = reinterpret_cast<PlayerEnvelopeUnit*>(unit);
     const float* rate = ZVU_Block(self->rate);
     const float* amplitude = ZVU_Block(self->amplitude);
+    float* output = self->output.zvo_Values;
     float progress = self->progress;
     double level = self->level;
+    float target = self->target;
+    float increment = self->increment;
+    double start = self->start;
+    if (!(progress >= 1.0f) && self->queue.zvqp_Position == nullptr) {
+        // Idle at the block's first frame: whatever is queued now starts
+        // from the level held.
+        self->start = static_cast<float>(level);
+        self->target = self->start;
+        self->increment = 0.0f;
+        progress = TakeEnvelopeFrame(self, 0.0f);
+        start = self->start;
+        target = self->target;
+        increment = self->increment;
+    }
+    double span = static_cast<double>(target) - start;
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         if (progress >= 1.0f) {
-            self->start = self->target;
+            self->start = target;
             progress = TakeEnvelopeFrame(self, static_cast<float>(static_cast<double>(progress) - 1.0));
-        } else if (i == 0 && self->queue.zvqp_Position == nullptr) {
-            // Idle: whatever is queued now starts from the level held.
-            self->start = static_cast<float>(level);
-            self->target = self->start;
-            self->increment = 0.0f;
-            progress = TakeEnvelopeFrame(self, 0.0f);
+            start = self->start;
+            target = self->target;
+            increment = self->increment;
+            span = static_cast<double>(target) - start;
         }
-        const double start = self->start;
-        level = start + (static_cast<double>(self->target) - start) * static_cast<double>(progress);
-        self->output.zvo_Values[i] = static_cast<float>(static_cast<double>(amplitude[i]) * level);
+        level = start + span * static_cast<double>(progress);
+        output[i] = static_cast<float>(static_cast<double>(amplitude[i]) * level);
         progress = static_cast<float>(static_cast<double>(progress) +
-                                      static_cast<double>(rate[i]) * static_cast<double>(self->increment));
+                                      static_cast<double>(rate[i]) * static_cast<double>(increment));
     }
     self->progress = progress;
     self->level = static_cast<float>(level);
@@ -179,14 +201,30 @@ const ZorvPortDesc kPlayerSampleMonoPorts[] = {
 
 // One sample frame per engine frame; a queue that empties within the block
 // holds its last sample to the block's end, and the next block is silent.
+// The frames that stay within the current segment are read in one run; the
+// step across a segment's end (next segment, loop, stop signal or idle) is
+// taken frame by frame.
 void ComputePlayerSampleMono(ZorvUnit* unit) {
     auto* self = reinterpret_cast<PlayerSampleMonoUnit*>(unit);
+    ZorvQueuePort* queue = &self->queue;
     const float* amplitude = ZVU_Block(self->amplitude);
+    float* output = self->output.zvo_Values;
     float value = 0.0f;
-    for (int i = 0; i < ZORV_BLOCK; ++i) {
-        Advance(unit, &self->queue, kMonoFrameBytes);
-        if (const int16_t* frame = ZVU_CurrentSamples(&self->queue)) value = LoadSample(frame, 0);
-        self->output.zvo_Values[i] = amplitude[i] * value;
+    for (int i = 0; i < ZORV_BLOCK;) {
+        const int32_t run = FramesWithin(queue, ZORV_BLOCK - i);
+        if (run > 0) {
+            const int16_t* frame = ZVU_CurrentSamples(queue);
+            for (int32_t k = 1; k <= run; ++k, ++i) {
+                value = LoadSample(frame + k, 0);
+                output[i] = amplitude[i] * value;
+            }
+            ZVU_StepWithinSegment(queue, run, kMonoFrameBytes);
+            continue;
+        }
+        Advance(unit, queue, kMonoFrameBytes);
+        if (const int16_t* frame = ZVU_CurrentSamples(queue)) value = LoadSample(frame, 0);
+        output[i] = amplitude[i] * value;
+        ++i;
     }
 }
 
@@ -205,17 +243,33 @@ const ZorvPortDesc kPlayerSampleStereoPorts[] = {
 
 void ComputePlayerSampleStereo(ZorvUnit* unit) {
     auto* self = reinterpret_cast<PlayerSampleStereoUnit*>(unit);
+    ZorvQueuePort* queue = &self->queue;
     const float* amplitude = ZVU_Block(self->amplitude);
+    float* leftOut = self->output[0].zvo_Values;
+    float* rightOut = self->output[1].zvo_Values;
     float left = 0.0f;
     float right = 0.0f;
-    for (int i = 0; i < ZORV_BLOCK; ++i) {
-        Advance(unit, &self->queue, kStereoFrameBytes);
-        if (const int16_t* frame = ZVU_CurrentSamples(&self->queue)) {
+    for (int i = 0; i < ZORV_BLOCK;) {
+        const int32_t run = FramesWithin(queue, ZORV_BLOCK - i);
+        if (run > 0) {
+            const int16_t* frame = ZVU_CurrentSamples(queue);
+            for (int32_t k = 1; k <= run; ++k, ++i) {
+                left = LoadSample(frame + 2 * k, 0);
+                right = LoadSample(frame + 2 * k, 1);
+                leftOut[i] = amplitude[i] * left;
+                rightOut[i] = amplitude[i] * right;
+            }
+            ZVU_StepWithinSegment(queue, run, kStereoFrameBytes);
+            continue;
+        }
+        Advance(unit, queue, kStereoFrameBytes);
+        if (const int16_t* frame = ZVU_CurrentSamples(queue)) {
             left = LoadSample(frame, 0);
             right = LoadSample(frame, 1);
         }
-        self->output[0].zvo_Values[i] = amplitude[i] * left;
-        self->output[1].zvo_Values[i] = amplitude[i] * right;
+        leftOut[i] = amplitude[i] * left;
+        rightOut[i] = amplitude[i] * right;
+        ++i;
     }
 }
 
@@ -243,36 +297,109 @@ const ZorvPortDesc kPlayerSampleVarRatePorts[] = {
     ZVU_OutputPort<PlayerSampleVarRateUnit>(),
 };
 
-// Moves the interpolation one sample on: B becomes A, and the next queued
-// sample (if any) becomes B; with none left B is held.
-void StepSample(PlayerSampleVarRateUnit* self) {
-    self->previous = self->next;
-    Advance(&self->unit, &self->queue, kMonoFrameBytes);
-    if (const int16_t* frame = ZVU_CurrentSamples(&self->queue)) self->next = LoadSample(frame, 0);
+// The interpolation's two samples through a block, in locals.
+struct SamplePair {
+    float previous;  // A
+    float next;      // B
+
+    // Moves one sample on: B becomes A, and the next queued sample (if any)
+    // becomes B; with none left B is held.
+    void Step(ZorvUnit* unit, ZorvQueuePort* queue) {
+        previous = next;
+        if (ZVU_StepQueue(queue, kMonoFrameBytes) < 0) ZorvS_RequestStop(unit);
+        if (const int16_t* frame = ZVU_CurrentSamples(queue)) next = LoadSample(frame, 0);
+    }
+};
+
+// The whole part of the fraction as ZVU_FloorIndex takes it: f - 0.5
+// rounded to the nearest integer, ties to even. The fraction stays within
+// 0..3 (it is 0..1 between frames, an exact integer keeping its whole part,
+// and a frame adds 0..2), where that is 0 up to 1, 1 above 1 and below 2,
+// and 2 from 2 to 3; it is taken by two comparisons there, which keeps the
+// frame-to-frame chain of the fraction short. Outside, by the rounding.
+int32_t WholeSamples(float f) {
+    if (!(f >= 0.0f && f <= 3.0f)) return ZVU_FloorIndexNear(f);
+    return static_cast<int32_t>(f > 1.0f) + static_cast<int32_t>(f >= 2.0f);
 }
 
+// Output[i] from A and B at the fraction the frame starts with.
+float Interpolated(const SamplePair& pair, float fraction, float amplitude) {
+    const double a = pair.previous;
+    const double b = pair.next;
+    return static_cast<float>((a + (b - a) * static_cast<double>(fraction)) * static_cast<double>(amplitude));
+}
+
+// One frame's fraction: moved on by the rate, less the whole samples it
+// passed, which the frame then steps by.
+float NextFraction(float fraction, float rate, double framePeriod, int32_t* whole) {
+    const double step = ZVU_Clip(static_cast<double>(rate) * framePeriod, 0.0, kMaxSamplesPerFrame);
+    const float moved = static_cast<float>(static_cast<double>(fraction) + step);
+    *whole = WholeSamples(moved);
+    return static_cast<float>(static_cast<double>(moved) - *whole);
+}
+
+// Frame by frame, each frame's steps right after its output: what the
+// block computes, whatever reads what.
+float VarRateFrames(ZorvUnit* unit, ZorvQueuePort* queue, SamplePair& pair, float fraction, const float* rate,
+                    const float* amplitude, float* output) {
+    const double framePeriod = gZorvFront.zvf_FramePeriod;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        output[i] = Interpolated(pair, fraction, amplitude[i]);
+        int32_t whole = 0;
+        fraction = NextFraction(fraction, rate[i], framePeriod, &whole);
+        for (int32_t n = 0; n < whole; ++n) pair.Step(unit, queue);
+    }
+    return fraction;
+}
+
+// The fraction's chain depends on the rates alone, so it runs through the
+// block first, unless the rate reads the unit's own output, which the
+// block writes as it goes. Then the outputs and steps follow; where all the
+// block's steps stay within the segment they are taken without a call.
 void ComputePlayerSampleVarRate(ZorvUnit* unit) {
     auto* self = reinterpret_cast<PlayerSampleVarRateUnit*>(unit);
+    ZorvQueuePort* queue = &self->queue;
     const float* rate = ZVU_Block(self->rate);
     const float* amplitude = ZVU_Block(self->amplitude);
-    const double framePeriod = gZorvFront.zvf_FramePeriod;
+    float* output = self->output.zvo_Values;
+    SamplePair pair{self->previous, self->next};
     float fraction = self->fraction;
-    if (self->queue.zvqp_Position == nullptr) {
-        StepSample(self);  // idle: start from the sample held, towards whatever is queued now
+    if (queue->zvqp_Position == nullptr) {
+        pair.Step(unit, queue);  // idle: start from the sample held, towards whatever is queued now
         fraction = 0.0f;
     }
-    for (int i = 0; i < ZORV_BLOCK; ++i) {
-        const double a = self->previous;
-        const double b = self->next;
-        self->output.zvo_Values[i] =
-            static_cast<float>((a + (b - a) * static_cast<double>(fraction)) * static_cast<double>(amplitude[i]));
-        const double step = ZVU_Clip(static_cast<double>(rate[i]) * framePeriod, 0.0, kMaxSamplesPerFrame);
-        fraction = static_cast<float>(static_cast<double>(fraction) + step);
-        const int32_t whole = ZVU_FloorIndex(fraction);
-        fraction = static_cast<float>(static_cast<double>(fraction) - whole);
-        for (int32_t n = 0; n < whole; ++n) StepSample(self);
+    if (rate == output) {
+        fraction = VarRateFrames(unit, queue, pair, fraction, rate, amplitude, output);
+    } else {
+        const double framePeriod = gZorvFront.zvf_FramePeriod;
+        float at[ZORV_BLOCK];
+        int32_t whole[ZORV_BLOCK];
+        int32_t steps = 0;
+        for (int i = 0; i < ZORV_BLOCK; ++i) {
+            at[i] = fraction;
+            fraction = NextFraction(fraction, rate[i], framePeriod, &whole[i]);
+            steps += whole[i];
+        }
+        if (steps <= queue->zvqp_FramesLeft) {
+            const int16_t* frame = ZVU_CurrentSamples(queue);
+            for (int i = 0; i < ZORV_BLOCK; ++i) {
+                output[i] = Interpolated(pair, at[i], amplitude[i]);
+                for (int32_t n = 0; n < whole[i]; ++n) {
+                    pair.previous = pair.next;
+                    pair.next = LoadSample(++frame, 0);
+                }
+            }
+            ZVU_StepWithinSegment(queue, steps, kMonoFrameBytes);
+        } else {
+            for (int i = 0; i < ZORV_BLOCK; ++i) {
+                output[i] = Interpolated(pair, at[i], amplitude[i]);
+                for (int32_t n = 0; n < whole[i]; ++n) pair.Step(unit, queue);
+            }
+        }
     }
     self->fraction = fraction;
+    self->previous = pair.previous;
+    self->next = pair.next;
 }
 
 // ---- RecorderSampleMono, RecorderSampleStereo -------------------------------------
@@ -292,10 +419,19 @@ const ZorvPortDesc kRecorderSampleMonoPorts[] = {
 
 void ComputeRecorderSampleMono(ZorvUnit* unit) {
     auto* self = reinterpret_cast<RecorderSampleMonoUnit*>(unit);
+    ZorvQueuePort* queue = &self->queue;
     const float* input = ZVU_Block(self->input);
-    for (int i = 0; i < ZORV_BLOCK; ++i) {
-        if (uint8_t* frame = self->queue.zvqp_Position) StoreSample(frame, 0, input[i]);
-        Advance(unit, &self->queue, kMonoFrameBytes);
+    for (int i = 0; i < ZORV_BLOCK;) {
+        const int32_t run = FramesWithin(queue, ZORV_BLOCK - i);
+        if (run > 0) {
+            uint8_t* frame = queue->zvqp_Position;
+            for (int32_t k = 0; k < run; ++k, ++i) StoreSample(frame + k * kMonoFrameBytes, 0, input[i]);
+            ZVU_StepWithinSegment(queue, run, kMonoFrameBytes);
+            continue;
+        }
+        if (uint8_t* frame = queue->zvqp_Position) StoreSample(frame, 0, input[i]);
+        Advance(unit, queue, kMonoFrameBytes);
+        ++i;
     }
 }
 
@@ -314,12 +450,24 @@ void ComputeRecorderSampleStereo(ZorvUnit* unit) {
     auto* self = reinterpret_cast<RecorderSampleStereoUnit*>(unit);
     const float* left = ZVU_Block(self->input[0]);
     const float* right = ZVU_Block(self->input[1]);
-    for (int i = 0; i < ZORV_BLOCK; ++i) {
-        if (uint8_t* frame = self->queue.zvqp_Position) {
+    ZorvQueuePort* queue = &self->queue;
+    for (int i = 0; i < ZORV_BLOCK;) {
+        const int32_t run = FramesWithin(queue, ZORV_BLOCK - i);
+        if (run > 0) {
+            uint8_t* frame = queue->zvqp_Position;
+            for (int32_t k = 0; k < run; ++k, ++i) {
+                StoreSample(frame + k * kStereoFrameBytes, 0, left[i]);
+                StoreSample(frame + k * kStereoFrameBytes, 1, right[i]);
+            }
+            ZVU_StepWithinSegment(queue, run, kStereoFrameBytes);
+            continue;
+        }
+        if (uint8_t* frame = queue->zvqp_Position) {
             StoreSample(frame, 0, left[i]);
             StoreSample(frame, 1, right[i]);
         }
-        Advance(unit, &self->queue, kStereoFrameBytes);
+        Advance(unit, queue, kStereoFrameBytes);
+        ++i;
     }
 }
 
