@@ -17,16 +17,16 @@
 #include "data/queues.h"
 #include "ugens/families.h"
 #include "ugens/kind.h"
+#include "ugens/players.h"
+#include "ugens/vector_computes.h"
 #include "zorv.h"
 
 namespace {
 
-constexpr double kSampleScale = 0x1p-15;           // a 16-bit sample s reads as s * 2^-15
 constexpr float kMonoChannels = 1.0f;              // a queue port's channels travel as its default
 constexpr float kStereoChannels = 2.0f;
 constexpr int32_t kMonoFrameBytes = 2;
 constexpr int32_t kStereoFrameBytes = 4;
-constexpr double kMaxSamplesPerFrame = 2.0;
 
 // Of the next `most` steps of the reader, how many stay within the current
 // segment (none when idle or on its last frame).
@@ -40,12 +40,7 @@ void Advance(ZorvUnit* unit, ZorvQueuePort* queue, int32_t frameBytes) {
     if (ZVU_StepQueue(queue, frameBytes) < 0) ZorvS_RequestStop(unit);
 }
 
-// Sample values cross between the front's copies and the units in one
-// atomic access each.
-float LoadSample(const int16_t* samples, int channel) {
-    const int16_t s = ZorvA_LoadRelaxed(samples[channel]);
-    return static_cast<float>(s * kSampleScale);
-}
+float LoadSample(const int16_t* samples, int channel) { return ZVU_LoadSample(samples, channel); }
 
 void StoreSample(uint8_t* frame, int channel, float x) {
     int16_t* samples = reinterpret_cast<int16_t*>(frame);
@@ -275,20 +270,6 @@ void ComputePlayerSampleStereo(ZorvUnit* unit) {
 
 // ---- PlayerSampleVarRate -----------------------------------------------------------
 
-// Reads mono samples at Rate sample frames per second, interpolating between
-// the previous sample A and the next sample B; the output lags the data by
-// one frame.
-struct PlayerSampleVarRateUnit {
-    ZorvUnit unit;
-    ZorvQueuePort queue;
-    ZorvInputPart rate;
-    ZorvInputPart amplitude;
-    ZorvOutputPart output;
-    float fraction;  // between A and B, 0..1
-    float previous;  // A
-    float next;      // B
-};
-
 const ZorvPortDesc kPlayerSampleVarRatePorts[] = {
     QueuePort<PlayerSampleVarRateUnit>(ZV_SIGNAL_SIGNED, kMonoChannels),
     ZVU_Port(ZORV_PORT_RATE, ZV_PORT_INPUT, ZV_SIGNAL_SAMPLE_RATE, 1, offsetof(PlayerSampleVarRateUnit, rate),
@@ -297,79 +278,19 @@ const ZorvPortDesc kPlayerSampleVarRatePorts[] = {
     ZVU_OutputPort<PlayerSampleVarRateUnit>(),
 };
 
-// The interpolation's two samples through a block, in locals.
-struct SamplePair {
-    float previous;  // A
-    float next;      // B
-
-    // Moves one sample on: B becomes A, and the next queued sample (if any)
-    // becomes B; with none left B is held.
-    void Step(ZorvUnit* unit, ZorvQueuePort* queue) {
-        previous = next;
-        if (ZVU_StepQueue(queue, kMonoFrameBytes) < 0) ZorvS_RequestStop(unit);
-        if (const int16_t* frame = ZVU_CurrentSamples(queue)) next = LoadSample(frame, 0);
-    }
-};
-
-// The whole part of the fraction as ZVU_FloorIndex takes it: f - 0.5
-// rounded to the nearest integer, ties to even. The fraction stays within
-// 0..3 (it is 0..1 between frames, an exact integer keeping its whole part,
-// and a frame adds 0..2), where that is 0 up to 1, 1 above 1 and below 2,
-// and 2 from 2 to 3; it is taken by two comparisons there, which keeps the
-// frame-to-frame chain of the fraction short. Outside, by the rounding.
-int32_t WholeSamples(float f) {
-    if (!(f >= 0.0f && f <= 3.0f)) return ZVU_FloorIndexNear(f);
-    return static_cast<int32_t>(f > 1.0f) + static_cast<int32_t>(f >= 2.0f);
-}
-
-// Output[i] from A and B at the fraction the frame starts with.
-float Interpolated(const SamplePair& pair, float fraction, float amplitude) {
-    const double a = pair.previous;
-    const double b = pair.next;
-    return static_cast<float>((a + (b - a) * static_cast<double>(fraction)) * static_cast<double>(amplitude));
-}
-
-// One frame's fraction: moved on by the rate, less the whole samples it
-// passed, which the frame then steps by.
-float NextFraction(float fraction, float rate, double framePeriod, int32_t* whole) {
-    const double step = ZVU_Clip(static_cast<double>(rate) * framePeriod, 0.0, kMaxSamplesPerFrame);
-    const float moved = static_cast<float>(static_cast<double>(fraction) + step);
-    *whole = WholeSamples(moved);
-    return static_cast<float>(static_cast<double>(moved) - *whole);
-}
-
-// Frame by frame, each frame's steps right after its output: what the
-// block computes, whatever reads what.
-float VarRateFrames(ZorvUnit* unit, ZorvQueuePort* queue, SamplePair& pair, float fraction, const float* rate,
-                    const float* amplitude, float* output) {
-    const double framePeriod = gZorvFront.zvf_FramePeriod;
-    for (int i = 0; i < ZORV_BLOCK; ++i) {
-        output[i] = Interpolated(pair, fraction, amplitude[i]);
-        int32_t whole = 0;
-        fraction = NextFraction(fraction, rate[i], framePeriod, &whole);
-        for (int32_t n = 0; n < whole; ++n) pair.Step(unit, queue);
-    }
-    return fraction;
-}
-
 // The fraction's chain depends on the rates alone, so it runs through the
 // block first, unless the rate reads the unit's own output, which the
-// block writes as it goes. Then the outputs and steps follow; where all the
-// block's steps stay within the segment they are taken without a call.
+// block writes as it goes. Then the outputs and steps follow.
 void ComputePlayerSampleVarRate(ZorvUnit* unit) {
     auto* self = reinterpret_cast<PlayerSampleVarRateUnit*>(unit);
     ZorvQueuePort* queue = &self->queue;
     const float* rate = ZVU_Block(self->rate);
     const float* amplitude = ZVU_Block(self->amplitude);
     float* output = self->output.zvo_Values;
-    SamplePair pair{self->previous, self->next};
-    float fraction = self->fraction;
-    if (queue->zvqp_Position == nullptr) {
-        pair.Step(unit, queue);  // idle: start from the sample held, towards whatever is queued now
-        fraction = 0.0f;
-    }
+    ZVU_SamplePair pair{self->previous, self->next};
+    float fraction = ZVU_VarRateStart(self, pair);
     if (rate == output) {
-        fraction = VarRateFrames(unit, queue, pair, fraction, rate, amplitude, output);
+        fraction = ZVU_VarRateFrames(unit, queue, pair, fraction, rate, amplitude, output);
     } else {
         const double framePeriod = gZorvFront.zvf_FramePeriod;
         float at[ZORV_BLOCK];
@@ -377,25 +298,10 @@ void ComputePlayerSampleVarRate(ZorvUnit* unit) {
         int32_t steps = 0;
         for (int i = 0; i < ZORV_BLOCK; ++i) {
             at[i] = fraction;
-            fraction = NextFraction(fraction, rate[i], framePeriod, &whole[i]);
+            fraction = ZVU_NextFraction(fraction, rate[i], framePeriod, &whole[i]);
             steps += whole[i];
         }
-        if (steps <= queue->zvqp_FramesLeft) {
-            const int16_t* frame = ZVU_CurrentSamples(queue);
-            for (int i = 0; i < ZORV_BLOCK; ++i) {
-                output[i] = Interpolated(pair, at[i], amplitude[i]);
-                for (int32_t n = 0; n < whole[i]; ++n) {
-                    pair.previous = pair.next;
-                    pair.next = LoadSample(++frame, 0);
-                }
-            }
-            ZVU_StepWithinSegment(queue, steps, kMonoFrameBytes);
-        } else {
-            for (int i = 0; i < ZORV_BLOCK; ++i) {
-                output[i] = Interpolated(pair, at[i], amplitude[i]);
-                for (int32_t n = 0; n < whole[i]; ++n) pair.Step(unit, queue);
-            }
-        }
+        ZVU_VarRateReads(unit, queue, pair, at, whole, steps, amplitude, output);
     }
     self->fraction = fraction;
     self->previous = pair.previous;
@@ -485,3 +391,39 @@ ZorvUnitClass gZorvClassRecorderSampleMono = ZVU_Class<RecorderSampleMonoUnit>(
     ZORV_UNIT_RECORDER_SAMPLE_MONO, kRecorderSampleMonoPorts, &ComputeRecorderSampleMono);
 ZorvUnitClass gZorvClassRecorderSampleStereo = ZVU_Class<RecorderSampleStereoUnit>(
     ZORV_UNIT_RECORDER_SAMPLE_STEREO, kRecorderSampleStereoPorts, &ComputeRecorderSampleStereo);
+
+float ZVU_VarRateFrames(ZorvUnit* unit, ZorvQueuePort* queue, ZVU_SamplePair& pair, float fraction,
+                        const float* rate, const float* amplitude, float* output) {
+    const double framePeriod = gZorvFront.zvf_FramePeriod;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        output[i] = ZVU_Interpolated(pair, fraction, amplitude[i]);
+        int32_t whole = 0;
+        fraction = ZVU_NextFraction(fraction, rate[i], framePeriod, &whole);
+        for (int32_t n = 0; n < whole; ++n) pair.Step(unit, queue);
+    }
+    return fraction;
+}
+
+void ZVU_VarRateReads(ZorvUnit* unit, ZorvQueuePort* queue, ZVU_SamplePair& pair, const float* at,
+                      const int32_t* whole, int32_t steps, const float* amplitude, float* output) {
+    if (steps <= queue->zvqp_FramesLeft) {
+        const int16_t* frame = ZVU_CurrentSamples(queue);
+        for (int i = 0; i < ZORV_BLOCK; ++i) {
+            output[i] = ZVU_Interpolated(pair, at[i], amplitude[i]);
+            for (int32_t n = 0; n < whole[i]; ++n) {
+                pair.previous = pair.next;
+                pair.next = ZVU_LoadSample(++frame, 0);
+            }
+        }
+        ZVU_StepWithinSegment(queue, steps, ZVU_MONO_FRAME_BYTES);
+        return;
+    }
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        output[i] = ZVU_Interpolated(pair, at[i], amplitude[i]);
+        for (int32_t n = 0; n < whole[i]; ++n) pair.Step(unit, queue);
+    }
+}
+
+void ZVU_SelectPlayerComputes(ZVU_SimdPath path) {
+    gZorvBack.laneKinds[ZVU_LANE_VAR_RATE] = ZVU_PlayerSampleVarRateLanesFor(path, &ComputePlayerSampleVarRate);
+}

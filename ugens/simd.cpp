@@ -48,6 +48,7 @@ ZVU_SimdPath ZVU_UseSimdPath(ZVU_SimdPath path) {
     ZVU_SelectFilterComputes(gZorvBack.simdPath);
     ZVU_SelectBandLimitedComputes(gZorvBack.simdPath);
     ZVU_SelectSumComputes(gZorvBack.simdPath);
+    ZVU_SelectPlayerComputes(gZorvBack.simdPath);
     ZVU_ChangePlans();  // the lane kinds are others now
     return gZorvBack.simdPath;
 }

@@ -44,7 +44,7 @@ struct ZVU_LaneKind {
     ZVU_BatchCompute runs;
 };
 
-constexpr int ZVU_LANE_KINDS = 11;
+constexpr int ZVU_LANE_KINDS = 12;
 constexpr int ZVU_MAX_LANES = 16;  // units in a batch of lanes (a pair) at most
 constexpr int ZVU_LONGEST_RUN = 60;  // units in a run at most
 constexpr int ZVU_LANE_SINE = 0;
@@ -58,6 +58,7 @@ constexpr int ZVU_LANE_BAND_SQUARE = 7;
 constexpr int ZVU_LANE_BAND_PULSE = 8;
 constexpr int ZVU_LANE_BAND_IMPULSE = 9;
 constexpr int ZVU_LANE_BAND_TRIANGLE = 10;
+constexpr int ZVU_LANE_VAR_RATE = 11;
 
 // What a kind's compute touches besides its own record (with any buffer the
 // record owns), its input blocks, its bus parts and data nobody writes while
@@ -69,7 +70,8 @@ enum : uint8_t {
     ZVU_SHARES_NOTHING = 1,     // nothing beyond what its ports say
     ZVU_SHARES_MIX = 2,         // adds into the stereo mix
     ZVU_SHARES_RANDOM = 3,      // steps the shared random generator
-    ZVU_SHARES_QUEUED_DATA = 4, // steps a data queue over samples or envelopes others may read or write
+    ZVU_SHARES_QUEUED_DATA = 4, // steps a data queue over samples or envelopes, writing into them
+    ZVU_SHARES_READ_DATA = 5,   // steps a data queue over samples or envelopes, only reading them
 };
 
 // Port kinds (one flag per port); lookups name the kinds they accept as a mask.
