@@ -73,13 +73,7 @@ void ZVU_ClearQueue(ZorvQueuePort* queue) {
     ReleaseCurrent(queue);
 }
 
-int32_t ZVU_AdvanceQueue(ZorvQueuePort* queue, int32_t frameBytes) {
-    if (queue->zvqp_FramesLeft == 0) return ZVU_NextSegment(queue, frameBytes);
-    queue->zvqp_Position += frameBytes;
-    ZorvA_StoreRelaxed(queue->zvqp_FrameCount, queue->zvqp_FrameCount + 1);  // the front may read it
-    queue->zvqp_FramesLeft -= 1;
-    return queue->zvqp_FramesLeft;
-}
+int32_t ZVU_AdvanceQueue(ZorvQueuePort* queue, int32_t frameBytes) { return ZVU_StepQueue(queue, frameBytes); }
 
 int32_t ZVU_NextSegment(ZorvQueuePort* queue, int32_t frameBytes) {
     if ((queue->zvqp_Flags & kAutoStop) != 0) {

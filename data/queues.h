@@ -8,6 +8,7 @@
 // Shared: each declaration says its side.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "units/unit.h"
@@ -24,6 +25,26 @@ int32_t ZVU_AdvanceQueue(ZorvQueuePort* queue, int32_t frameBytes);
 int32_t ZVU_NextSegment(ZorvQueuePort* queue, int32_t frameBytes);
 // Front, at a unit's final release, when the back can no longer reach it.
 void ZVU_EmptyQueue(ZorvQueuePort* queue);
+
+// Back: `steps` steps of the reader at once, all within the current segment
+// (steps <= zvqp_FramesLeft): what that many calls of ZVU_AdvanceQueue
+// would leave, without a call. The players and recorders take the frames of
+// a block that stay within a segment this way and step across its end one
+// frame at a time.
+inline void ZVU_StepWithinSegment(ZorvQueuePort* queue, int32_t steps, int32_t frameBytes) {
+    queue->zvqp_Position += static_cast<ptrdiff_t>(steps) * frameBytes;
+    // The front may read the count; it wraps after 2^32 steps, as it always has.
+    const uint32_t count = static_cast<uint32_t>(queue->zvqp_FrameCount) + static_cast<uint32_t>(steps);
+    ZorvA_StoreRelaxed(queue->zvqp_FrameCount, static_cast<int32_t>(count));
+    queue->zvqp_FramesLeft -= steps;
+}
+
+// Back: ZVU_AdvanceQueue inline where the step stays within the segment.
+inline int32_t ZVU_StepQueue(ZorvQueuePort* queue, int32_t frameBytes) {
+    if (queue->zvqp_FramesLeft == 0) return ZVU_NextSegment(queue, frameBytes);
+    ZVU_StepWithinSegment(queue, 1, frameBytes);
+    return queue->zvqp_FramesLeft;
+}
 
 // The sample value at the current frame, or none when no frame is current.
 inline const int16_t* ZVU_CurrentSamples(const ZorvQueuePort* queue) {

@@ -39,11 +39,6 @@ int32_t ZVU_FreeDelayLine(ZorvDelayLine* line) {
 
 namespace {
 
-void AdvanceIndex(ZorvDelayLine& line) {
-    line.index += 1;
-    if (line.index >= line.length) line.index = 0;
-}
-
 // init and term of both kinds: the record's delay line, sized by the
 // creation argument. term also runs after a failed init, on an empty line.
 template <typename Record>
@@ -66,16 +61,32 @@ struct DelayFixedUnit {
 };
 
 // The output is the input of n frames earlier; the guard slot is not used.
+// Where the block's 8 slots lie before the wrap (and so apart from one
+// another) the block reads them all, then writes them all: the same values
+// as frame by frame, the input read after the output is written, as it is
+// frame by frame (a delay may read its own output).
 void ComputeDelayFixed(ZorvUnit* unit) {
     auto* self = reinterpret_cast<DelayFixedUnit*>(unit);
     ZorvDelayLine& line = self->line;
     const float* input = ZVU_Block(self->input);
     float* output = self->output.zvo_Values;
-    for (int i = 0; i < ZORV_BLOCK; ++i) {
-        output[i] = line.buffer[line.index];
-        line.buffer[line.index] = input[i];
-        AdvanceIndex(line);
+    if (line.length - line.index >= ZORV_BLOCK) {
+        float* slots = line.buffer + line.index;
+        for (int i = 0; i < ZORV_BLOCK; ++i) output[i] = slots[i];
+        for (int i = 0; i < ZORV_BLOCK; ++i) slots[i] = input[i];
+        line.index += ZORV_BLOCK;
+        if (line.index >= line.length) line.index = 0;
+        return;
     }
+    float* buffer = line.buffer;
+    int32_t index = line.index;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        output[i] = buffer[index];
+        buffer[index] = input[i];
+        index += 1;
+        if (index >= line.length) index = 0;
+    }
+    line.index = index;
 }
 
 const ZorvPortDesc kDelayFixedPorts[] = {
@@ -107,25 +118,20 @@ double DelayInFrames(double rate, float seconds, int32_t length) {
     return d;
 }
 
-// Writes one input frame; slot 0 is mirrored into the guard slot.
-void WriteFrame(ZorvDelayLine& line, float value) {
-    line.buffer[line.index] = value;
-    if (line.index == 0) line.buffer[line.length] = value;
-    AdvanceIndex(line);
-}
-
 // The input d frames ago: slot p holds the input of j = floor(d) + 1 frames
 // earlier and slot p + 1 (the guard slot when p = n - 1) that of j - 1.
-// With d within 1..n-1, j lies in 1..n, so p and p + 1 lie in 0..n.
-double ReadDelayed(const ZorvDelayLine& line, double d) {
-    const int32_t j = ZVU_FloorIndex(d) + 1;
+// With d within 1..n-1 (below 2^31, so its whole part is taken inline), j
+// lies in 1..n, so p and p + 1 lie in 0..n.
+double ReadDelayed(const float* buffer, int32_t length, int32_t index, double d) {
+    const int32_t j = ZVU_FloorIndexNear(d) + 1;
     const double f = static_cast<double>(j) - d;
-    int32_t p = line.index - j;
-    if (p < 0) p += line.length;
-    const double older = line.buffer[p];
-    return older + (static_cast<double>(line.buffer[p + 1]) - older) * f;
+    int32_t p = index - j;
+    if (p < 0) p += length;
+    const double older = buffer[p];
+    return older + (static_cast<double>(buffer[p + 1]) - older) * f;
 }
 
+// Each frame reads before it writes; slot 0 is mirrored into the guard slot.
 void ComputeDelayVariable(ZorvUnit* unit) {
     auto* self = reinterpret_cast<DelayVariableUnit*>(unit);
     ZorvDelayLine& line = self->line;
@@ -133,11 +139,19 @@ void ComputeDelayVariable(ZorvUnit* unit) {
     const float* delayTime = ZVU_Block(self->delayTime);
     const double rate = gZorvFront.zvf_FrameRate;
     float* output = self->output.zvo_Values;
+    float* buffer = line.buffer;
+    const int32_t length = line.length;
+    int32_t index = line.index;
     for (int i = 0; i < ZORV_BLOCK; ++i) {
-        const double d = DelayInFrames(rate, delayTime[i], line.length);
-        output[i] = static_cast<float>(ReadDelayed(line, d));
-        WriteFrame(line, input[i]);
+        const double d = DelayInFrames(rate, delayTime[i], length);
+        output[i] = static_cast<float>(ReadDelayed(buffer, length, index, d));
+        const float value = input[i];
+        buffer[index] = value;
+        if (index == 0) buffer[length] = value;
+        index += 1;
+        if (index >= length) index = 0;
     }
+    line.index = index;
 }
 
 const ZorvPortDesc kDelayVariablePorts[] = {

@@ -89,3 +89,12 @@ inline bool ZVU_RestIfNotFinite(First& first, Rest&... rest) {
 // floor(t) by the engine's convention: t - 0.5 rounded to the nearest integer
 // (an exact integer may give t - 1; every use interpolates with fraction 1).
 int32_t ZVU_FloorIndex(double t);
+
+// ZVU_FloorIndex inline, for |t| below 2^50: t - 0.5 rounded to the nearest
+// integer, ties to even, by adding and taking off 1.5 * 2^52, where the
+// doubles are one apart. In the engine's rounding mode this is the
+// nearbyint of ZVU_FloorIndex, bit for bit, without its two calls.
+inline int32_t ZVU_FloorIndexNear(double t) {
+    constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
+    return static_cast<int32_t>((t - 0.5 + kShift) - kShift);
+}

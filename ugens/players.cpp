@@ -4,7 +4,6 @@
 // A player whose data asks for a stop at its end requests it and computes the
 // rest of its block as usual; the stop comes at the end of the tick.
 #include <atomic>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -18,29 +17,30 @@
 #include "data/queues.h"
 #include "ugens/families.h"
 #include "ugens/kind.h"
+#include "ugens/players.h"
+#include "ugens/vector_computes.h"
 #include "zorv.h"
 
 namespace {
 
-constexpr double kSampleScale = 0x1p-15;           // a 16-bit sample s reads as s * 2^-15
 constexpr float kMonoChannels = 1.0f;              // a queue port's channels travel as its default
 constexpr float kStereoChannels = 2.0f;
 constexpr int32_t kMonoFrameBytes = 2;
 constexpr int32_t kStereoFrameBytes = 4;
-constexpr double kMaxSamplesPerFrame = 2.0;
+
+// Of the next `most` steps of the reader, how many stay within the current
+// segment (none when idle or on its last frame).
+int32_t FramesWithin(const ZorvQueuePort* queue, int32_t most) {
+    return queue->zvqp_FramesLeft < most ? queue->zvqp_FramesLeft : most;
+}
 
 // One step of the reader; data that asks for a stop at its end has the unit
 // stopped at the end of this tick.
 void Advance(ZorvUnit* unit, ZorvQueuePort* queue, int32_t frameBytes) {
-    if (ZVU_AdvanceQueue(queue, frameBytes) < 0) ZorvS_RequestStop(unit);
+    if (ZVU_StepQueue(queue, frameBytes) < 0) ZorvS_RequestStop(unit);
 }
 
-// Sample values cross between the front's copies and the units in one
-// atomic access each.
-float LoadSample(const int16_t* samples, int channel) {
-    const int16_t s = ZorvA_LoadRelaxed(samples[channel]);
-    return static_cast<float>(s * kSampleScale);
-}
+float LoadSample(const int16_t* samples, int channel) { return ZVU_LoadSample(samples, channel); }
 
 void StoreSample(uint8_t* frame, int channel, float x) {
     int16_t* samples = reinterpret_cast<int16_t*>(frame);
@@ -116,53 +116,67 @@ float TakeEnvelopeFrame(PlayerEnvelopeUnit* self, float overshoot) {
     return progress;
 }
 
-bool IsFinite(float x) {
-    constexpr uint32_t kExponent = 0x7f800000u;  // all ones: infinite or not a number
-    return (std::bit_cast<uint32_t>(x) & kExponent) != kExponent;
-}
-
 // A progress or level that has left the finite numbers (a rate or a value
 // that is not a number or infinite) would stay there: every later level is
-// computed from them, and an idle start takes the level held. When the two
-// are stored after the block, the envelope is put back to rest instead:
-// progress 0 within the current segment, start, target and level 0 (a start
-// or target that is not finite makes the level so). Its increment, always
-// finite, is kept, so a segment goes on once the rate is finite again. A
-// finite envelope is left untouched.
-void StoreOrRest(PlayerEnvelopeUnit* self, float progress, float level) {
-    self->progress = progress;
-    self->level = level;
-    if (IsFinite(progress) && IsFinite(level)) [[likely]] return;
+// computed from them, and an idle start takes the level held. After the
+// block the envelope is put back to rest instead: progress 0 within the
+// current segment, start, target and level 0. Its increment, always finite,
+// is kept, so a segment goes on once the rate is finite again. A double sum
+// of single values cannot overflow, so it is finite exactly when every
+// value is, and a finite envelope is left untouched.
+void RestIfNotFinite(PlayerEnvelopeUnit* self) {
+    if (std::isfinite(static_cast<double>(self->progress) + static_cast<double>(self->level) +
+                      static_cast<double>(self->start) + static_cast<double>(self->target))) {
+        return;
+    }
     self->progress = 0.0f;
     self->level = 0.0f;
     self->start = 0.0f;
     self->target = 0.0f;
 }
 
+// The segment's start, target and increment live in locals through the
+// block and in the record wherever a frame is taken (which reads and changes
+// them there) and at the block's end.
 void ComputePlayerEnvelope(ZorvUnit* unit) {
     auto* self = reinterpret_cast<PlayerEnvelopeUnit*>(unit);
     const float* rate = ZVU_Block(self->rate);
     const float* amplitude = ZVU_Block(self->amplitude);
+    float* output = self->output.zvo_Values;
     float progress = self->progress;
     double level = self->level;
+    float target = self->target;
+    float increment = self->increment;
+    double start = self->start;
+    if (!(progress >= 1.0f) && self->queue.zvqp_Position == nullptr) {
+        // Idle at the block's first frame: whatever is queued now starts
+        // from the level held.
+        self->start = static_cast<float>(level);
+        self->target = self->start;
+        self->increment = 0.0f;
+        progress = TakeEnvelopeFrame(self, 0.0f);
+        start = self->start;
+        target = self->target;
+        increment = self->increment;
+    }
+    double span = static_cast<double>(target) - start;
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         if (progress >= 1.0f) {
-            self->start = self->target;
+            self->start = target;
             progress = TakeEnvelopeFrame(self, static_cast<float>(static_cast<double>(progress) - 1.0));
-        } else if (i == 0 && self->queue.zvqp_Position == nullptr) {
-            // Idle: whatever is queued now starts from the level held.
-            self->start = static_cast<float>(level);
-            self->target = self->start;
-            self->increment = 0.0f;
-            progress = TakeEnvelopeFrame(self, 0.0f);
+            start = self->start;
+            target = self->target;
+            increment = self->increment;
+            span = static_cast<double>(target) - start;
         }
-        const double start = self->start;
-        level = start + (static_cast<double>(self->target) - start) * static_cast<double>(progress);
-        self->output.zvo_Values[i] = static_cast<float>(static_cast<double>(amplitude[i]) * level);
+        level = start + span * static_cast<double>(progress);
+        output[i] = static_cast<float>(static_cast<double>(amplitude[i]) * level);
         progress = static_cast<float>(static_cast<double>(progress) +
-                                      static_cast<double>(rate[i]) * static_cast<double>(self->increment));
+                                      static_cast<double>(rate[i]) * static_cast<double>(increment));
     }
-    StoreOrRest(self, progress, static_cast<float>(level));
+    self->progress = progress;
+    self->level = static_cast<float>(level);
+    RestIfNotFinite(self);
 }
 
 // ---- PlayerSampleMono, PlayerSampleStereo -----------------------------------------
@@ -182,14 +196,30 @@ const ZorvPortDesc kPlayerSampleMonoPorts[] = {
 
 // One sample frame per engine frame; a queue that empties within the block
 // holds its last sample to the block's end, and the next block is silent.
+// The frames that stay within the current segment are read in one run; the
+// step across a segment's end (next segment, loop, stop signal or idle) is
+// taken frame by frame.
 void ComputePlayerSampleMono(ZorvUnit* unit) {
     auto* self = reinterpret_cast<PlayerSampleMonoUnit*>(unit);
+    ZorvQueuePort* queue = &self->queue;
     const float* amplitude = ZVU_Block(self->amplitude);
+    float* output = self->output.zvo_Values;
     float value = 0.0f;
-    for (int i = 0; i < ZORV_BLOCK; ++i) {
-        Advance(unit, &self->queue, kMonoFrameBytes);
-        if (const int16_t* frame = ZVU_CurrentSamples(&self->queue)) value = LoadSample(frame, 0);
-        self->output.zvo_Values[i] = amplitude[i] * value;
+    for (int i = 0; i < ZORV_BLOCK;) {
+        const int32_t run = FramesWithin(queue, ZORV_BLOCK - i);
+        if (run > 0) {
+            const int16_t* frame = ZVU_CurrentSamples(queue);
+            for (int32_t k = 1; k <= run; ++k, ++i) {
+                value = LoadSample(frame + k, 0);
+                output[i] = amplitude[i] * value;
+            }
+            ZVU_StepWithinSegment(queue, run, kMonoFrameBytes);
+            continue;
+        }
+        Advance(unit, queue, kMonoFrameBytes);
+        if (const int16_t* frame = ZVU_CurrentSamples(queue)) value = LoadSample(frame, 0);
+        output[i] = amplitude[i] * value;
+        ++i;
     }
 }
 
@@ -208,35 +238,37 @@ const ZorvPortDesc kPlayerSampleStereoPorts[] = {
 
 void ComputePlayerSampleStereo(ZorvUnit* unit) {
     auto* self = reinterpret_cast<PlayerSampleStereoUnit*>(unit);
+    ZorvQueuePort* queue = &self->queue;
     const float* amplitude = ZVU_Block(self->amplitude);
+    float* leftOut = self->output[0].zvo_Values;
+    float* rightOut = self->output[1].zvo_Values;
     float left = 0.0f;
     float right = 0.0f;
-    for (int i = 0; i < ZORV_BLOCK; ++i) {
-        Advance(unit, &self->queue, kStereoFrameBytes);
-        if (const int16_t* frame = ZVU_CurrentSamples(&self->queue)) {
+    for (int i = 0; i < ZORV_BLOCK;) {
+        const int32_t run = FramesWithin(queue, ZORV_BLOCK - i);
+        if (run > 0) {
+            const int16_t* frame = ZVU_CurrentSamples(queue);
+            for (int32_t k = 1; k <= run; ++k, ++i) {
+                left = LoadSample(frame + 2 * k, 0);
+                right = LoadSample(frame + 2 * k, 1);
+                leftOut[i] = amplitude[i] * left;
+                rightOut[i] = amplitude[i] * right;
+            }
+            ZVU_StepWithinSegment(queue, run, kStereoFrameBytes);
+            continue;
+        }
+        Advance(unit, queue, kStereoFrameBytes);
+        if (const int16_t* frame = ZVU_CurrentSamples(queue)) {
             left = LoadSample(frame, 0);
             right = LoadSample(frame, 1);
         }
-        self->output[0].zvo_Values[i] = amplitude[i] * left;
-        self->output[1].zvo_Values[i] = amplitude[i] * right;
+        leftOut[i] = amplitude[i] * left;
+        rightOut[i] = amplitude[i] * right;
+        ++i;
     }
 }
 
 // ---- PlayerSampleVarRate -----------------------------------------------------------
-
-// Reads mono samples at Rate sample frames per second, interpolating between
-// the previous sample A and the next sample B; the output lags the data by
-// one frame.
-struct PlayerSampleVarRateUnit {
-    ZorvUnit unit;
-    ZorvQueuePort queue;
-    ZorvInputPart rate;
-    ZorvInputPart amplitude;
-    ZorvOutputPart output;
-    float fraction;  // between A and B, 0..1
-    float previous;  // A
-    float next;      // B
-};
 
 const ZorvPortDesc kPlayerSampleVarRatePorts[] = {
     QueuePort<PlayerSampleVarRateUnit>(ZV_SIGNAL_SIGNED, kMonoChannels),
@@ -246,36 +278,34 @@ const ZorvPortDesc kPlayerSampleVarRatePorts[] = {
     ZVU_OutputPort<PlayerSampleVarRateUnit>(),
 };
 
-// Moves the interpolation one sample on: B becomes A, and the next queued
-// sample (if any) becomes B; with none left B is held.
-void StepSample(PlayerSampleVarRateUnit* self) {
-    self->previous = self->next;
-    Advance(&self->unit, &self->queue, kMonoFrameBytes);
-    if (const int16_t* frame = ZVU_CurrentSamples(&self->queue)) self->next = LoadSample(frame, 0);
-}
-
+// The fraction's chain depends on the rates alone, so it runs through the
+// block first, unless the rate reads the unit's own output, which the
+// block writes as it goes. Then the outputs and steps follow.
 void ComputePlayerSampleVarRate(ZorvUnit* unit) {
     auto* self = reinterpret_cast<PlayerSampleVarRateUnit*>(unit);
+    ZorvQueuePort* queue = &self->queue;
     const float* rate = ZVU_Block(self->rate);
     const float* amplitude = ZVU_Block(self->amplitude);
-    const double framePeriod = gZorvFront.zvf_FramePeriod;
-    float fraction = self->fraction;
-    if (self->queue.zvqp_Position == nullptr) {
-        StepSample(self);  // idle: start from the sample held, towards whatever is queued now
-        fraction = 0.0f;
-    }
-    for (int i = 0; i < ZORV_BLOCK; ++i) {
-        const double a = self->previous;
-        const double b = self->next;
-        self->output.zvo_Values[i] =
-            static_cast<float>((a + (b - a) * static_cast<double>(fraction)) * static_cast<double>(amplitude[i]));
-        const double step = ZVU_Clip(static_cast<double>(rate[i]) * framePeriod, 0.0, kMaxSamplesPerFrame);
-        fraction = static_cast<float>(static_cast<double>(fraction) + step);
-        const int32_t whole = ZVU_FloorIndex(fraction);
-        fraction = static_cast<float>(static_cast<double>(fraction) - whole);
-        for (int32_t n = 0; n < whole; ++n) StepSample(self);
+    float* output = self->output.zvo_Values;
+    ZVU_SamplePair pair{self->previous, self->next};
+    float fraction = ZVU_VarRateStart(self, pair);
+    if (rate == output) {
+        fraction = ZVU_VarRateFrames(unit, queue, pair, fraction, rate, amplitude, output);
+    } else {
+        const double framePeriod = gZorvFront.zvf_FramePeriod;
+        float at[ZORV_BLOCK];
+        int32_t whole[ZORV_BLOCK];
+        int32_t steps = 0;
+        for (int i = 0; i < ZORV_BLOCK; ++i) {
+            at[i] = fraction;
+            fraction = ZVU_NextFraction(fraction, rate[i], framePeriod, &whole[i]);
+            steps += whole[i];
+        }
+        ZVU_VarRateReads(unit, queue, pair, at, whole, steps, amplitude, output);
     }
     self->fraction = fraction;
+    self->previous = pair.previous;
+    self->next = pair.next;
 }
 
 // ---- RecorderSampleMono, RecorderSampleStereo -------------------------------------
@@ -295,10 +325,19 @@ const ZorvPortDesc kRecorderSampleMonoPorts[] = {
 
 void ComputeRecorderSampleMono(ZorvUnit* unit) {
     auto* self = reinterpret_cast<RecorderSampleMonoUnit*>(unit);
+    ZorvQueuePort* queue = &self->queue;
     const float* input = ZVU_Block(self->input);
-    for (int i = 0; i < ZORV_BLOCK; ++i) {
-        if (uint8_t* frame = self->queue.zvqp_Position) StoreSample(frame, 0, input[i]);
-        Advance(unit, &self->queue, kMonoFrameBytes);
+    for (int i = 0; i < ZORV_BLOCK;) {
+        const int32_t run = FramesWithin(queue, ZORV_BLOCK - i);
+        if (run > 0) {
+            uint8_t* frame = queue->zvqp_Position;
+            for (int32_t k = 0; k < run; ++k, ++i) StoreSample(frame + k * kMonoFrameBytes, 0, input[i]);
+            ZVU_StepWithinSegment(queue, run, kMonoFrameBytes);
+            continue;
+        }
+        if (uint8_t* frame = queue->zvqp_Position) StoreSample(frame, 0, input[i]);
+        Advance(unit, queue, kMonoFrameBytes);
+        ++i;
     }
 }
 
@@ -317,12 +356,24 @@ void ComputeRecorderSampleStereo(ZorvUnit* unit) {
     auto* self = reinterpret_cast<RecorderSampleStereoUnit*>(unit);
     const float* left = ZVU_Block(self->input[0]);
     const float* right = ZVU_Block(self->input[1]);
-    for (int i = 0; i < ZORV_BLOCK; ++i) {
-        if (uint8_t* frame = self->queue.zvqp_Position) {
+    ZorvQueuePort* queue = &self->queue;
+    for (int i = 0; i < ZORV_BLOCK;) {
+        const int32_t run = FramesWithin(queue, ZORV_BLOCK - i);
+        if (run > 0) {
+            uint8_t* frame = queue->zvqp_Position;
+            for (int32_t k = 0; k < run; ++k, ++i) {
+                StoreSample(frame + k * kStereoFrameBytes, 0, left[i]);
+                StoreSample(frame + k * kStereoFrameBytes, 1, right[i]);
+            }
+            ZVU_StepWithinSegment(queue, run, kStereoFrameBytes);
+            continue;
+        }
+        if (uint8_t* frame = queue->zvqp_Position) {
             StoreSample(frame, 0, left[i]);
             StoreSample(frame, 1, right[i]);
         }
-        Advance(unit, &self->queue, kStereoFrameBytes);
+        Advance(unit, queue, kStereoFrameBytes);
+        ++i;
     }
 }
 
@@ -340,3 +391,39 @@ ZorvUnitClass gZorvClassRecorderSampleMono = ZVU_Class<RecorderSampleMonoUnit>(
     ZORV_UNIT_RECORDER_SAMPLE_MONO, kRecorderSampleMonoPorts, &ComputeRecorderSampleMono);
 ZorvUnitClass gZorvClassRecorderSampleStereo = ZVU_Class<RecorderSampleStereoUnit>(
     ZORV_UNIT_RECORDER_SAMPLE_STEREO, kRecorderSampleStereoPorts, &ComputeRecorderSampleStereo);
+
+float ZVU_VarRateFrames(ZorvUnit* unit, ZorvQueuePort* queue, ZVU_SamplePair& pair, float fraction,
+                        const float* rate, const float* amplitude, float* output) {
+    const double framePeriod = gZorvFront.zvf_FramePeriod;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        output[i] = ZVU_Interpolated(pair, fraction, amplitude[i]);
+        int32_t whole = 0;
+        fraction = ZVU_NextFraction(fraction, rate[i], framePeriod, &whole);
+        for (int32_t n = 0; n < whole; ++n) pair.Step(unit, queue);
+    }
+    return fraction;
+}
+
+void ZVU_VarRateReads(ZorvUnit* unit, ZorvQueuePort* queue, ZVU_SamplePair& pair, const float* at,
+                      const int32_t* whole, int32_t steps, const float* amplitude, float* output) {
+    if (steps <= queue->zvqp_FramesLeft) {
+        const int16_t* frame = ZVU_CurrentSamples(queue);
+        for (int i = 0; i < ZORV_BLOCK; ++i) {
+            output[i] = ZVU_Interpolated(pair, at[i], amplitude[i]);
+            for (int32_t n = 0; n < whole[i]; ++n) {
+                pair.previous = pair.next;
+                pair.next = ZVU_LoadSample(++frame, 0);
+            }
+        }
+        ZVU_StepWithinSegment(queue, steps, ZVU_MONO_FRAME_BYTES);
+        return;
+    }
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        output[i] = ZVU_Interpolated(pair, at[i], amplitude[i]);
+        for (int32_t n = 0; n < whole[i]; ++n) pair.Step(unit, queue);
+    }
+}
+
+void ZVU_SelectPlayerComputes(ZVU_SimdPath path) {
+    gZorvBack.laneKinds[ZVU_LANE_VAR_RATE] = ZVU_PlayerSampleVarRateLanesFor(path, &ComputePlayerSampleVarRate);
+}

@@ -9,8 +9,17 @@
 //   - the line output adds into the stereo mix;
 //   - the noise kinds step one random generator that all of them share
 //     (white noise's batches draw for their units in list order);
-//   - players and recorders step data queues over samples and envelopes
-//     that several units may play or record at once, and request stops.
+//   - players step data queues over samples and envelopes that several
+//     units may play at once, and request stops; recorders do the same and
+//     write into the data. A player's queue is its own, and so is what it
+//     changes beyond it: reference counts on the data (an increment each,
+//     in any order the same count; whichever release is the last hands the
+//     data to the front, which frees what it is handed whatever the order)
+//     and segments handed back (a pool's order, which no value depends on),
+//     and its stop request. Two players therefore compute the same bits in
+//     either order; only a player and a recorder keep theirs, since a
+//     recorder may write (into a sample or, read by the 2-byte frames it
+//     steps by, an envelope) what a player reads.
 #include "ugens/sharing.h"
 
 #include <array>
@@ -68,10 +77,10 @@ constexpr ZorvKindSharing kSharing[] = {
     {ZORV_UNIT_GATE_LATCH, ZVU_SHARES_NOTHING},
     {ZORV_UNIT_GATE_SCHMITT, ZVU_SHARES_NOTHING},
     {ZORV_UNIT_ENV_PARABOLIC, ZVU_SHARES_NOTHING},
-    {ZORV_UNIT_PLAYER_ENVELOPE, ZVU_SHARES_QUEUED_DATA},
-    {ZORV_UNIT_PLAYER_SAMPLE_MONO, ZVU_SHARES_QUEUED_DATA},
-    {ZORV_UNIT_PLAYER_SAMPLE_STEREO, ZVU_SHARES_QUEUED_DATA},
-    {ZORV_UNIT_PLAYER_SAMPLE_VAR_RATE, ZVU_SHARES_QUEUED_DATA},
+    {ZORV_UNIT_PLAYER_ENVELOPE, ZVU_SHARES_READ_DATA},
+    {ZORV_UNIT_PLAYER_SAMPLE_MONO, ZVU_SHARES_READ_DATA},
+    {ZORV_UNIT_PLAYER_SAMPLE_STEREO, ZVU_SHARES_READ_DATA},
+    {ZORV_UNIT_PLAYER_SAMPLE_VAR_RATE, ZVU_SHARES_READ_DATA},
     {ZORV_UNIT_RECORDER_SAMPLE_MONO, ZVU_SHARES_QUEUED_DATA},
     {ZORV_UNIT_RECORDER_SAMPLE_STEREO, ZVU_SHARES_QUEUED_DATA},
     {ZORV_UNIT_DELAY_FIXED, ZVU_SHARES_NOTHING},

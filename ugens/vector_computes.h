@@ -56,6 +56,10 @@ ZVU_LaneKind ZVU_FilterStateVariableLanesFor(ZVU_SimdPath path, ZorvComputeFunct
 ZVU_LaneKind ZVU_BusWriterBatchesFor(ZVU_SimdPath path, ZorvComputeFunction single);
 ZVU_LaneKind ZVU_LineOutBatchesFor(ZVU_SimdPath path, ZorvComputeFunction single);
 
+// The variable-rate sample player's lanes (its single compute is the scalar
+// one on every path).
+ZVU_LaneKind ZVU_PlayerSampleVarRateLanesFor(ZVU_SimdPath path, ZorvComputeFunction single);
+
 // Put the path's computes into the oscillator and filter classes.
 void ZVU_SelectOscillatorComputes(ZVU_SimdPath path);
 void ZVU_SelectFilterComputes(ZVU_SimdPath path);
@@ -74,3 +78,4 @@ void ZVU_SelectWaveLanes(ZVU_SimdPath path);
 void ZVU_SelectRecursiveLanes(ZVU_SimdPath path);
 // Batches of the table readers, each unit by its one-unit compute.
 void ZVU_SelectCallBatches(ZVU_SimdPath path);
+void ZVU_SelectPlayerComputes(ZVU_SimdPath path);

@@ -67,6 +67,7 @@ struct Work {
     int32_t outputs;
     int32_t sums;
     int32_t lastBarrier;
+    int32_t lastDataWriter;  // the last unit that wrote queued data
     int32_t head[kQueues], tail[kQueues], queued[kQueues];
     ZorvUnit* unit[ZVU_PLAN_UNITS];
     int8_t kind[ZVU_PLAN_UNITS];
@@ -91,7 +92,6 @@ Work gWork;
 // Keys of the shared things that are no part of a record.
 const char kMixKey = 0;
 const char kRandomKey = 0;
-const char kQueuedDataKey = 0;
 
 uint32_t Hash(const void* key) {
     const auto at = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
@@ -217,13 +217,33 @@ bool AddBarrier(int32_t index) {
     return true;
 }
 
+// Queued data: a unit that writes into it (a recorder) keeps its order with
+// the last unit that wrote and with every unit that read since; a unit that
+// only reads it (a player) keeps its order with the last unit that wrote,
+// not with other readers.
+bool WriteData(int32_t index) {
+    Work& w = gWork;
+    for (int32_t i = w.lastDataWriter + 1; i < index; ++i) {
+        if (w.unit[i]->zvu_Sharing == ZVU_SHARES_READ_DATA && !AddEdge(i, index, true)) return false;
+    }
+    if (w.lastDataWriter != kNone && !AddEdge(w.lastDataWriter, index, true)) return false;
+    w.lastDataWriter = index;
+    return true;
+}
+
+bool ReadData(int32_t index) {
+    const Work& w = gWork;
+    return w.lastDataWriter == kNone || AddEdge(w.lastDataWriter, index, true);
+}
+
 bool AddSharing(int32_t index) {
     switch (gWork.unit[index]->zvu_Sharing) {
     case ZVU_SHARES_NOTHING: return true;
     case ZVU_SHARES_MIX: return Touch(&kMixKey, index, true);
     case ZVU_SHARES_RANDOM: return Touch(&kRandomKey, index, false);
     case ZVU_SHARES_RANDOM_IN_ORDER: return Touch(&kRandomKey, index, true);
-    case ZVU_SHARES_QUEUED_DATA: return Touch(&kQueuedDataKey, index, false);
+    case ZVU_SHARES_QUEUED_DATA: return WriteData(index);
+    case ZVU_SHARES_READ_DATA: return ReadData(index);
     default: return AddBarrier(index);
     }
 }
@@ -260,6 +280,7 @@ bool BuildConstraints() {
     w.outputs = 0;
     w.sums = 0;
     w.lastBarrier = kNone;
+    w.lastDataWriter = kNone;
     for (int32_t i = 0; i < w.count; ++i) {
         if (!AddOutputs(i)) return false;
     }

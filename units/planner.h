@@ -14,8 +14,10 @@
 //     mix): the earlier first, or both in one batch, which adds in list
 //     order;
 //   - both touch the same bus as its reader and a writer, the same shared
-//     state (ZVU_SHARES_... in units/unit.h), or one of them is of a kind
-//     that may touch anything: the earlier first.
+//     state (ZVU_SHARES_... in units/unit.h; queued data where one of them
+//     writes into it: players that only read keep no order among
+//     themselves), or one of them is of a kind that may touch anything: the
+//     earlier first.
 // Every constraint runs from an earlier to a later unit, so they form an
 // acyclic graph, and any order that keeps them computes the same bits as
 // the list order. The schedule is a list scheduling: all ready units without

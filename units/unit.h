@@ -102,7 +102,8 @@ constexpr int ZVU_LANE_LAG_LINEAR = 42;
 constexpr int ZVU_LANE_WAVE_TABLE = 43;
 constexpr int ZVU_LANE_TABLE_LOOKUP = 44;
 constexpr int ZVU_LANE_GATE_SCHMITT = 45;  // ugens/recursive_vector.cpp
-constexpr int ZVU_LANE_KINDS = 46;
+constexpr int ZVU_LANE_VAR_RATE = 46;  // ugens/players_vector.cpp
+constexpr int ZVU_LANE_KINDS = 47;
 
 // What a kind's compute touches besides its own record (with any buffer the
 // record owns), its input blocks, its bus parts and data nobody writes while
@@ -114,11 +115,12 @@ enum : uint8_t {
     ZVU_SHARES_NOTHING = 1,     // nothing beyond what its ports say
     ZVU_SHARES_MIX = 2,         // adds into the stereo mix
     ZVU_SHARES_RANDOM = 3,      // steps the shared random generator
-    ZVU_SHARES_QUEUED_DATA = 4, // steps a data queue over samples or envelopes others may read or write
+    ZVU_SHARES_QUEUED_DATA = 4, // steps a data queue over samples or envelopes, writing into them
+    ZVU_SHARES_READ_DATA = 5,   // steps a data queue over samples or envelopes, only reading them
     // Steps the shared random generator too, and its batches draw for their
     // units one after another in list order, so units of the kind may share
     // a batch (in list order) as sums do.
-    ZVU_SHARES_RANDOM_IN_ORDER = 5,
+    ZVU_SHARES_RANDOM_IN_ORDER = 6,
 };
 
 // Port kinds (one flag per port); lookups name the kinds they accept as a mask.

@@ -1,0 +1,98 @@
+// The variable-rate sample player's record and the pieces of its compute
+// that its one-unit compute (ugens/players.cpp) and its lanes
+// (ugens/players_vector.cpp) share, so that both make the same operations.
+// Back only.
+#pragma once
+
+#include <cstdint>
+
+#include "back/back.h"
+#include "core/atomic.h"
+#include "data/queues.h"
+#include "ugens/kind.h"
+#include "units/unit.h"
+
+// Reads mono samples at Rate sample frames per second, interpolating between
+// the previous sample A and the next sample B; the output lags the data by
+// one frame.
+struct PlayerSampleVarRateUnit {
+    ZorvUnit unit;
+    ZorvQueuePort queue;
+    ZorvInputPart rate;
+    ZorvInputPart amplitude;
+    ZorvOutputPart output;
+    float fraction;  // between A and B, 0..1
+    float previous;  // A
+    float next;      // B
+};
+
+constexpr int32_t ZVU_MONO_FRAME_BYTES = 2;
+constexpr double ZVU_MAX_SAMPLES_PER_FRAME = 2.0;
+
+// A 16-bit sample s reads as s * 2^-15. Sample values cross between the
+// front's copies and the units in one atomic access each.
+inline float ZVU_LoadSample(const int16_t* samples, int channel) {
+    const int16_t s = ZorvA_LoadRelaxed(samples[channel]);
+    return static_cast<float>(s * 0x1p-15);
+}
+
+// The interpolation's two samples through a block, in locals.
+struct ZVU_SamplePair {
+    float previous;  // A
+    float next;      // B
+
+    // Moves one sample on: B becomes A, and the next queued sample (if any)
+    // becomes B; with none left B is held.
+    void Step(ZorvUnit* unit, ZorvQueuePort* queue) {
+        previous = next;
+        if (ZVU_StepQueue(queue, ZVU_MONO_FRAME_BYTES) < 0) ZorvS_RequestStop(unit);
+        if (const int16_t* frame = ZVU_CurrentSamples(queue)) next = ZVU_LoadSample(frame, 0);
+    }
+};
+
+// Output[i] from A and B at the fraction the frame starts with.
+inline float ZVU_Interpolated(const ZVU_SamplePair& pair, float fraction, float amplitude) {
+    const double a = pair.previous;
+    const double b = pair.next;
+    return static_cast<float>((a + (b - a) * static_cast<double>(fraction)) * static_cast<double>(amplitude));
+}
+
+// The whole part of the fraction as ZVU_FloorIndex takes it: f - 0.5
+// rounded to the nearest integer, ties to even. The fraction stays within
+// 0..3 (it is 0..1 between frames, an exact integer keeping its whole part,
+// and a frame adds 0..2), where that is 0 up to 1, 1 above 1 and below 2,
+// and 2 from 2 to 3; it is taken by two comparisons there, which keeps the
+// frame-to-frame chain of the fraction short. Outside, by the rounding.
+inline int32_t ZVU_WholeSamples(float f) {
+    if (!(f >= 0.0f && f <= 3.0f)) return ZVU_FloorIndexNear(f);
+    return static_cast<int32_t>(f > 1.0f) + static_cast<int32_t>(f >= 2.0f);
+}
+
+// One frame's fraction: moved on by the rate, less the whole samples it
+// passed, which the frame then steps by.
+inline float ZVU_NextFraction(float fraction, float rate, double framePeriod, int32_t* whole) {
+    const double step = ZVU_Clip(static_cast<double>(rate) * framePeriod, 0.0, ZVU_MAX_SAMPLES_PER_FRAME);
+    const float moved = static_cast<float>(static_cast<double>(fraction) + step);
+    *whole = ZVU_WholeSamples(moved);
+    return static_cast<float>(static_cast<double>(moved) - *whole);
+}
+
+// The start of a block: an idle queue starts from the sample held, towards
+// whatever is queued now, at fraction 0. Returns the block's first fraction.
+inline float ZVU_VarRateStart(PlayerSampleVarRateUnit* self, ZVU_SamplePair& pair) {
+    if (self->queue.zvqp_Position != nullptr) return self->fraction;
+    pair.Step(&self->unit, &self->queue);
+    return 0.0f;
+}
+
+// A block frame by frame, each frame's steps right after its output: what
+// the block computes whatever reads what (a rate that reads the unit's own
+// output sees each frame as it is written). Returns the last fraction.
+float ZVU_VarRateFrames(ZorvUnit* unit, ZorvQueuePort* queue, ZVU_SamplePair& pair, float fraction,
+                        const float* rate, const float* amplitude, float* output);
+
+// The outputs and steps of a block whose fractions (at[i], the one frame i
+// starts with) and whole steps are known, `steps` of them in all: where they
+// all stay within the segment they are taken without a call.
+void ZVU_VarRateReads(ZorvUnit* unit, ZorvQueuePort* queue, ZVU_SamplePair& pair, const float* at,
+                      const int32_t* whole, int32_t steps, const float* amplitude, float* output);
