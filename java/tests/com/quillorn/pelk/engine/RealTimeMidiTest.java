@@ -7,6 +7,8 @@ import static org.junit.Assert.fail;
 import com.quillorn.pelk.Synth;
 import java.io.ByteArrayOutputStream;
 import java.io.InputStream;
+import java.nio.file.Files;
+import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.Locale;
@@ -96,30 +98,53 @@ public class RealTimeMidiTest {
         public void close() {}
     }
 
+    /** NOTES notes of 0.125 s, 0.25 s apart: at 120 a minute and 480 pulses a quarter, 240 pulses apart. */
+    private static Sequence sequence() throws Exception {
+        Sequence sequence = new Sequence(Sequence.PPQ, 480);
+        Track notes = sequence.createTrack();
+        for (int i = 0; i < NOTES; i++) {
+            notes.add(new MidiEvent(new ShortMessage(ShortMessage.NOTE_ON, 0, 60 + i, 100), 240L * i));
+            notes.add(new MidiEvent(new ShortMessage(ShortMessage.NOTE_OFF, 0, 60 + i, 0), 240L * i + 120));
+        }
+        return sequence;
+    }
+
+    /** An instrument on a bus of its own, whose left side a recorder takes from a tick on. */
+    private final class Recorded {
+        final Bus bus = engine.bus();
+        final Midi midi = new Midi(engine).channel(0, engine.instrument(2, bus, v -> v.envelope(new Adsr(0, 0, 1, 0))));
+        final int frames = (int) (RATE * (NOTES * SPACING + 1.5));
+        final Sample recording = engine.sample(frames, 1);
+        final int origin = engine.tickCount() + engine.tickAt(0.1);
+
+        Recorded() {
+            Unit recorder = engine.unit(Kind.RECORDER_SAMPLE_MONO);
+            bus.reader(0).connect(recorder, Port.INPUT);
+            recorder.queueAt(origin, recording, Synth.QUEUE_AUTO_STOP).startAt(origin);
+        }
+
+        /** Waits for the whole recording; the engine frames at which sound starts after silence. */
+        List<Integer> onsets() {
+            engine.sleepUntilTick(origin + (frames + 63) / 64 + 4);
+            short[] left = recording.read(0, frames);
+            List<Integer> onsets = new ArrayList<>();
+            for (int i = 0; i < left.length; i++) {
+                // A recording's frame i is the engine's frame origin * 64 + 1 + i.
+                if (left[i] != 0 && (i == 0 || left[i - 1] == 0)) onsets.add(origin * 64 + 1 + i);
+            }
+            return onsets;
+        }
+    }
+
     @Test
     public void aSequencerPlaysOnTheRealTimeEngineLatencyTicksAfterEachMessage() throws Exception {
         assertTrue("the engine plays as " + CLIENT, listedPorts().contains(CLIENT + ":out_0\n"));
 
         // One JACK period of 512 frames is 8 ticks: a message never misses its tick.
         int latency = 8;
-        Bus bus = engine.bus();
-        Midi midi = new Midi(engine).channel(0, engine.instrument(2, bus, v -> v.envelope(new Adsr(0.0, 0.0, 1.0, 0.0))));
-        Unit recorder = engine.unit(Kind.RECORDER_SAMPLE_MONO);
-        bus.reader(0).connect(recorder, Port.INPUT);
-        int frames = (int) (RATE * (NOTES * SPACING + 1.5));
-        Sample recording = engine.sample(frames, 1);
-        int origin = engine.tickCount() + engine.tickAt(0.1);
-        recorder.queueAt(origin, recording, Synth.QUEUE_AUTO_STOP).startAt(origin);
-        engine.sleepUntilTick(origin);
-
-        Sequence sequence = new Sequence(Sequence.PPQ, 480);  // 120 a minute: 240 pulses are 0.25 s
-        Track notes = sequence.createTrack();
-        for (int i = 0; i < NOTES; i++) {
-            notes.add(new MidiEvent(new ShortMessage(ShortMessage.NOTE_ON, 0, 60 + i, 100), 240L * i));
-            notes.add(new MidiEvent(new ShortMessage(ShortMessage.NOTE_OFF, 0, 60 + i, 0),
-                                                     240L * i + 120));
-        }
-        Timed timed = new Timed(midi.receiver(latency), engine);
+        Recorded recorded = new Recorded();
+        engine.sleepUntilTick(recorded.origin);
+        Timed timed = new Timed(recorded.midi.receiver(latency), engine);
         // When each tick was computed, as a thread watching the tick count
         // every 0.2 ms sees it: {nanoTime, tick count}.
         List<long[]> computed = new ArrayList<>();
@@ -135,7 +160,7 @@ public class RealTimeMidiTest {
         try (Sequencer sequencer = MidiSystem.getSequencer(false)) {
             sequencer.open();
             sequencer.getTransmitter().setReceiver(timed);
-            sequencer.setSequence(sequence);
+            sequencer.setSequence(sequence());
             sequencer.start();
             long deadline = System.nanoTime() + 10_000_000_000L;
             while (sequencer.isRunning() && System.nanoTime() < deadline) Thread.sleep(20);
@@ -144,20 +169,14 @@ public class RealTimeMidiTest {
             watch.interrupt();
             watch.join();
         }
-        engine.sleepUntilTick(origin + (frames + 63) / 64 + 4);  // the recording is complete
 
-        // A recording's frame i is the engine's frame origin * 64 + 1 + i.
-        short[] left = recording.read(0, frames);
-        List<Integer> onsets = new ArrayList<>();
-        for (int i = 0; i < left.length; i++) {
-            if (left[i] != 0 && (i == 0 || left[i - 1] == 0)) onsets.add(i + 1);
-        }
+        List<Integer> onsets = recorded.onsets();
         assertEquals("every note sounded, once", NOTES, onsets.size());
         assertEquals(NOTES, timed.noteOns.size());
         StringBuilder spacing = new StringBuilder();
         StringBuilder delays = new StringBuilder();
         for (int i = 0; i < NOTES; i++) {
-            int onset = origin + onsets.get(i) / 64;
+            int onset = onsets.get(i) / 64;
             int[] sent = timed.noteOns.get(i);
             for (long[] seen : computed) {
                 if (seen[1] > onset) {  // the onset's tick has been computed, its frames handed to the server
@@ -181,6 +200,29 @@ public class RealTimeMidiTest {
         System.out.printf(Locale.ROOT, "each message played %d ticks (%.1f ms) after the engine's tick at its arrival;"
                           + " from the message to its tick's frames computed (ms):%s; note spacing against the"
                           + " sequence (ms):%s%n", latency, latency * 64 * 1000 / RATE, delays, spacing);
+    }
+
+    /**
+     * A file scheduled on a real-time engine, its notes posted by the layer
+     * as the engine's sleep reaches them, plays on the ticks its tempo map
+     * gives, as offline.
+     */
+    @Test
+    public void aFilePlaysOnTheRealTimeEngineExactlyOnItsTicks() throws Exception {
+        Path file = Files.createTempFile("zorv", ".mid");
+        try {
+            MidiSystem.write(sequence(), 1, file.toFile());
+            Recorded recorded = new Recorded();
+            int start = recorded.origin + engine.tickAt(0.1);
+            recorded.midi.play(file, start);
+            List<Integer> onsets = recorded.onsets();
+            assertEquals("every note sounded, once", NOTES, onsets.size());
+            for (int i = 0; i < NOTES; i++) {
+                assertEquals("note " + i, (start + engine.tickAt(SPACING * i)) * 64 + 1, (int) onsets.get(i));
+            }
+        } finally {
+            Files.delete(file);
+        }
     }
 
     @Test
