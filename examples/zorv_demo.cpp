@@ -285,7 +285,9 @@ bool ParseArguments(int argc, char** argv, Options& options) {
 // output on the default sound device. False when no stream can be opened.
 bool Play(const std::vector<int16_t>& frames) {
     // Asked first, quietly, so that a machine without a sound card hears
-    // about it in the demo's words only.
+    // about it in the demo's words only. On a JACK server the demo's client
+    // goes by the demo's name.
+    Zorv_SetAudioClientName("zorv_demo");
     const bool devices = Zorv_Initialize() >= 0 && Zorv_HasAudioDevices(0) == 1;
     Zorv_Terminate();
     if (!devices || Zorv_StartEngine(0, kFrameRate) < 0) {

@@ -75,6 +75,11 @@ int32_t ZVHost_StreamEnded();
 // 1 when the host API a start with these flags would use has the default
 // devices it needs, 0 when not; quiet, and harmless while a stream runs.
 int32_t ZVHost_HasDevices(int32_t flags);
+// Hands the audio library the JACK client name a program set with
+// Zorv_SetAudioClientName, "zorv" by default (host/client_name.cpp); called
+// before every initialisation of the library, which reads it then. Nothing
+// where the library has no JACK host API.
+void ZVHost_NameClient();
 // Back (host/callback.cpp): the audio library's callback, two ticks per 128
 // frames; returns 0 to go on.
 int ZVHost_Callback(const void* input, void* output, unsigned long frames, double outputTime, void* host);

@@ -325,6 +325,7 @@ int32_t ZVHost_Start(int32_t flags, double rate) {
     // devices, which costs time a non-real-time render should not pay.
     ZVHostQuiet quiet;
     if (gLibrary == Library::kClosed) {
+        ZVHost_NameClient();
         const PaError initialized = Pa_Initialize();
         if (initialized != paNoError) {
             PrintError("Pa_OpenStream error: %s\n", initialized);
@@ -381,6 +382,7 @@ int32_t ZVHost_HasDevices(int32_t flags) {
     const bool output = (flags & ZORV_START_NO_OUTPUT_FLAG) == 0;
     ZVHostQuiet quiet;
     // The library counts its initialisations: a stream already open stays so.
+    ZVHost_NameClient();
     if (Pa_Initialize() != paNoError) return 0;
     const auto usable = [&](Devices devices) {
         return (!input || devices.input != paNoDevice) && (!output || devices.output != paNoDevice);

@@ -314,6 +314,16 @@ ZORV_API double Zorv_GetUsage(void);
  * its own words that there is no sound card. -73 before initialisation.
  * Any thread; not from inside the audio callback. */
 ZORV_API int32_t Zorv_HasAudioDevices(int32_t flags);
+/* Names the engine's client on a JACK server, as its ports are listed
+ * ("name:out_0", "name:out_1"): "zorv" until a program names it, usually
+ * after itself; NULL gives "zorv" back. The server renames a client whose
+ * name another client holds already. The name is asked for when a real-time start
+ * (or the device probe) initialises the audio library, so it is set before
+ * Zorv_Start; after a lost stream the library stays initialised under the
+ * name it had. Returns 0, or -84 for an empty name, one of 64 bytes or
+ * more, or one with a ':'. No engine needed: any time, any thread; not from
+ * inside the audio callback. */
+ZORV_API int32_t Zorv_SetAudioClientName(const char* name);
 
 /* ---- Things --------------------------------------------------------------- */
 

@@ -415,4 +415,15 @@ JNIEXPORT jint JNICALL Java_com_quillorn_pelk_Audio_HasAudioDevices(JNIEnv*, jcl
     return Zorv_HasAudioDevices(flags);
 }
 
+// A null name gives the default back. The name arrives in the JVM's
+// modified UTF-8, which is UTF-8 for every name without a zero character.
+JNIEXPORT jint JNICALL Java_com_quillorn_pelk_Audio_SetClientName(JNIEnv* env, jclass, jstring name) {
+    if (name == nullptr) return Zorv_SetAudioClientName(nullptr);
+    const char* chars = env->GetStringUTFChars(name, nullptr);
+    if (chars == nullptr) return ZORV_ERR_MEMORY;  // an OutOfMemoryError is pending
+    const int32_t status = Zorv_SetAudioClientName(chars);
+    env->ReleaseStringUTFChars(name, chars);
+    return status;
+}
+
 }  // extern "C"

@@ -40,8 +40,10 @@ cmake --build "$arm" -j "$jobs"
 [[ "$(od -An -tx1 -j18 -N2 "$arm/libzorv.so" | tr -d ' \n')" == b700 ]]
 
 echo "== x86-64: the jar with both architectures' libraries"
+# The jar's copy stripped as the jar's own is (a tenth of the size).
+aarch64-linux-gnu-strip --strip-unneeded -o "$arm/libzorv-stripped.so" "$arm/libzorv.so"
 bash "$root/scripts/build.sh" "$root/build" -DZORV_BUILD_TESTS=ON \
-  "-DZORV_JAR_OTHER_NATIVES=linux-aarch64=$arm/libzorv.so"
+  "-DZORV_JAR_OTHER_NATIVES=linux-aarch64=$arm/libzorv-stripped.so"
 
 echo "== x86-64: the whole suite on the C library's variants without FMA and AVX"
 (cd "$root/build" && GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA,-FMA4,-AVX \

@@ -7,7 +7,7 @@ endif()
 string(REPLACE "\n" ";" lines "${symbols}")
 # Calls that must be exported (beside the rule that nothing else may be).
 set(required Zorv_GetNumParts Zorv_GetPortFrames Zorv_GetObjectCount Zorv_RenderTicks Zorv_RenderTicksFloat
-  Zorv_HasAudioDevices)
+  Zorv_HasAudioDevices Zorv_SetAudioClientName)
 foreach(name IN LISTS required)
   if(NOT symbols MATCHES "[0-9a-f]+ T ${name}\n")
     message(FATAL_ERROR "not exported: ${name}")

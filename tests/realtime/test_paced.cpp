@@ -154,8 +154,8 @@ TEST(PacedLifecycle, TraceLevelOnePrintsTheLatencyLine) {
     EXPECT_EQ(Zorv_Terminate(), 0);
 }
 
-// Which client feeds the server's playback ports shows the path: PortAudio's
-// own JACK client on JACK's host API, ALSA's jack plugin (a client named
+// Which client feeds the server's playback ports shows the path: the engine's
+// JACK client ("zorv") on JACK's host API, ALSA's jack plugin (a client named
 // after the program) when ZORV_HOST_API=alsa asks for ALSA.
 TEST_F(PacedTest, PlaysAsANativeJackClientUnlessAlsaIsNamed) {
     ASSERT_EQ(Zorv_SleepForTicks(16), 0);
@@ -168,6 +168,6 @@ TEST_F(PacedTest, PlaysAsANativeJackClientUnlessAlsaIsNamed) {
     const char* named = std::getenv("ZORV_HOST_API");
     const bool alsa = named != nullptr && std::strcmp(named, "alsa") == 0;
     ASSERT_NE(connections.find("system:playback_1\n   "), std::string::npos) << connections;
-    EXPECT_EQ(connections.find("PortAudio:out_0") != std::string::npos, !alsa) << connections;
+    EXPECT_EQ(connections.find("zorv:out_0") != std::string::npos, !alsa) << connections;
     EXPECT_EQ(connections.find(":out_000") != std::string::npos, alsa) << connections;
 }

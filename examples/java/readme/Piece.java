@@ -1,19 +1,13 @@
+import static com.quillorn.pelk.engine.Instrument.oscillator;
 import com.quillorn.pelk.engine.*;
 import java.nio.file.Path;
 
 public class Piece {
-    static Instrument.Design wave(Kind kind, Adsr shape) {
-        return v -> {
-            Unit osc = v.unit(kind);
-            v.pitch(osc, Port.FREQUENCY).envelope(shape).connect(osc, Port.AMPLITUDE);
-            return osc;
-        };
-    }
     public static void main(String[] args) throws Exception {
         try (Engine engine = Engine.startNonRealTime(44100.0)) {
             Bus wet = engine.bus().level(0.3);  // the lead and the pad go through the echo, the bass to the main bus
-            Instrument pad = engine.instrument(6, wet, wave(Kind.WAVE_BAND_TRIANGLE, new Adsr(0.4, 0.5, 0.6, 1.0)));
-            Instrument bass = engine.instrument(1, wave(Kind.WAVE_BAND_SQUARE, new Adsr(0.005, 0.3, 0.7, 0.1)));
+            Instrument pad = engine.instrument(6, wet, oscillator(Kind.WAVE_BAND_TRIANGLE, new Adsr(0.4, 0.5, 0.6, 1.0)));
+            Instrument bass = engine.instrument(1, oscillator(Kind.WAVE_BAND_SQUARE, new Adsr(0.005, 0.3, 0.7, 0.1)));
             Instrument lead = engine.instrument(4, wet, v -> {
                 Unit saw = v.unit(Kind.WAVE_BAND_SAWTOOTH), filter = v.unit(Kind.FILTER_STATE_VARIABLE);
                 v.pitch(saw, Port.FREQUENCY).control("cutoff", filter, Port.FREQUENCY)

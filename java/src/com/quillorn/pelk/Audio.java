@@ -24,4 +24,18 @@ public final class Audio {
      *     before {@link Synth#Initialize}
      */
     public static native int HasAudioDevices(int flags);
+
+    /**
+     * Names the engine's client on a JACK server, as its ports are listed
+     * ({@code name:out_0} and {@code name:out_1}): {@code "zorv"} until a
+     * program names it, usually after itself. The server renames a client whose name another client
+     * holds already. The name is asked for when a real-time start
+     * opens the audio library, so it is set before {@link Synth#Start}.
+     * No engine needed. Any thread.
+     *
+     * @param name the name, or null for {@code "zorv"}
+     * @return 0, or {@link Synth#ERR_OUT_OF_RANGE} for an empty name, one of
+     *     64 bytes or more in UTF-8, or one with a {@code ':'}
+     */
+    public static native int SetClientName(String name);
 }

@@ -221,7 +221,7 @@ public final class Demo {
                 System.out.println(NO_DEVICE);
                 return true;
             }
-            engine = Engine.startRealTime(FRAME_RATE);
+            engine = Engine.startRealTime(FRAME_RATE, "zorv-java-demo");
         } catch (ZorvException e) {
             if (e.code() != Synth.ERR_HOST_INIT) {
                 System.err.println("zorv-java-demo: " + e.getMessage());

@@ -114,6 +114,33 @@ public final class Engine implements AutoCloseable {
     }
 
     /**
+     * Starts the engine on the default audio output device, as
+     * {@link #startRealTime(double)} does, under a name of the program's on
+     * a JACK server: its ports are listed as {@code clientName:out_0} and
+     * {@code clientName:out_1}. The name stays for later starts;
+     * {@link #startRealTime(double)} alone plays as {@code "zorv"} until a
+     * program names its client ({@link Audio#SetClientName}).
+     *
+     * @param frameRate frames per second, such as 44100.0
+     * @param clientName the name, such as the program's, 1 to 63 bytes in UTF-8, without a {@code ':'}
+     * @return the open engine
+     * @throws IllegalArgumentException for a name JACK cannot take
+     * @throws ZorvException with {@link Synth#ERR_HOST_INIT} when no audio
+     *     device could be opened; its message then says what to start
+     * @throws IllegalStateException when an engine is open already
+     */
+    public static Engine startRealTime(double frameRate, String clientName) {
+        synchronized (LOCK) {
+            if (current != null) throw new IllegalStateException("an engine is open already");
+            if (clientName == null || Audio.SetClientName(clientName) != 0) {
+                throw new IllegalArgumentException("Engine.startRealTime: client name \"" + clientName
+                                                   + "\" is not 1..63 bytes without ':'");
+            }
+            return start(0, frameRate);
+        }
+    }
+
+    /**
      * Stops the engine and deletes everything still in it. A second close does
      * nothing.
      *

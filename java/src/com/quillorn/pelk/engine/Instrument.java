@@ -70,6 +70,25 @@ public final class Instrument implements AutoCloseable {
         Unit build(Voice voice);
     }
 
+    /**
+     * The simplest design: an oscillator of a kind at the note's pitch
+     * ({@link Port#FREQUENCY}), its {@link Port#AMPLITUDE} following an
+     * envelope of a shape scaled by the note's velocity; the oscillator is
+     * the voice's sound.
+     *
+     * @param kind an oscillator's kind, with a frequency and an amplitude port,
+     *     such as {@link Kind#WAVE_BAND_SAWTOOTH}
+     * @param shape the envelope's shape
+     * @return the design, to give to {@link Engine#instrument}
+     */
+    public static Design oscillator(Kind kind, Adsr shape) {
+        return voice -> {
+            Unit oscillator = voice.unit(kind);
+            voice.pitch(oscillator, Port.FREQUENCY).envelope(shape).connect(oscillator, Port.AMPLITUDE);
+            return oscillator;
+        };
+    }
+
     private final Engine engine;
     private final Voice[] voices;
     private final Map<Adsr, Envelope[]> envelopes = new HashMap<>();

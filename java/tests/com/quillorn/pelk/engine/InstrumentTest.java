@@ -122,6 +122,24 @@ public class InstrumentTest {
         }
     }
 
+    /** The oscillator design is the hand-made sine voice above: the same notes give the same frames. */
+    @Test
+    public void theOscillatorDesignPlaysAsTheSameVoiceMadeByHand() {
+        Adsr shape = new Adsr(0.01, 0.05, 0.5, 0.05);
+        float[][] played = new float[2][];
+        for (int take = 0; take < 2; take++) {
+            try (Instrument keys = take == 0 ? sines(2, shape)
+                                             : engine.instrument(2, Instrument.oscillator(Kind.WAVE_SINE, shape))) {
+                int at = engine.tickCount();
+                keys.note(at + 3, 40, 69, 100);
+                keys.note(at + 20, 40, 76, 60);
+                played[take] = renderLeft(100);
+            }
+        }
+        assertTrue("the notes sound", firstSounding(played[0], 0) > 0);
+        assertTrue("frame for frame", java.util.Arrays.equals(played[0], played[1]));
+    }
+
     @Test
     public void aNoteOnAPitchStillHeldRetriggersItsOwnVoice() {
         Instrument keys = sines(2, new Adsr(0.0, 0.0, 1.0, 0.1));
