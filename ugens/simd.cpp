@@ -44,17 +44,21 @@ ZVU_SimdPath ZVU_UseSimdPath(ZVU_SimdPath path) {
     int p = path;
     while (p > 0 && !ZVU_SimdPathRuns(static_cast<ZVU_SimdPath>(p))) --p;
     gZorvBack.simdPath = static_cast<ZVU_SimdPath>(p);
-    ZVU_SelectOscillatorComputes(gZorvBack.simdPath);
-    ZVU_SelectFilterComputes(gZorvBack.simdPath);
-    ZVU_SelectBandLimitedComputes(gZorvBack.simdPath);
-    ZVU_SelectSumComputes(gZorvBack.simdPath);
-    ZVU_SelectArithmeticLanes(gZorvBack.simdPath);
-    ZVU_SelectWaveLanes(gZorvBack.simdPath);
-    ZVU_SelectRecursiveLanes(gZorvBack.simdPath);
-    ZVU_SelectCallBatches(gZorvBack.simdPath);
-    ZVU_SelectPlayerComputes(gZorvBack.simdPath);
+    ZVU_PutPathComputes(gZorvBack.simdPath);
     ZVU_ChangePlans();  // the lane kinds are others now
     return gZorvBack.simdPath;
+}
+
+void ZVU_PutPathComputes(ZVU_SimdPath path) {
+    ZVU_SelectOscillatorComputes(path);
+    ZVU_SelectFilterComputes(path);
+    ZVU_SelectBandLimitedComputes(path);
+    ZVU_SelectSumComputes(path);
+    ZVU_SelectArithmeticLanes(path);
+    ZVU_SelectWaveLanes(path);
+    ZVU_SelectRecursiveLanes(path);
+    ZVU_SelectCallBatches(path);
+    ZVU_SelectPlayerComputes(path);
 }
 
 ZVU_SimdPath ZVU_ActiveSimdPath() { return gZorvBack.simdPath; }

@@ -26,5 +26,11 @@ ZVU_SimdPath ZVU_ChooseSimdPath();
 // use them. Front only, outside any tick. A path that does not run here
 // gives the best one below it. Returns the path taken.
 ZVU_SimdPath ZVU_UseSimdPath(ZVU_SimdPath path);
+// Puts the path's computes into the unit classes and the lane kinds as
+// given, whether or not this processor runs it: what ZVU_UseSimdPath does
+// once it has taken a path, and how the unit reference reads every path's
+// computes without running one. Front only, outside any tick; afterwards
+// ZVU_UseSimdPath again before any unit computes.
+void ZVU_PutPathComputes(ZVU_SimdPath path);
 ZVU_SimdPath ZVU_ActiveSimdPath();
 const char* ZVU_SimdPathName(ZVU_SimdPath path);

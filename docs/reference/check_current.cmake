@@ -1,12 +1,33 @@
 # Writes the reference afresh and fails when a checked-in file differs: the
 # markdown reference and the two Java enums whose javadoc carries its tables.
-# EMULATOR (a cross build's) runs the tool.
+# EMULATOR (a cross build's) runs the tool. SECTION, when given, is the
+# heading of a section of units.md this build cannot write as checked in
+# (it is left out of the comparison).
 separate_arguments(emulator UNIX_COMMAND "${EMULATOR}")
 file(MAKE_DIRECTORY ${WRITTEN})
 execute_process(COMMAND ${emulator} ${TOOL} ${WRITTEN}/units.md ${WRITTEN}/Kind.java ${WRITTEN}/Port.java RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "zorv_unitref failed (${status})")
 endif()
+
+# The markdown file at `path` without the section headed SECTION, written to `out`.
+function(write_without_section path out)
+  file(READ ${path} text)
+  string(FIND "${text}" "\n${SECTION}\n" start)
+  if(NOT start EQUAL -1)
+    string(SUBSTRING "${text}" 0 ${start} before)
+    math(EXPR from "${start} + 1")
+    string(SUBSTRING "${text}" ${from} -1 rest)
+    string(FIND "${rest}" "\n## " end)
+    set(after "")
+    if(NOT end EQUAL -1)
+      string(SUBSTRING "${rest}" ${end} -1 after)
+    endif()
+    set(text "${before}${after}")
+  endif()
+  file(WRITE ${out} "${text}")
+endfunction()
+
 set(engine ${SOURCE}/java/src/com/quillorn/pelk/engine)
 foreach(pair "docs/units.md;units.md" "${engine}/Kind.java;Kind.java" "${engine}/Port.java;Port.java")
   list(GET pair 0 checked_in)
@@ -14,9 +35,16 @@ foreach(pair "docs/units.md;units.md" "${engine}/Kind.java;Kind.java" "${engine}
   if(NOT IS_ABSOLUTE ${checked_in})
     set(checked_in ${SOURCE}/${checked_in})
   endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${checked_in} ${WRITTEN}/${written} RESULT_VARIABLE differs)
+  set(written ${WRITTEN}/${written})
+  if(SECTION AND written MATCHES "[.]md$")
+    write_without_section(${checked_in} ${WRITTEN}/checked_in.md)
+    write_without_section(${written} ${written}.compared)
+    set(checked_in ${WRITTEN}/checked_in.md)
+    set(written ${written}.compared)
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${checked_in} ${written} RESULT_VARIABLE differs)
   if(differs)
-    execute_process(COMMAND diff -u ${checked_in} ${WRITTEN}/${written})
+    execute_process(COMMAND diff -u ${checked_in} ${written})
     message(FATAL_ERROR "${checked_in} is out of date: run cmake --build <build> --target units_reference")
   endif()
 endforeach()

@@ -2,8 +2,10 @@
 // every kind's type id and port table as the engine holds them, the values
 // Zorv_GetPort gives right after creation, the signal-type conversions as
 // the engine computes them, and figures of known behaviours measured on the
-// engine; with two more arguments also the Java enums Kind and Port, whose
-// javadoc carries the same tables. Usage: zorv_unitref OUTPUT.md [Kind.java Port.java]
+// engine, and each kind's computes on every dispatch path with what the
+// batch planner may do with its units; with two more arguments also the
+// Java enums Kind and Port, whose javadoc carries the port tables.
+// Usage: zorv_unitref OUTPUT.md [Kind.java Port.java]
 #include <cctype>
 #include <cmath>
 #include <cstdarg>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "docs/reference/descriptions.h"
+#include "docs/reference/lanes.h"
 #include "docs/reference/measure.h"
 #include "docs/reference/rows.h"
 #include "ugens/catalog.h"
@@ -408,6 +411,7 @@ int main(int argc, char** argv) {
         }
         WriteKind(out, rows);
     }
+    complete = WriteLanes(out) && complete;
     const std::vector<Behaviour> behaviours = Behaviours();
     WriteBehaviours(out, behaviours);
     const int32_t leaked = Zorv_StopEngine();
