@@ -13,9 +13,10 @@
 # Left out under qemu, for reasons of emulation, not of the code (they run
 # natively in step 1 and in scripts/test.sh):
 #   - the real-time tests (ThroughAlsa., RealTime., Captured., StressTest.,
-#     PacedTest., PacedLifecycle., CallbackSafety., ServerFaults.): they play through a JACK
-#     server whose clock an emulated client cannot keep up with, and the
-#     arm64 ALSA plugins are not installed;
+#     PacedTest., PacedLifecycle., CallbackSafety., ServerFaults.,
+#     ClientName.): they play through a JACK server whose clock an emulated
+#     client cannot keep up with, and the arm64 ALSA plugins are not
+#     installed;
 #   - FloatToShortAllFloats: 2^32 conversions, more than ten minutes emulated.
 # The JVM tests are not registered in a cross build (this machine's JVM
 # cannot load an aarch64 library; a JVM under qemu would take minutes to
@@ -51,7 +52,7 @@ echo "== x86-64: the whole suite on the C library's variants without FMA and AVX
 
 echo "== linux-aarch64: the tests under qemu-aarch64"
 exact='LongPatches|VectorExact|VectorPaths|BandVoicePaths|KeptLanes|InterleavedLanes|KeptStateVariable|PlainMath|BandLimited'
-excluded='^(ThroughAlsa|RealTime|Captured|StressTest|CallbackSafety|PacedTest|PacedLifecycle|ServerFaults)\.|^FloatToShortAllFloats\.'
+excluded='^(ThroughAlsa|RealTime|Captured|StressTest|CallbackSafety|PacedTest|PacedLifecycle|ServerFaults|ClientName)\.|^FloatToShortAllFloats\.'
 isolate=()
 if [[ "$(id -u)" -eq 0 ]] && unshare --mount --propagation private true 2>/dev/null; then
   isolate=(unshare --mount --propagation private bash -c 'mount -t tmpfs zorv-shm /dev/shm && exec "$@"' isolate)
