@@ -14,6 +14,8 @@
 #include "core/memory.h"
 #include "core/process.h"
 #include "core/things.h"
+#include "data/data.h"
+#include "engine/registry.h"
 #include "host/host.h"
 #include "units/unit.h"
 #include "zorv.h"
@@ -79,6 +81,8 @@ extern "C" int32_t Zorv_Initialize(void) {
     ZorvS_InitBridge();
     ZorvF_ClearThings();
     ZorvF_RegisterThingReturns();
+    ZVU_RegisterUnitRelease();
+    ZorvF_RegisterDataRelease();
     ZVU_LinkClasses();
     ZorvS_InitBack();
     const int32_t host = ZVHost_Initialize();
