@@ -16,6 +16,11 @@
 namespace {
 ZorvSegment* SegmentOfLink(ZorvNode* link) { return reinterpret_cast<ZorvSegment*>(link); }
 
+int32_t PoolSegment(ZorvNode* record) {
+    ZorvF_GiveBack(&gZorvFront.zvf_FreeSegments, record);
+    return 0;
+}
+
 // Looks the data token up as a sample or an envelope and finds the address
 // of its first queued frame: 0, -98, -66 or -84.
 int32_t FindQueuedData(int32_t dataToken, const ZorvQueuePort* queue, uint32_t first, uint32_t frames,
@@ -39,6 +44,8 @@ int32_t FindQueuedData(int32_t dataToken, const ZorvQueuePort* queue, uint32_t f
     return 0;
 }
 }  // namespace
+
+void ZorvF_RegisterSegmentReturns() { ZorvF_SetReturnHandler(ZORV_RETURN_SEGMENT, &PoolSegment); }
 
 void ZVU_EmptyQueue(ZorvQueuePort* queue) {
     while (ZorvNode* link = ZorvL_RemoveFirst(&queue->zvqp_Segments)) {
