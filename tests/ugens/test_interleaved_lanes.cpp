@@ -77,11 +77,7 @@ struct Patch {
 using Build = std::function<void(Patch&)>;
 using AtTick = std::function<void(const Patch&, int tick)>;
 
-uint32_t Bits(float x) {
-    uint32_t b;
-    std::memcpy(&b, &x, 4);
-    return b;
-}
+using zorv_test::Bits;
 
 bool HasOutput(int32_t token) {
     const ZorvUnitClass* cls = zorv_test::UnitOf(token)->zvu_Class;
