@@ -5,6 +5,7 @@
 
 #include "back/back.h"
 #include "core/bridge.h"
+#include "core/commands.h"
 #include "core/things.h"
 
 namespace {

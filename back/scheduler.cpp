@@ -5,6 +5,7 @@
 // Back only.
 #include "back/back.h"
 #include "core/bridge.h"
+#include "core/commands.h"
 #include "core/memory.h"
 #include "core/things.h"
 #include "data/queues.h"

@@ -5,6 +5,7 @@
 #include "core/bridge.h"
 
 #include "core/atomic.h"
+#include "core/front.h"
 #include "core/memory.h"
 #include "zorv.h"
 
@@ -22,7 +23,7 @@ void* SlotAt(ZorvFifo* fifo, int32_t index) {
 void ActOnMessage(const ZorvFifoEntry& entry) {
     ZorvMessageHandler handler = nullptr;
     if (entry.kind >= 0 && entry.kind < ZORV_MESSAGE_KINDS) {
-        handler = ZorvA_Load(gZorvFront.zvf_MessageHandlers[entry.kind]);
+        handler = ZorvA_Load(gZorvFront.zvf_Bridge.messageHandlers[entry.kind]);
     }
     if (handler == nullptr) {
         ZorvS_SetBackError(ZORV_ERR_F2B_FIFO);
@@ -31,23 +32,11 @@ void ActOnMessage(const ZorvFifoEntry& entry) {
     handler(entry.record);
 }
 
-bool TicksRun() { return gZorvFront.zvf_RoomWait.ticksRun != nullptr && gZorvFront.zvf_RoomWait.ticksRun() != 0; }
+bool TicksRun() { return gZorvFront.zvf_Bridge.roomWait.ticksRun != nullptr && gZorvFront.zvf_Bridge.roomWait.ticksRun() != 0; }
 
-// The bridge's own returns: its first dummy, and the nodes of its two pools.
+// The bridge's own return: its first dummy.
 int32_t FreeFirstDummy(ZorvNode* record) {
     ZorvF_FreeMemory(record);
-    return 0;
-}
-
-int32_t PoolCommand(ZorvNode* record) {
-    ZorvL_Init(record);
-    ZorvL_InsertBefore(&gZorvFront.zvf_FreeCommands, record);
-    return 0;
-}
-
-int32_t PoolSegment(ZorvNode* record) {
-    ZorvL_Init(record);
-    ZorvL_InsertBefore(&gZorvFront.zvf_FreeSegments, record);
     return 0;
 }
 }  // namespace
@@ -128,34 +117,32 @@ void ZorvS_SetBackError(int32_t code) { ZorvA_Store(gZorvFront.zvf_BackError, co
 // ---- Handlers --------------------------------------------------------------
 
 void ZorvF_SetMessageHandler(int32_t kind, ZorvMessageHandler handler) {
-    if (kind >= 0 && kind < ZORV_MESSAGE_KINDS) ZorvA_Store(gZorvFront.zvf_MessageHandlers[kind], handler);
+    if (kind >= 0 && kind < ZORV_MESSAGE_KINDS) ZorvA_Store(gZorvFront.zvf_Bridge.messageHandlers[kind], handler);
 }
 
 void ZorvF_SetReturnHandler(int32_t kind, ZorvReturnHandler handler) {
-    if (kind >= 0 && kind < ZORV_RETURN_KINDS) gZorvFront.zvf_ReturnHandlers[kind] = handler;
+    if (kind >= 0 && kind < ZORV_RETURN_KINDS) gZorvFront.zvf_Bridge.returnHandlers[kind] = handler;
 }
 
-void ZorvF_SetRoomWait(ZorvRoomWait wait) { gZorvFront.zvf_RoomWait = wait; }
+void ZorvF_SetRoomWait(ZorvRoomWait wait) { gZorvFront.zvf_Bridge.roomWait = wait; }
 
 // ---- Front side ------------------------------------------------------------
 
 int32_t ZorvS_InitBridge() {
     ZorvF_SetReturnHandler(ZORV_RETURN_FIRST_DUMMY, &FreeFirstDummy);
-    ZorvF_SetReturnHandler(ZORV_RETURN_COMMAND, &PoolCommand);
-    ZorvF_SetReturnHandler(ZORV_RETURN_SEGMENT, &PoolSegment);
     auto* dummy = static_cast<ZorvNode*>(ZorvF_AllocateMemory(sizeof(ZorvNode), "ZorvS_InitBridge"));
     if (dummy == nullptr) return ZORV_ERR_MEMORY;
     dummy->next = dummy;
     dummy->prev = reinterpret_cast<ZorvNode*>(static_cast<intptr_t>(ZORV_RETURN_FIRST_DUMMY));
     ZorvS_QueueInit(&gZorvFront.zvf_Returns, dummy);
-    return ZorvS_FifoInit(&gZorvFront.zvf_Fifo, ZORV_FIFO_SIZE, sizeof(ZorvFifoEntry), gZorvFront.zvf_FifoStorage);
+    return ZorvS_FifoInit(&gZorvFront.zvf_Fifo, ZORV_FIFO_SIZE, sizeof(ZorvFifoEntry), gZorvFront.zvf_Bridge.entries);
 }
 
 int32_t ZorvF_MakeRoomToPost() {
     ZorvFifo* fifo = &gZorvFront.zvf_Fifo;
     if (!ZorvS_FifoIsFull(fifo)) return 0;
     if (TicksRun()) {
-        const int32_t result = gZorvFront.zvf_RoomWait.waitForRoom();
+        const int32_t result = gZorvFront.zvf_Bridge.roomWait.waitForRoom();
         if (result < 0) return result;
     }
     if (ZorvS_FifoIsFull(fifo) && !TicksRun()) ZorvS_DrainFifo();  // no tick will run: drain it here
@@ -186,7 +173,7 @@ void ZorvS_DrainFifo() {
 int32_t ZorvF_ReleaseReturned(ZorvNode* record) {
     const int32_t kind = ZorvS_ReturnKindOf(record);
     if (kind < 0 || kind >= ZORV_RETURN_KINDS) return ZORV_ERR_B2F_FIFO;
-    const ZorvReturnHandler handler = gZorvFront.zvf_ReturnHandlers[kind];
+    const ZorvReturnHandler handler = gZorvFront.zvf_Bridge.returnHandlers[kind];
     if (handler == nullptr) return ZORV_ERR_B2F_FIFO;
     return handler(record);
 }

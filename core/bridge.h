@@ -14,19 +14,71 @@
 // the front.
 //
 // The bridge is a leaf: it carries messages and records and knows nothing of
-// what they do. Each kind's meaning is a handler its owner registers (the
-// back's dispatch in back/, the things for returned things), and the host
-// installs how a post waits for room; the bridge itself calls only the
-// allocator and the handlers it is given.
+// what they do, nor of what they carry (command nodes are core/commands.h's,
+// data segments data/queues.h's). Each kind's meaning is a handler its owner
+// registers (the back's dispatch in back/, the things, the command and
+// segment pools for their returns), and the host installs how a post waits
+// for room; the bridge itself calls only the allocator and the handlers it
+// is given. The front record keeps the bridge's storage (core/front.h
+// includes this header, not the reverse).
 #pragma once
 
 #include <cstdint>
 
-#include "core/front.h"
 #include "core/ringlist.h"
 
-struct ZorvUnit;
-struct ZorvThing;
+constexpr int32_t ZORV_FIFO_SIZE = 1024;
+
+// A power-of-two ring with indices counted modulo 2 * size, so that a full
+// ring and an empty one differ and every entry is usable. The write index is
+// written only by the producer, the read index only by the consumer.
+struct ZorvFifo {
+    int32_t size;
+    int32_t writeIndex;
+    int32_t readIndex;
+    uint8_t* storage;
+    int32_t entrySize;
+};
+
+// The return list: a singly linked queue threaded through the first word of
+// each record's ring node, with the second word holding the return kind.
+// The head (the dummy) is moved only by the front, the tail only by the back.
+struct ZorvReturnList {
+    ZorvNode* head;
+    ZorvNode* tail;
+};
+
+struct ZorvFifoEntry {
+    int32_t kind;
+    void* record;
+};
+
+constexpr int32_t ZORV_MESSAGE_KINDS = 8;
+constexpr int32_t ZORV_RETURN_KINDS = 8;
+// Runs on the back, for one message; record is the entry's record.
+using ZorvMessageHandler = void (*)(void* record);
+// Runs on the front, for one returned record: 0, or an error that ends the
+// drain (the rest of the list waits for the next one).
+using ZorvReturnHandler = int32_t (*)(ZorvNode* record);
+
+// The host's "wait for room" step of a post to a full FIFO (below).
+struct ZorvRoomWait {
+    int32_t (*ticksRun)();
+    int32_t (*waitForRoom)();
+};
+
+// The bridge's own storage beside the FIFO control and the return list,
+// kept in the front record: the FIFO's entries (shared through the FIFO's
+// indices); the back's handler of every message kind (written by the front
+// at a fresh initialisation, before any back runs; read by the back with
+// acquire loads); and, front only, the return handlers and the host's wait
+// for room (installed and removed inside the host's creation and end).
+struct ZorvBridgeStore {
+    ZorvFifoEntry entries[ZORV_FIFO_SIZE];
+    ZorvMessageHandler messageHandlers[ZORV_MESSAGE_KINDS];
+    ZorvReturnHandler returnHandlers[ZORV_RETURN_KINDS];
+    ZorvRoomWait roomWait;
+};
 
 // Message kinds of the FIFO; their handlers are the back's (back/dispatch.cpp).
 enum : int32_t {
@@ -37,46 +89,14 @@ enum : int32_t {
 };
 
 // Return kinds, kept in the second word of a returned record's node; the
-// bridge handles 0, 1 and 3 (its dummy and pools), the things 2 and 4.
+// bridge handles 0 (its dummy), the command nodes 1 and the data segments 3
+// (back to their pools), the things 2 and 4.
 enum : int32_t {
     ZORV_RETURN_FIRST_DUMMY = 0,
     ZORV_RETURN_COMMAND = 1,
     ZORV_RETURN_THING = 2,
     ZORV_RETURN_SEGMENT = 3,
     ZORV_RETURN_RETIRED = 4,    // a freed thing's memory, now unreachable from the back
-};
-
-// Command kinds of a command node.
-enum : int8_t {
-    ZORV_CMD_SET_PORT = 0,
-    ZORV_CMD_START_UNIT = 1,
-    ZORV_CMD_STOP_UNIT = 2,
-    ZORV_CMD_CLEAR_QUEUE = 3,
-    ZORV_CMD_QUEUE_DATA = 4,
-};
-
-struct ZorvSegment;
-
-// One timed command. A node taken from the pool keeps old values in the
-// fields its command does not use; the back reads only its kind's fields.
-struct ZorvCommand {
-    ZorvNode zvn_Link;          // scheduler bucket; on the return list prev = kind
-    int32_t zvn_Time;           // tick at which the command takes effect
-    uint16_t zvn_Part;          // part index (set port)
-    int8_t zvn_Command;         // ZORV_CMD_...
-    float zvn_Value;            // value (set port), already single precision
-    ZorvUnit* zvn_Unit;         // the target; the node holds one reference
-    ZorvSegment* zvn_Segment;   // the segment to queue (queue data)
-    const void* zvn_Port;       // port descriptor, or the queue port storage
-};
-
-// One stretch of queued frames of a sample or envelope.
-struct ZorvSegment {
-    ZorvNode zvd_Link;          // a queue's segment list; on the return list prev = kind
-    int32_t zvd_Flags;          // the caller's flags; the reader uses the low 16 bits
-    ZorvThing* zvd_Owner;       // whose frames; the segment holds one reference
-    uint8_t* zvd_Frames;        // the first frame
-    int32_t zvd_Count;          // number of frames
 };
 
 // The generic power-of-two ring.
@@ -111,10 +131,9 @@ int32_t ZorvS_ReturnKindOf(ZorvNode* record);
 // The bridge only carries messages and returned records; what each kind
 // does is a handler its owner registers at a fresh initialisation: the
 // back's dispatch registers the message handlers, the front's owners of
-// returned records (the things) their return handlers. The bridge handles
-// the first dummy and the two free pools itself. A kind without a handler
+// returned records (the things, the command nodes, the data segments) their
+// return handlers. The bridge handles its first dummy itself. A kind without a handler
 // is the unknown-kind error of its direction.
-// The kinds and the handler types are declared with the front record.
 // Front, at a fresh initialisation (no back runs yet); a kind out of range
 // is ignored. The back reads the message table with acquire loads.
 void ZorvF_SetMessageHandler(int32_t kind, ZorvMessageHandler handler);

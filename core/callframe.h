@@ -34,3 +34,14 @@ private:
 
 // Step 1 alone.
 bool ZorvF_IsInitialized();
+
+// How step 2 enters and step 5 leaves the host mutex: the host installs its
+// lock at its creation, as it installs the wait for room of the bridge, and
+// leaves it installed (its lock refuses with -83 once the host is gone).
+// Without a lock installed step 2 fails with -83: there is no host.
+// Front, inside the host's creation.
+struct ZorvHostLock {
+    int32_t (*lock)();
+    int32_t (*unlock)();
+};
+void ZorvF_InstallHostLock(ZorvHostLock lock);

@@ -1,9 +1,19 @@
 // Command nodes on the front. Front only, inside the host mutex.
 #include "core/commands.h"
 
+#include "core/bridge.h"
 #include "core/front.h"
 #include "core/memory.h"
 #include "core/things.h"
+
+namespace {
+int32_t PoolCommand(ZorvNode* record) {
+    ZorvF_GiveBack(&gZorvFront.zvf_FreeCommands, record);
+    return 0;
+}
+}  // namespace
+
+void ZorvF_RegisterCommandReturns() { ZorvF_SetReturnHandler(ZORV_RETURN_COMMAND, &PoolCommand); }
 
 ZorvCommand* ZorvF_TakeCommand() {
     return reinterpret_cast<ZorvCommand*>(ZorvF_AllocateQueuedNode(&gZorvFront.zvf_FreeCommands, sizeof(ZorvCommand)));

@@ -13,50 +13,12 @@
 
 #include <cstdint>
 
+#include "core/bridge.h"
 #include "core/ringlist.h"
 
 struct ZorvUnitClass;
 
 constexpr int32_t ZORV_MAX_THINGS = 1024;
-constexpr int32_t ZORV_FIFO_SIZE = 1024;
-
-// A power-of-two ring with indices counted modulo 2 * size, so that a full
-// ring and an empty one differ and every entry is usable. The write index is
-// written only by the producer, the read index only by the consumer.
-struct ZorvFifo {
-    int32_t size;
-    int32_t writeIndex;
-    int32_t readIndex;
-    uint8_t* storage;
-    int32_t entrySize;
-};
-
-// The return list: a singly linked queue threaded through the first word of
-// each record's ring node, with the second word holding the return kind.
-// The head (the dummy) is moved only by the front, the tail only by the back.
-struct ZorvReturnList {
-    ZorvNode* head;
-    ZorvNode* tail;
-};
-
-struct ZorvFifoEntry {
-    int32_t kind;
-    void* record;
-};
-
-constexpr int32_t ZORV_MESSAGE_KINDS = 8;
-constexpr int32_t ZORV_RETURN_KINDS = 8;
-// Runs on the back, for one message; record is the entry's record.
-using ZorvMessageHandler = void (*)(void* record);
-// Runs on the front, for one returned record: 0, or an error that ends the
-// drain (the rest of the list waits for the next one).
-using ZorvReturnHandler = int32_t (*)(ZorvNode* record);
-
-// The host's "wait for room" step of a post to a full FIFO (core/bridge.h).
-struct ZorvRoomWait {
-    int32_t (*ticksRun)();
-    int32_t (*waitForRoom)();
-};
 
 struct ZorvThing;
 
@@ -80,16 +42,7 @@ struct ZorvFront {
     ZorvFifo zvf_Fifo;
     ZorvReturnList zvf_Returns;
     int32_t zvf_BackError;
-    // The bridge's own state beside the FIFO control and the return list:
-    // the FIFO's entries (shared through the FIFO's indices); the back's
-    // handler of every message kind (written by the front at a fresh
-    // initialisation, before any back runs; read by the back with acquire
-    // loads); and, front only, the return handlers and the host's wait for
-    // room (installed and removed inside the host's creation and end).
-    ZorvFifoEntry zvf_FifoStorage[ZORV_FIFO_SIZE];
-    ZorvMessageHandler zvf_MessageHandlers[ZORV_MESSAGE_KINDS];
-    ZorvReturnHandler zvf_ReturnHandlers[ZORV_RETURN_KINDS];
-    ZorvRoomWait zvf_RoomWait;
+    ZorvBridgeStore zvf_Bridge;  // the bridge's entries and handlers (core/bridge.h)
     // Front only. Set once the back is torn down at the final termination:
     // freed things are then freed at once instead of retired.
     bool zvf_BackGone;

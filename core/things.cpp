@@ -9,12 +9,19 @@
 #include "core/front.h"
 #include "core/memory.h"
 #include "core/process.h"
-#include "data/data.h"
-#include "units/unit.h"
 #include "zorv.h"
 
 namespace {
 constexpr int32_t kSlotMask = 0xFFFF;
+
+// By thing type (ZORV_THING_...). Front only; not reset by initialisation,
+// since every fresh one registers the same handlers again.
+constexpr uint8_t kThingTypes = 4;
+ZorvThingRelease gThingReleases[kThingTypes] = {};
+
+ZorvThingRelease ReleaseOf(const ZorvThing* thing) {
+    return thing->zvt_Type < kThingTypes ? gThingReleases[thing->zvt_Type] : ZorvThingRelease{};
+}
 constexpr int32_t kGenerationMask = 0x7FFF;
 
 int32_t SlotOf(int32_t token) { return token & kSlotMask; }
@@ -83,9 +90,13 @@ int32_t ZorvF_DropReference(ZorvThing* thing) {
     return 0;
 }
 
+void ZorvF_SetThingRelease(uint8_t type, ZorvThingRelease release) {
+    if (type < kThingTypes) gThingReleases[type] = release;
+}
+
 int32_t ZorvF_FreeThing(ZorvThing* thing, bool reachableByBack) {
     int32_t result = 0;
-    if (thing->zvt_Type == ZORV_THING_UNIT) result = ZVU_ReleaseUnit(reinterpret_cast<ZorvUnit*>(thing));
+    if (const auto release = ReleaseOf(thing).release) result = release(thing);
     if (thing->zvt_Token != 0) gZorvFront.zvf_Things[SlotOf(thing->zvt_Token)] = nullptr;
     ZorvA_StoreRelaxed(gZorvFront.zvf_ThingCount, gZorvFront.zvf_ThingCount - 1);
     if (reachableByBack) {
@@ -131,7 +142,7 @@ int32_t ZorvF_RetirePending() {
 }
 
 void ZorvF_FreeRetired(ZorvThing* thing) {
-    if (ZorvF_IsDataThing(thing)) ZorvF_FreeMemory(reinterpret_cast<ZorvDataThing*>(thing)->zvs_Data);
+    if (const auto freeContents = ReleaseOf(thing).freeContents) freeContents(thing);
     ZorvF_FreeMemory(thing);
 }
 

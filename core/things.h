@@ -45,6 +45,19 @@ inline int32_t ZorvA_ChangeOutstanding(ZorvThing* thing, int32_t delta) {
     return ZorvA_FetchAdd(thing->zvt_RefsOutstanding, delta) + delta;
 }
 
+// What the owner of a type of thing does as one of its things goes, given
+// by that owner at a fresh initialisation (the units for units, the data
+// things for theirs): release runs when the last reference is gone, before
+// the record is retired (a unit leaves its connections; 0 or an error);
+// freeContents runs just before the record's memory is freed (a data
+// thing's frames). Either may be none.
+struct ZorvThingRelease {
+    int32_t (*release)(ZorvThing* thing);
+    void (*freeContents)(ZorvThing* thing);
+};
+// Front, at a fresh initialisation; a type above the table is ignored.
+void ZorvF_SetThingRelease(uint8_t type, ZorvThingRelease release);
+
 // Front, inside the host mutex unless stated.
 int32_t ZorvF_CreateThing(int32_t size, uint8_t type);
 ZorvThing* ZorvF_FindThing(int32_t token);

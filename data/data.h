@@ -59,6 +59,11 @@ enum class ZorvTransfer : uint8_t {
 
 class ZorvCallFrame;
 
+// Gives the things how a data thing's memory goes (its frames are freed
+// with its record), and the units how a unit's data queue is emptied at its
+// final release (ZVU_EmptyQueue). At a fresh initialisation.
+void ZorvF_RegisterDataRelease();
+
 // The zero-filled data block of a new data thing; nullptr when the size does
 // not fit the allocator's int32 or the allocation fails (never a smaller block).
 uint8_t* ZorvF_AllocateData(uint64_t bytes, const char* tag);

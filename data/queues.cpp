@@ -16,6 +16,11 @@
 namespace {
 ZorvSegment* SegmentOfLink(ZorvNode* link) { return reinterpret_cast<ZorvSegment*>(link); }
 
+int32_t PoolSegment(ZorvNode* record) {
+    ZorvF_GiveBack(&gZorvFront.zvf_FreeSegments, record);
+    return 0;
+}
+
 // Looks the data token up as a sample or an envelope and finds the address
 // of its first queued frame: 0, -98, -66 or -84.
 int32_t FindQueuedData(int32_t dataToken, const ZorvQueuePort* queue, uint32_t first, uint32_t frames,
@@ -38,7 +43,28 @@ int32_t FindQueuedData(int32_t dataToken, const ZorvQueuePort* queue, uint32_t f
     *firstFrame = found->zvs_Data + int64_t{first} * frameBytes;
     return 0;
 }
+// A filled segment and the reference it holds on its data, until its post
+// succeeds: a call that fails on the way gives both back, so it leaves the
+// pool and the data as they were.
+class HeldSegment {
+public:
+    explicit HeldSegment(ZorvSegment* segment) : segment_(segment) {}
+    ~HeldSegment() {
+        if (segment_ == nullptr) return;
+        ZorvF_GiveBack(&gZorvFront.zvf_FreeSegments, &segment_->zvd_Link);
+        ZorvF_DropReference(segment_->zvd_Owner);
+    }
+    HeldSegment(const HeldSegment&) = delete;
+    HeldSegment& operator=(const HeldSegment&) = delete;
+    // The back holds the segment now.
+    void Posted() { segment_ = nullptr; }
+
+private:
+    ZorvSegment* segment_;
+};
 }  // namespace
+
+void ZorvF_RegisterSegmentReturns() { ZorvF_SetReturnHandler(ZORV_RETURN_SEGMENT, &PoolSegment); }
 
 void ZVU_EmptyQueue(ZorvQueuePort* queue) {
     while (ZorvNode* link = ZorvL_RemoveFirst(&queue->zvqp_Segments)) {
@@ -78,23 +104,17 @@ extern "C" int32_t Zorv_QueueDataAt(int32_t time, int32_t unitToken, uint32_t po
     segment->zvd_Count = frames;
     segment->zvd_Owner = &data->zvs_Thing;
     ZorvF_TakeReference(&data->zvs_Thing);
+    HeldSegment held(segment);
 
     ZorvCommand* node = ZorvF_TakeCommand();
-    if (node == nullptr) {
-        ZorvF_GiveBack(&gZorvFront.zvf_FreeSegments, &segment->zvd_Link);
-        ZorvF_DropReference(&data->zvs_Thing);
-        return ZORV_ERR_MEMORY;
-    }
+    if (node == nullptr) return ZORV_ERR_MEMORY;
     node->zvn_Command = ZORV_CMD_QUEUE_DATA;
     node->zvn_Unit = unit;
     node->zvn_Segment = segment;
     node->zvn_Port = queue;
     node->zvn_Time = time;
     const int32_t posted = ZorvF_PostCommand(node);
-    if (posted != 0) {
-        ZorvF_GiveBack(&gZorvFront.zvf_FreeSegments, &segment->zvd_Link);
-        ZorvF_DropReference(&data->zvs_Thing);
-    }
+    if (posted == 0) held.Posted();
     return posted;
 }
 

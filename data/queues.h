@@ -11,9 +11,26 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/ringlist.h"
 #include "units/unit.h"
 
-struct ZorvSegment;
+struct ZorvThing;
+
+// One stretch of queued frames of a sample or envelope: filled by the
+// front, carried to the back by a queue-data command, handed back when the
+// reader takes it up or its queue is cleared.
+struct ZorvSegment {
+    ZorvNode zvd_Link;          // a queue's segment list; on the return list prev = kind
+    int32_t zvd_Flags;          // the caller's flags; the reader uses the low 16 bits
+    ZorvThing* zvd_Owner;       // whose frames; the segment holds one reference
+    uint8_t* zvd_Frames;        // the first frame
+    int32_t zvd_Count;          // number of frames
+};
+
+// Gives the bridge what the front does with a segment the back returns:
+// back to its pool. Front, at a fresh initialisation.
+void ZorvF_RegisterSegmentReturns();
+
 
 // Back: commands 4 and 3 at their tick.
 void ZVU_AppendSegment(ZorvQueuePort* queue, ZorvSegment* segment);

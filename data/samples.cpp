@@ -9,6 +9,7 @@
 #include "core/memory.h"
 #include "core/things.h"
 #include "data/data.h"
+#include "data/queues.h"
 #include "zorv.h"
 
 namespace {
@@ -21,6 +22,17 @@ ZorvSample* FindSample(int32_t token) {
 }  // namespace
 
 // ---- Creation shared by samples, envelopes and tables -----------------------
+
+namespace {
+void FreeDataFrames(ZorvThing* thing) { ZorvF_FreeMemory(reinterpret_cast<ZorvDataThing*>(thing)->zvs_Data); }
+}  // namespace
+
+void ZorvF_RegisterDataRelease() {
+    for (uint8_t type : {ZORV_THING_SAMPLE, ZORV_THING_ENVELOPE, ZORV_THING_TABLE}) {
+        ZorvF_SetThingRelease(type, {nullptr, &FreeDataFrames});
+    }
+    ZVU_SetQueueEmptier(&ZVU_EmptyQueue);
+}
 
 uint8_t* ZorvF_AllocateData(uint64_t bytes, const char* tag) {
     if (bytes > kLargestBlock) return nullptr;

@@ -6,6 +6,7 @@
 
 #include "core/atomic.h"
 #include "core/bridge.h"
+#include "core/callframe.h"
 #include "core/memory.h"
 #include "zorv.h"
 
@@ -37,6 +38,7 @@ int32_t ZVHost_Initialize() {
     host->zvh_Held = 0;
     ZorvA_Store(gZorvHost, host);
     ZorvF_SetRoomWait({&TicksRun, &ZVHost_WaitForRoom});  // a post to a full FIFO waits for the ticks
+    ZorvF_InstallHostLock({&ZVHost_Lock, &ZVHost_Unlock});  // the call frame enters this mutex
     return 0;
 }
 

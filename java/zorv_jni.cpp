@@ -20,9 +20,7 @@
 
 #include <cstdint>
 
-#include "core/front.h"
 #include "java/zorv_jni_arrays.h"
-#include "units/unit.h"
 #include "zorv.h"
 
 namespace {
@@ -161,7 +159,7 @@ JNIEXPORT jint JNICALL Java_com_quillorn_pelk_Synth_GetTrace(JNIEnv*, jclass) { 
 JNIEXPORT jint JNICALL Java_com_quillorn_pelk_Synth_getVersion(JNIEnv*, jclass) { return Zorv_GetVersion(); }
 
 JNIEXPORT jint JNICALL Java_com_quillorn_pelk_Synth_getObjectCount(JNIEnv*, jclass) {
-    return ZorvF_GetObjectCount();
+    return Zorv_GetObjectCount();
 }
 
 JNIEXPORT jint JNICALL Java_com_quillorn_pelk_Synth_getFrameCount(JNIEnv*, jclass) { return Zorv_GetFrameCount(); }
@@ -218,11 +216,12 @@ JNIEXPORT jdouble JNICALL Java_com_quillorn_pelk_Synth_GetPort(JNIEnv*, jclass, 
 
 JNIEXPORT jint JNICALL Java_com_quillorn_pelk_Synth_GetPortFrames(JNIEnv*, jclass, jint unit, jint portId,
                                                                   jint part) {
-    return ZorvF_GetPortFrames(unit, portId, part);
+    const int32_t frames = Zorv_GetPortFrames(unit, portId, part);
+    return frames < 0 ? -1 : frames;  // the Java side tells every failure by -1
 }
 
 JNIEXPORT jint JNICALL Java_com_quillorn_pelk_Synth_GetNumParts(JNIEnv*, jclass, jint unit, jint portId) {
-    return ZorvF_GetNumParts(unit, portId);
+    return Zorv_GetNumParts(unit, portId);
 }
 
 JNIEXPORT jint JNICALL Java_com_quillorn_pelk_Synth_SetPortSignalType(JNIEnv*, jclass, jint unit, jint portId,

@@ -7,12 +7,14 @@
 #include "back/back.h"
 #include "core/atomic.h"
 #include "core/callframe.h"
-#include "data/queues.h"
 #include "units/batches.h"
 #include "units/unit.h"
 #include "zorv.h"
 
 namespace {
+// Front only; set at every fresh initialisation.
+ZVU_QueueEmptier gQueueEmptier = nullptr;
+
 void PublishBlock(ZorvInputPart* input, const float* block) {
     ZorvA_Store(input->zvi_Block, block);
     ZVU_ChangePlans();  // after the store: a pass that sees the new plan generation sees the block
@@ -92,6 +94,8 @@ int32_t ZVU_DisconnectWriter(ZorvBusOutputPart* writer) {
     return 0;
 }
 
+void ZVU_SetQueueEmptier(ZVU_QueueEmptier emptier) { gQueueEmptier = emptier; }
+
 int32_t ZVU_DisconnectAll(ZorvUnit* unit) {
     const ZorvUnitClass* cls = unit->zvu_Class;
     if (cls == nullptr) return 0;
@@ -111,7 +115,9 @@ int32_t ZVU_DisconnectAll(ZorvUnit* unit) {
                 }
                 break;
             }
-            case ZV_PORT_QUEUE: ZVU_EmptyQueue(ZVU_QueuePort(unit, port)); break;
+            case ZV_PORT_QUEUE:
+                if (gQueueEmptier != nullptr) gQueueEmptier(ZVU_QueuePort(unit, port));
+                break;
             default: break;  // a variable holds no connection
         }
     }

@@ -2,14 +2,20 @@
 // defaults and the kind's init operation.
 // Front only.
 #include "core/callframe.h"
+#include "core/front.h"
 #include "core/things.h"
-#include "host/host.h"
-#include "ugens/sharing.h"
 #include "units/unit.h"
 #include "zorv.h"
 
 namespace {
 constexpr int32_t kAudioRate = 0;
+}
+
+const ZorvUnitClass* ZVU_FindClass(uint32_t typeId) {
+    for (const ZorvUnitClass* cls = gZorvFront.zvf_Classes; cls != nullptr; cls = cls->zvc_Next) {
+        if (cls->zvc_TypeId == typeId) return cls;
+    }
+    return nullptr;
 }
 
 extern "C" int32_t Zorv_CreateUnit(int32_t typeId, int32_t rate, int32_t param) {
@@ -26,7 +32,7 @@ extern "C" int32_t Zorv_CreateUnit(int32_t typeId, int32_t rate, int32_t param) 
     unit->zvu_Priority = 1;
     unit->zvu_Class = cls;
     unit->zvu_Compute = cls->zvc_Compute;
-    unit->zvu_Sharing = ZVU_KindSharing(cls->zvc_TypeId);
+    unit->zvu_Sharing = cls->zvc_Sharing;
     ZVU_InitPorts(unit);
     ZVU_ApplyDefaults(unit, ZV_APPLY_AT_CREATE);
     if (cls->zvc_Init != nullptr) {

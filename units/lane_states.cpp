@@ -1,9 +1,15 @@
+// The pool of lane states (units/lane_states.h). Two sides, each marked:
+// the front allocates the pool at a fresh initialisation and frees it at the
+// final termination, while no back runs; the back hands its states to the
+// leaders of a plan's batches and takes them all back when the plan changes.
 #include "units/lane_states.h"
 
 #include <cstdint>
 
 #include "back/back.h"
 #include "core/memory.h"
+
+// ---- Front: the pool's life -----------------------------------------------
 
 void ZVU_InitLaneStates() {
     ZVU_LaneStatePool& pool = gZorvBack.laneStates;
@@ -25,6 +31,8 @@ void ZVU_FreeLaneStates() {
     if (pool.memory != nullptr) ZorvF_FreeMemory(pool.memory);
     pool = ZVU_LaneStatePool{};
 }
+
+// ---- Back: states for the leaders of a plan ---------------------------------
 
 ZVU_LaneState* ZVU_LaneStateOf(ZorvUnit* leader) {
     if (leader->zvu_LaneState != nullptr) return leader->zvu_LaneState;

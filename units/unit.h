@@ -172,6 +172,9 @@ struct ZorvUnitClass {
     ZorvInitFunction zvc_Init;
     ZorvTermFunction zvc_Term;
     ZorvComputeFunction zvc_Compute;
+    // What the kind's compute touches besides its own record (ZVU_SHARES_...),
+    // set by the registry from the kinds' table (ugens/sharing.h).
+    uint8_t zvc_Sharing = ZVU_SHARES_ANYTHING;
 };
 
 // ---- Port part records ----------------------------------------------------
@@ -362,9 +365,11 @@ void ZVU_ComputeCircuit(ZorvUnit* circuit);
 
 // Front: the unit-specific part of the final release of a unit.
 int32_t ZVU_ReleaseUnit(ZorvUnit* unit);
+// Gives the things how a unit is released (ZVU_ReleaseUnit). At a fresh
+// initialisation.
+void ZVU_RegisterUnitRelease();
 
-// The class registry.
-void ZVU_LinkClasses();
+// The class registry (linked by engine/registry.h).
 const ZorvUnitClass* ZVU_FindClass(uint32_t typeId);
 
 // ---- Port lookup and values (front, inside the host mutex) -------------------
@@ -402,6 +407,11 @@ int32_t ZVU_DisconnectInput(ZorvInputPart* input);
 int32_t ZVU_DisconnectOutput(ZorvOutputPart* output);
 int32_t ZVU_DisconnectBus(ZorvBusInputPart* bus);
 int32_t ZVU_DisconnectWriter(ZorvBusOutputPart* writer);
+// How ZVU_DisconnectAll empties a data-queue port (it drops the references
+// its segments hold): given by the data queues at a fresh initialisation,
+// since the segments are theirs. Without it a queue port is left alone.
+using ZVU_QueueEmptier = void (*)(ZorvQueuePort* queue);
+void ZVU_SetQueueEmptier(ZVU_QueueEmptier emptier);
 int32_t ZVU_DisconnectAll(ZorvUnit* unit);
 
 // ---- Circuits (front) ----------------------------------------------------------

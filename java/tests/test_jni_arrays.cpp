@@ -15,6 +15,7 @@
 
 #include "java/zorv_jni_arrays.h"
 #include "tests/support/engine.h"
+#include "tests/support/fake_jni.h"
 #include "zorv.h"
 
 namespace {
@@ -22,64 +23,13 @@ namespace {
 constexpr jsize kArrayLength = 8;
 constexpr jsize kTickSamples = 2 * ZORV_FRAMES_PER_TICK;  // room for one tick of floats
 
-// One Java array of kArrayLength elements of any of the four types, and a
-// record of every Get and Release made on it.
-struct FakeJvm {
-    JNIEnv_ env;  // first, so that the table's functions find the record
-    JNINativeInterface_ table;
-    alignas(double) uint8_t elements[kTickSamples * sizeof(float)];
-    jsize length = kArrayLength;
-    int arrayObject;  // the address stands for the Java array
-    bool provideElements = true;
-    int gets = 0;
-    int releases = 0;
-    bool isCopyRequested = false;
-    const void* releasedElements = nullptr;
-    jint releaseMode = -1;
-    bool foreignArray = false;  // a call named an array other than ours
-
-    static FakeJvm* Of(JNIEnv* env) { return reinterpret_cast<FakeJvm*>(env); }
-    jarray Array() { return reinterpret_cast<jarray>(&arrayObject); }
-    void Check(jarray array) { foreignArray = foreignArray || array != Array(); }
-
-    template <typename Element, typename Array>
-    static Element* Get(JNIEnv* env, Array array, jboolean* isCopy) {
-        FakeJvm* jvm = Of(env);
-        jvm->Check(array);
-        jvm->gets += 1;
-        jvm->isCopyRequested = jvm->isCopyRequested || isCopy != nullptr;
-        return jvm->provideElements ? reinterpret_cast<Element*>(jvm->elements) : nullptr;
-    }
-
-    template <typename Element, typename Array>
-    static void Release(JNIEnv* env, Array array, Element* elements, jint mode) {
-        FakeJvm* jvm = Of(env);
-        jvm->Check(array);
-        jvm->releases += 1;
-        jvm->releasedElements = elements;
-        jvm->releaseMode = mode;
-    }
-
-    static jsize Length(JNIEnv* env, jarray array) {
-        Of(env)->Check(array);
-        return Of(env)->length;
-    }
-
+// One Java array of kArrayLength elements of any of the four types, in a
+// buffer with room for a tick of floats.
+struct FakeJvm : zorv_test::FakeJni {
+    alignas(double) uint8_t buffer[kTickSamples * sizeof(float)] = {};
     FakeJvm() {
-        std::memset(&table, 0, sizeof table);
-        table.GetArrayLength = &Length;
-        table.GetShortArrayElements = &Get<jshort, jshortArray>;
-        table.ReleaseShortArrayElements = &Release<jshort, jshortArray>;
-        table.GetDoubleArrayElements = &Get<jdouble, jdoubleArray>;
-        table.ReleaseDoubleArrayElements = &Release<jdouble, jdoubleArray>;
-        table.GetIntArrayElements = &Get<jint, jintArray>;
-        table.ReleaseIntArrayElements = &Release<jint, jintArray>;
-        table.GetFloatArrayElements = &Get<jfloat, jfloatArray>;
-        table.ReleaseFloatArrayElements = &Release<jfloat, jfloatArray>;
-        table.GetByteArrayElements = &Get<jbyte, jbyteArray>;
-        table.ReleaseByteArrayElements = &Release<jbyte, jbyteArray>;
-        env.functions = &table;
-        std::memset(elements, 0, sizeof elements);
+        elements = buffer;
+        length = kArrayLength;
     }
 };
 
@@ -180,7 +130,7 @@ protected:
 
 void ExpectReleasedOnce(const FakeJvm& jvm) {
     EXPECT_EQ(jvm.gets, 1);
-    EXPECT_FALSE(jvm.isCopyRequested) << "no is-copy flag is passed";
+    EXPECT_FALSE(jvm.copyFlagAsked) << "no is-copy flag is passed";
     EXPECT_EQ(jvm.releases, 1);
     EXPECT_EQ(jvm.releasedElements, jvm.elements) << "the elements obtained are released";
     EXPECT_EQ(jvm.releaseMode, 0) << "copied back and freed";
@@ -222,7 +172,7 @@ TEST_F(JniArrays, ElementsTheJvmCannotProvideNeverReachTheEngine) {
     for (const EntryCase& c : Cases()) {
         SCOPED_TRACE(c.name);
         FakeJvm jvm;
-        jvm.provideElements = false;
+        jvm.provide = false;
         EXPECT_EQ(c.call(jvm, things, c.goodCount, true), ZORV_ERR_MEMORY);
         EXPECT_EQ(jvm.gets, 1);
         EXPECT_EQ(jvm.releases, 0) << "nothing was obtained";
@@ -289,7 +239,7 @@ TEST_F(JniArrays, RenderChecksTheOutputLengthBeforeObtainingIt) {
         ExpectReleasedOnce(jvm);
         FakeJvm empty;
         empty.length = kTickSamples;
-        empty.provideElements = false;
+        empty.provide = false;
         EXPECT_EQ(render(empty, 1, true), ZORV_ERR_MEMORY);
         EXPECT_EQ(empty.releases, 0);
         EXPECT_EQ(Zorv_GetTickCount(), before + 1) << "the engine computed only the tick with elements";

@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cstdint>
 
+#include "core/commands.h"
 #include "tests/support/engine.h"
 #include "zorv.h"
 

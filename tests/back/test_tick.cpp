@@ -13,6 +13,7 @@
 
 #include "back/back.h"
 #include "core/bridge.h"
+#include "core/commands.h"
 #include "core/front.h"
 #include "core/memory.h"
 #include "core/things.h"

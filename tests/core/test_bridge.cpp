@@ -10,9 +10,11 @@
 
 #include "back/back.h"
 #include "core/bridge.h"
+#include "core/commands.h"
 #include "core/front.h"
 #include "core/memory.h"
 #include "core/things.h"
+#include "data/queues.h"
 #include "host/host.h"
 #include "tests/support/engine.h"
 #include "units/unit.h"

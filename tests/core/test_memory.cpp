@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "core/bridge.h"
+#include "core/commands.h"
 #include "core/front.h"
 #include "core/memory.h"
 #include "core/ringlist.h"
+#include "data/queues.h"
 #include "tests/support/engine.h"
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "back/back.h"
 #include "core/bridge.h"
+#include "core/commands.h"
 #include "core/front.h"
 #include "core/process.h"
 #include "core/memory.h"

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/commands.h"
 #include "core/front.h"
 #include "data/data.h"
 #include "host/host.h"

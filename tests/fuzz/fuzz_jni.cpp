@@ -16,6 +16,7 @@
 #include "core/front.h"
 #include "java/zorv_jni_arrays.h"
 #include "tests/fuzz/call_driver.h"
+#include "tests/support/fake_jni.h"
 #include "zorv.h"
 
 namespace {
@@ -26,57 +27,9 @@ using zorv_fuzz::Bytes;
     std::abort();
 }
 
-// One Java array at a time: its elements, their count, and a record of every
-// Get and Release made on it.
-struct StandIn {
-    JNIEnv_ env;  // first, so that the table's functions find the record
-    JNINativeInterface_ table;
+// One Java array at a time, in a heap block of exactly its size.
+struct StandIn : zorv_test::FakeJni {
     std::unique_ptr<uint8_t[]> block;
-    void* elements = nullptr;
-    jsize length = 0;
-    int handle = 0;  // its address stands for the Java array
-    bool provide = true;
-    int gets = 0;
-    int releases = 0;
-    bool misused = false;  // another array named, a copy flag asked for, a mode other than 0
-
-    static StandIn* Of(JNIEnv* env) { return reinterpret_cast<StandIn*>(env); }
-    jarray Array() { return reinterpret_cast<jarray>(&handle); }
-
-    template <typename Element, typename ArrayType>
-    static Element* Get(JNIEnv* env, ArrayType array, jboolean* isCopy) {
-        StandIn* s = Of(env);
-        s->misused = s->misused || array != s->Array() || isCopy != nullptr;
-        s->gets += 1;
-        return s->provide ? static_cast<Element*>(s->elements) : nullptr;
-    }
-
-    template <typename Element, typename ArrayType>
-    static void Release(JNIEnv* env, ArrayType array, Element* elements, jint mode) {
-        StandIn* s = Of(env);
-        s->misused = s->misused || array != s->Array() || elements != s->elements || mode != 0;
-        s->releases += 1;
-    }
-
-    static jsize Length(JNIEnv* env, jarray array) {
-        StandIn* s = Of(env);
-        s->misused = s->misused || array != s->Array();
-        return s->length;
-    }
-
-    StandIn() {
-        std::memset(&table, 0, sizeof table);
-        table.GetArrayLength = &Length;
-        table.GetShortArrayElements = &Get<jshort, jshortArray>;
-        table.ReleaseShortArrayElements = &Release<jshort, jshortArray>;
-        table.GetDoubleArrayElements = &Get<jdouble, jdoubleArray>;
-        table.ReleaseDoubleArrayElements = &Release<jdouble, jdoubleArray>;
-        table.GetIntArrayElements = &Get<jint, jintArray>;
-        table.ReleaseIntArrayElements = &Release<jint, jintArray>;
-        table.GetByteArrayElements = &Get<jbyte, jbyteArray>;
-        table.ReleaseByteArrayElements = &Release<jbyte, jbyteArray>;
-        env.functions = &table;
-    }
 
     // A new array of `count` elements of `size` bytes, filled from the input.
     template <typename ArrayType>
@@ -198,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         jvm.gets = 0;
         jvm.releases = 0;
         Call(in, jvm, things);
-        if (jvm.misused) Fail("an array other than the argument, a copy flag, or a release mode other than 0");
+        if (!jvm.UsedWell()) Fail("an array other than the argument, a copy flag, or a release mode other than 0");
         const bool provided = jvm.provide && jvm.gets > 0;
         if (jvm.gets > 1) Fail("elements obtained more than once");
         if (jvm.releases != (provided ? 1 : 0)) Fail("elements not released exactly once");

@@ -1,3 +1,4 @@
+#include "core/commands.h"
 #include "tests/support/engine.h"
 
 #include <cstddef>

@@ -60,7 +60,7 @@ void ExpectHostMutexFree();
 // room gives up with -80. The host's own wait comes back at the end.
 class StalledStream {
 public:
-    StalledStream() : saved_(gZorvFront.zvf_RoomWait) {
+    StalledStream() : saved_(gZorvFront.zvf_Bridge.roomWait) {
         ZorvF_SetRoomWait({+[]() -> int32_t { return 1; }, +[]() -> int32_t { return ZORV_ERR_HOST_MUTEX; }});
     }
     ~StalledStream() { ZorvF_SetRoomWait(saved_); }

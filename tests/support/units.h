@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@ constexpr float kFullScale = 0.999969482421875f;
 inline double D(float x) { return static_cast<double>(x); }
 inline float F(double x) { return static_cast<float>(x); }
 
+// A value's bit pattern, for comparing and hashing frames.
+inline uint32_t Bits(float x) { return std::bit_cast<uint32_t>(x); }
 // A value in hexadecimal floating point with its bit pattern, for messages.
 std::string Show(float x);
 // Same bits: tells +0 from -0 and one rounding from another.

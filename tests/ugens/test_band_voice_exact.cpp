@@ -32,11 +32,7 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kBelowOne = 0.99999994f;
 
-uint32_t Bits(float x) {
-    uint32_t b;
-    std::memcpy(&b, &x, 4);
-    return b;
-}
+using zorv_test::Bits;
 
 // ---- The reference computes ------------------------------------------------------------
 

@@ -26,11 +26,7 @@
 
 namespace {
 
-uint32_t Bits(float x) {
-    uint32_t b;
-    std::memcpy(&b, &x, 4);
-    return b;
-}
+using zorv_test::Bits;
 
 constexpr int kTicks = 64;
 constexpr int kSawVoices = 27;    // on AVX-512: a pair of 16, a vector of 8, 3 alone

@@ -32,11 +32,7 @@ constexpr int kPlayers = 37;
 constexpr int kBlocks = 400;
 constexpr int kSampleFrames = 300;
 
-uint32_t Bits(float x) {
-    uint32_t b;
-    std::memcpy(&b, &x, 4);
-    return b;
-}
+using zorv_test::Bits;
 
 struct Patch {
     int32_t sample;

@@ -10,10 +10,14 @@
 #include "core/atomic.h"
 #include "core/bridge.h"
 #include "core/callframe.h"
+#include "core/commands.h"
 #include "core/front.h"
 #include "core/memory.h"
 #include "core/process.h"
 #include "core/things.h"
+#include "data/data.h"
+#include "data/queues.h"
+#include "engine/registry.h"
 #include "host/host.h"
 #include "units/unit.h"
 #include "zorv.h"
@@ -77,8 +81,12 @@ extern "C" int32_t Zorv_Initialize(void) {
     ClearFront();
     ZorvF_SetBackGone(false);
     ZorvS_InitBridge();
+    ZorvF_RegisterCommandReturns();
+    ZorvF_RegisterSegmentReturns();
     ZorvF_ClearThings();
     ZorvF_RegisterThingReturns();
+    ZVU_RegisterUnitRelease();
+    ZorvF_RegisterDataRelease();
     ZVU_LinkClasses();
     ZorvS_InitBack();
     const int32_t host = ZVHost_Initialize();

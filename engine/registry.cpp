@@ -1,10 +1,14 @@
 // The class registry: a chain through zvc_Next from zvf_Classes, rebuilt by
-// every fresh initialisation in the catalogue's fixed order.
-// Front only.
+// every fresh initialisation in the catalogue's fixed order, with what each
+// kind's compute shares (ugens/sharing.h) and the vector path of the hot
+// computes. Front only.
+#include "engine/registry.h"
+
 #include <span>
 
 #include "core/front.h"
 #include "ugens/catalog.h"
+#include "ugens/sharing.h"
 #include "ugens/simd.h"
 #include "units/unit.h"
 
@@ -13,14 +17,8 @@ void ZVU_LinkClasses() {
     gZorvFront.zvf_Classes = nullptr;
     for (size_t i = classes.size(); i-- > 0;) {
         classes[i]->zvc_Next = gZorvFront.zvf_Classes;
+        classes[i]->zvc_Sharing = ZVU_KindSharing(classes[i]->zvc_TypeId);
         gZorvFront.zvf_Classes = classes[i];
     }
     ZVU_UseSimdPath(ZVU_ChooseSimdPath());
-}
-
-const ZorvUnitClass* ZVU_FindClass(uint32_t typeId) {
-    for (const ZorvUnitClass* cls = gZorvFront.zvf_Classes; cls != nullptr; cls = cls->zvc_Next) {
-        if (cls->zvc_TypeId == typeId) return cls;
-    }
-    return nullptr;
 }
