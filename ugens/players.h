@@ -1,6 +1,7 @@
-// The variable-rate sample player's record and the pieces of its compute
-// that its one-unit compute (ugens/players.cpp) and its lanes
-// (ugens/players_vector.cpp) share, so that both make the same operations.
+// The records of the envelope player and the variable-rate sample player and
+// the pieces of their computes that their one-unit computes
+// (ugens/players.cpp) and their lanes (ugens/players_vector.cpp,
+// ugens/envelope_lanes.cpp) share, so that both make the same operations.
 // Back only.
 #pragma once
 
@@ -11,6 +12,34 @@
 #include "data/queues.h"
 #include "ugens/kind.h"
 #include "units/unit.h"
+
+// Each envelope frame (duration in seconds, value) is a linear segment from
+// the level reached so far to the value, run through by progress 0..1.
+struct PlayerEnvelopeUnit {
+    ZorvUnit unit;
+    ZorvQueuePort queue;
+    ZorvInputPart rate;
+    ZorvInputPart amplitude;
+    ZorvOutputPart output;
+    float progress;   // within the current segment, 0..1
+    float increment;  // of progress per frame at rate 1
+    float level;      // the level reached
+    float start;      // the level the segment starts from
+    float target;     // the level the segment ends at
+};
+
+// The start of an envelope player's block: an idle player takes whatever is
+// queued now, from the level held. Returns the block's first progress.
+float ZVU_EnvelopeBlockStart(PlayerEnvelopeUnit* self);
+
+// The block's frames from `progress` on, frame by frame, taking the next
+// envelope frame wherever a segment ends; stores progress and level and
+// puts a non-finite envelope back to rest.
+void ZVU_EnvelopeFrames(PlayerEnvelopeUnit* self, float progress, const float* rate, const float* amplitude);
+
+// After a block: an envelope whose progress, level, start or target is not
+// finite is put back to rest (progress, level, start and target 0).
+void ZVU_EnvelopeRestIfNotFinite(PlayerEnvelopeUnit* self);
 
 // Reads mono samples at Rate sample frames per second, interpolating between
 // the previous sample A and the next sample B; the output lags the data by
