@@ -26,29 +26,23 @@ namespace {
 constexpr int kFrames = ZORV_BLOCK;
 
 // The inputs and segments of G vectors of W units, read before any output
-// is written.
-template <int W, int G>
+// is written; Fixed when every input block repeats one value.
+template <int W, int G, bool Fixed>
 struct EnvelopeBatch {
-    FloatLanes<W> rate[G][kFrames];
-    FloatLanes<W> amplitude[G][kFrames];
+    Columns<W, Fixed> rate[G];
+    Columns<W, Fixed> amplitude[G];
     FloatLanes<W> progress[G];  // the block's first
     Lanes<W> increment[G];
     Lanes<W> start[G];
     Lanes<W> span[G];  // target - start
 };
 
-template <int W, int G>
-ZVU_ALWAYS_INLINE void ReadBatch(EnvelopeBatch<W, G>& batch, ZorvUnit* const* units) {
+template <int W, int G, bool Fixed>
+ZVU_ALWAYS_INLINE void ReadBatch(EnvelopeBatch<W, G, Fixed>& batch, ZorvUnit* const* units,
+                                 const float* const* rate, const float* const* amplitude) {
     for (int g = 0; g < G; ++g) {
-        const float* rate[W];
-        const float* amplitude[W];
-        for (int l = 0; l < W; ++l) {
-            auto* self = reinterpret_cast<PlayerEnvelopeUnit*>(units[g * W + l]);
-            rate[l] = ZVU_Block(self->rate);
-            amplitude[l] = ZVU_Block(self->amplitude);
-        }
-        LoadColumns<W>(batch.rate[g], rate);
-        LoadColumns<W>(batch.amplitude[g], amplitude);
+        batch.rate[g].Load(rate + g * W);
+        batch.amplitude[g].Load(amplitude + g * W);
     }
     float progress[G * W];
     for (int u = 0; u < G * W; ++u) {
@@ -67,8 +61,8 @@ ZVU_ALWAYS_INLINE void ReadBatch(EnvelopeBatch<W, G>& batch, ZorvUnit* const* un
 
 // The block of one unit frame by frame, on the inputs the batch read (a
 // rate that reads the unit's own output sees each frame as it is written).
-template <int W, int G>
-ZVU_ALWAYS_INLINE void UnitAlone(const EnvelopeBatch<W, G>& batch, PlayerEnvelopeUnit* self, int g, int l) {
+template <int W, int G, bool Fixed>
+ZVU_ALWAYS_INLINE void UnitAlone(const EnvelopeBatch<W, G, Fixed>& batch, PlayerEnvelopeUnit* self, int g, int l) {
     float rate[kFrames];
     float amplitude[kFrames];
     for (int i = 0; i < kFrames; ++i) {
@@ -80,13 +74,14 @@ ZVU_ALWAYS_INLINE void UnitAlone(const EnvelopeBatch<W, G>& batch, PlayerEnvelop
     ZVU_EnvelopeFrames(self, batch.progress[g][l], ownRate ? output : rate, amplitude);
 }
 
-template <int W, int G>
-ZVU_ALWAYS_INLINE void EnvelopeLanes(ZorvUnit* const* units) {
+template <int W, int G, bool Fixed>
+ZVU_ALWAYS_INLINE void EnvelopeFrames(ZorvUnit* const* units, const float* const* rate,
+                                      const float* const* amplitude) {
     using Mask = typename LaneVector<W>::ints;
-    EnvelopeBatch<W, G> batch;
-    ReadBatch<W, G>(batch, units);
+    EnvelopeBatch<W, G, Fixed> batch;
+    ReadBatch<W, G, Fixed>(batch, units, rate, amplitude);
     FloatLanes<W> progress[G];
-    FloatLanes<W> level[G];
+    Lanes<W> level[G] = {};
     Mask ends[G];  // a segment ends within the block
     FloatLanes<W> output[G][kFrames];
     for (int g = 0; g < G; ++g) {
@@ -96,10 +91,9 @@ ZVU_ALWAYS_INLINE void EnvelopeLanes(ZorvUnit* const* units) {
     for (int i = 0; i < kFrames; ++i) {
         for (int g = 0; g < G; ++g) {
             ends[g] |= progress[g] >= 1.0f;
-            const Lanes<W> at = batch.start[g] + batch.span[g] * ZVU_WIDE(W, progress[g]);
-            output[g][i] = ZVU_ROUNDED(W, ZVU_WIDE(W, batch.amplitude[g][i]) * at);
+            level[g] = batch.start[g] + batch.span[g] * ZVU_WIDE(W, progress[g]);
+            output[g][i] = ZVU_ROUNDED(W, ZVU_WIDE(W, batch.amplitude[g][i]) * level[g]);
             progress[g] = ZVU_ROUNDED(W, ZVU_WIDE(W, progress[g]) + ZVU_WIDE(W, batch.rate[g][i]) * batch.increment[g]);
-            if (i == kFrames - 1) level[g] = ZVU_ROUNDED(W, at);
         }
     }
     for (int g = 0; g < G; ++g) {
@@ -110,14 +104,35 @@ ZVU_ALWAYS_INLINE void EnvelopeLanes(ZorvUnit* const* units) {
     for (int g = 0; g < G; ++g) {
         ZVU_ForLanes<W>([&](int l) {
             auto* self = reinterpret_cast<PlayerEnvelopeUnit*>(units[g * W + l]);
-            if (ends[g][l] != 0 || ZVU_Block(self->rate) == self->output.zvo_Values) {
-                UnitAlone<W, G>(batch, self, g, l);
+            if (ends[g][l] != 0 || rate[g * W + l] == self->output.zvo_Values) {
+                UnitAlone<W, G, Fixed>(batch, self, g, l);
                 return;
             }
             self->progress = progress[g][l];
-            self->level = level[g][l];
+            self->level = static_cast<float>(level[g][l]);
             ZVU_EnvelopeRestIfNotFinite(self);
         });
+    }
+}
+
+// Units whose rates and amplitudes all repeat one value through the block
+// (unconnected, or fed so) take it from one column.
+template <int W, int G>
+ZVU_ALWAYS_INLINE void EnvelopeLanes(ZorvUnit* const* units) {
+    const float* rate[G * W];
+    const float* amplitude[G * W];
+    ZVU_Repeats repeats;
+    for (int u = 0; u < G * W; ++u) {
+        auto* self = reinterpret_cast<PlayerEnvelopeUnit*>(units[u]);
+        rate[u] = ZVU_Block(self->rate);
+        amplitude[u] = ZVU_Block(self->amplitude);
+        repeats.Add(rate[u]);
+        repeats.Add(amplitude[u]);
+    }
+    if (repeats.All()) {
+        EnvelopeFrames<W, G, true>(units, rate, amplitude);
+    } else {
+        EnvelopeFrames<W, G, false>(units, rate, amplitude);
     }
 }
 

@@ -308,29 +308,7 @@ void ComputeRecorderSampleStereo(ZorvUnit* unit) {
 
 }  // namespace
 
-// A progress or level that has left the finite numbers (a rate or a value
-// that is not a number or infinite) would stay there: every later level is
-// computed from them, and an idle start takes the level held. After the
-// block the envelope is put back to rest instead: progress 0 within the
-// current segment, start, target and level 0. Its increment, always finite,
-// is kept, so a segment goes on once the rate is finite again. A double sum
-// of single values cannot overflow, so it is finite exactly when every
-// value is, and a finite envelope is left untouched.
-void ZVU_EnvelopeRestIfNotFinite(PlayerEnvelopeUnit* self) {
-    if (std::isfinite(static_cast<double>(self->progress) + static_cast<double>(self->level) +
-                      static_cast<double>(self->start) + static_cast<double>(self->target))) {
-        return;
-    }
-    self->progress = 0.0f;
-    self->level = 0.0f;
-    self->start = 0.0f;
-    self->target = 0.0f;
-}
-
-float ZVU_EnvelopeBlockStart(PlayerEnvelopeUnit* self) {
-    if (self->progress >= 1.0f || self->queue.zvqp_Position != nullptr) return self->progress;
-    // Idle at the block's first frame: whatever is queued now starts from
-    // the level held.
+float ZVU_EnvelopeIdleStart(PlayerEnvelopeUnit* self) {
     self->start = self->level;
     self->target = self->start;
     self->increment = 0.0f;
