@@ -9,6 +9,7 @@
 // alone, from the inputs the batch read before it wrote any output. The
 // start of a block (an idle player taking what is queued) is the one-unit
 // compute's for every unit.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -25,6 +26,13 @@ namespace {
 
 constexpr int kFrames = ZORV_BLOCK;
 
+// The segment fields that follow progress in the record, read and written
+// four at a time.
+static_assert(offsetof(PlayerEnvelopeUnit, level) == offsetof(PlayerEnvelopeUnit, increment) + 4 &&
+              offsetof(PlayerEnvelopeUnit, start) == offsetof(PlayerEnvelopeUnit, increment) + 8 &&
+              offsetof(PlayerEnvelopeUnit, target) == offsetof(PlayerEnvelopeUnit, increment) + 12 &&
+              offsetof(PlayerEnvelopeUnit, increment) == offsetof(PlayerEnvelopeUnit, progress) + 4);
+
 // The inputs and segments of G vectors of W units, read before any output
 // is written; Fixed when every input block repeats one value.
 template <int W, int G, bool Fixed>
@@ -32,9 +40,9 @@ struct EnvelopeBatch {
     Columns<W, Fixed> rate[G];
     Columns<W, Fixed> amplitude[G];
     FloatLanes<W> progress[G];  // the block's first
-    Lanes<W> increment[G];
-    Lanes<W> start[G];
-    Lanes<W> span[G];  // target - start
+    FloatLanes<W> increment[G];
+    FloatLanes<W> start[G];
+    FloatLanes<W> target[G];
 };
 
 template <int W, int G, bool Fixed>
@@ -49,29 +57,37 @@ ZVU_ALWAYS_INLINE void ReadBatch(EnvelopeBatch<W, G, Fixed>& batch, ZorvUnit* co
         progress[u] = ZVU_EnvelopeBlockStart(reinterpret_cast<PlayerEnvelopeUnit*>(units[u]));
     }
     for (int g = 0; g < G; ++g) {
-        auto unit = [&](int l) { return reinterpret_cast<PlayerEnvelopeUnit*>(units[g * W + l]); };
+        const float* fields[W];
+        for (int l = 0; l < W; ++l) fields[l] = &reinterpret_cast<PlayerEnvelopeUnit*>(units[g * W + l])->increment;
+        FloatLanes<W> quad[4];  // increment, level, start, target
+        ZVU_LoadLaneQuads<W>(quad, fields);
         ZVU_SetLanes<W>(batch.progress[g], [&](int l) { return progress[g * W + l]; });
-        ZVU_SetLanes<W>(batch.increment[g], [&](int l) { return double{unit(l)->increment}; });
-        ZVU_SetLanes<W>(batch.start[g], [&](int l) { return double{unit(l)->start}; });
-        Lanes<W> target;
-        ZVU_SetLanes<W>(target, [&](int l) { return double{unit(l)->target}; });
-        batch.span[g] = target - batch.start[g];
+        batch.increment[g] = quad[0];
+        batch.start[g] = quad[2];
+        batch.target[g] = quad[3];
     }
 }
 
 // The block of one unit frame by frame, on the inputs the batch read (a
 // rate that reads the unit's own output sees each frame as it is written).
 template <int W, int G, bool Fixed>
-ZVU_ALWAYS_INLINE void UnitAlone(const EnvelopeBatch<W, G, Fixed>& batch, PlayerEnvelopeUnit* self, int g, int l) {
+ZVU_ALWAYS_INLINE void UnitAlone(const EnvelopeBatch<W, G, Fixed>& batch, PlayerEnvelopeUnit* self,
+                                 const float* ownRate, int g, int l) {
     float rate[kFrames];
     float amplitude[kFrames];
     for (int i = 0; i < kFrames; ++i) {
         rate[i] = batch.rate[g][i][l];
         amplitude[i] = batch.amplitude[g][i][l];
     }
-    float* output = self->output.zvo_Values;
-    const bool ownRate = ZVU_Block(self->rate) == output;
-    ZVU_EnvelopeFrames(self, batch.progress[g][l], ownRate ? output : rate, amplitude);
+    ZVU_EnvelopeFrames(self, batch.progress[g][l], ownRate == nullptr ? rate : ownRate, amplitude);
+}
+
+// The lanes whose mask is set, as bits.
+template <int W, typename Mask>
+ZVU_ALWAYS_INLINE uint32_t LaneBits(const Mask& mask) {
+    uint32_t bits = 0;
+    ZVU_ForLanes<W>([&](int l) { bits |= static_cast<uint32_t>(mask[l] != 0) << l; });
+    return bits;
 }
 
 template <int W, int G, bool Fixed>
@@ -81,19 +97,25 @@ ZVU_ALWAYS_INLINE void EnvelopeFrames(ZorvUnit* const* units, const float* const
     EnvelopeBatch<W, G, Fixed> batch;
     ReadBatch<W, G, Fixed>(batch, units, rate, amplitude);
     FloatLanes<W> progress[G];
+    Lanes<W> start[G];
+    Lanes<W> span[G];
+    Lanes<W> increment[G];
     Lanes<W> level[G] = {};
     Mask ends[G];  // a segment ends within the block
     FloatLanes<W> output[G][kFrames];
     for (int g = 0; g < G; ++g) {
         progress[g] = batch.progress[g];
+        start[g] = ZVU_WIDE(W, batch.start[g]);
+        span[g] = ZVU_WIDE(W, batch.target[g]) - start[g];
+        increment[g] = ZVU_WIDE(W, batch.increment[g]);
         ends[g] = Mask{};
     }
     for (int i = 0; i < kFrames; ++i) {
         for (int g = 0; g < G; ++g) {
             ends[g] |= progress[g] >= 1.0f;
-            level[g] = batch.start[g] + batch.span[g] * ZVU_WIDE(W, progress[g]);
+            level[g] = start[g] + span[g] * ZVU_WIDE(W, progress[g]);
             output[g][i] = ZVU_ROUNDED(W, ZVU_WIDE(W, batch.amplitude[g][i]) * level[g]);
-            progress[g] = ZVU_ROUNDED(W, ZVU_WIDE(W, progress[g]) + ZVU_WIDE(W, batch.rate[g][i]) * batch.increment[g]);
+            progress[g] = ZVU_ROUNDED(W, ZVU_WIDE(W, progress[g]) + ZVU_WIDE(W, batch.rate[g][i]) * increment[g]);
         }
     }
     for (int g = 0; g < G; ++g) {
@@ -102,16 +124,32 @@ ZVU_ALWAYS_INLINE void EnvelopeFrames(ZorvUnit* const* units, const float* const
         StoreColumns<W>(rows, output[g]);
     }
     for (int g = 0; g < G; ++g) {
-        ZVU_ForLanes<W>([&](int l) {
+        float* fields[W];
+        uint32_t ownRate = 0;
+        for (int l = 0; l < W; ++l) {
             auto* self = reinterpret_cast<PlayerEnvelopeUnit*>(units[g * W + l]);
-            if (ends[g][l] != 0 || rate[g * W + l] == self->output.zvo_Values) {
-                UnitAlone<W, G, Fixed>(batch, self, g, l);
-                return;
+            fields[l] = &self->progress;
+            ownRate |= static_cast<uint32_t>(rate[g * W + l] == self->output.zvo_Values) << l;
+        }
+        // The envelope after the block, finite exactly where this sum is.
+        const FloatLanes<W> last = ZVU_ROUNDED(W, level[g]);
+        const Lanes<W> sum = ZVU_WIDE(W, progress[g]) + ZVU_WIDE(W, last) + start[g] + ZVU_WIDE(W, batch.target[g]);
+        const Mask finite = __builtin_convertvector(sum - sum == 0.0, Mask);
+        ZVU_StoreLaneQuads<W>(fields, progress[g], batch.increment[g], last, batch.start[g]);
+        // Where a segment ended, the rate read the unit's own output or the
+        // envelope left the finite numbers, the unit's block is its own.
+        uint32_t alone = LaneBits<W>(ends[g] | ~finite) | ownRate;
+        while (alone != 0) {
+            const int l = __builtin_ctz(alone);
+            alone &= alone - 1;
+            auto* self = reinterpret_cast<PlayerEnvelopeUnit*>(units[g * W + l]);
+            if ((ends[g][l] | ((ownRate >> l) & 1)) != 0) {
+                UnitAlone<W, G, Fixed>(batch, self, ((ownRate >> l) & 1) != 0 ? self->output.zvo_Values : nullptr,
+                                       g, l);
+            } else {
+                ZVU_EnvelopeRestIfNotFinite(self);
             }
-            self->progress = progress[g][l];
-            self->level = static_cast<float>(level[g][l]);
-            ZVU_EnvelopeRestIfNotFinite(self);
-        });
+        }
     }
 }
 
