@@ -6,7 +6,8 @@
 // operations of the one-unit compute (ugens/players.cpp). A unit whose
 // segment ends within the block (its progress reaches 1 at a frame), or
 // whose rate reads its own output, computes the block frame by frame, as
-// alone, from the inputs the batch read before it wrote any output. The
+// alone, from the inputs the batch read before it wrote any output; one
+// whose envelope left the finite numbers is put back to rest as alone. The
 // start of a block (an idle player taking what is queued) is the one-unit
 // compute's for every unit.
 #include <cstddef>
@@ -120,7 +121,9 @@ ZVU_ALWAYS_INLINE void EnvelopeFrames(ZorvUnit* const* units, const float* const
     }
     for (int g = 0; g < G; ++g) {
         float* rows[W];
-        for (int l = 0; l < W; ++l) rows[l] = reinterpret_cast<PlayerEnvelopeUnit*>(units[g * W + l])->output.zvo_Values;
+        for (int l = 0; l < W; ++l) {
+            rows[l] = reinterpret_cast<PlayerEnvelopeUnit*>(units[g * W + l])->output.zvo_Values;
+        }
         StoreColumns<W>(rows, output[g]);
     }
     for (int g = 0; g < G; ++g) {
