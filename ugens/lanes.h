@@ -167,6 +167,39 @@ ZVU_ALWAYS_INLINE void ZVU_StoreLaneQuads(float* const* rows, const FloatLanes<W
     }
 }
 
+// Loads four floats in a row at rows[l] into lane l of quad[0] .. quad[3],
+// as ZVU_StoreLaneQuads stores them: rows paired into vectors (W = 8: row
+// l and l + 4 in one, a row to each 128-bit half), then two rounds of
+// interleaving within the halves.
+template <int W>
+ZVU_ALWAYS_INLINE void ZVU_LoadLaneQuads(FloatLanes<W>* quad, const float* const* rows) {
+    FloatLanes<W> m[4];
+    FloatLanes<W> t[4];
+    for (int k = 0; k < 4; ++k) {
+        std::memcpy(&m[k], rows[k], 16);
+        if constexpr (W == 8) std::memcpy(reinterpret_cast<char*>(&m[k]) + 16, rows[k + 4], 16);
+    }
+    if constexpr (W == 8) {
+        for (int h = 0; h < 2; ++h) {
+            t[2 * h] = __builtin_shufflevector(m[2 * h], m[2 * h + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+            t[2 * h + 1] = __builtin_shufflevector(m[2 * h], m[2 * h + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+        }
+        for (int h = 0; h < 2; ++h) {
+            quad[2 * h] = __builtin_shufflevector(t[h], t[h + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+            quad[2 * h + 1] = __builtin_shufflevector(t[h], t[h + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+        }
+    } else {
+        for (int h = 0; h < 2; ++h) {
+            t[2 * h] = __builtin_shufflevector(m[2 * h], m[2 * h + 1], 0, 4, 1, 5);
+            t[2 * h + 1] = __builtin_shufflevector(m[2 * h], m[2 * h + 1], 2, 6, 3, 7);
+        }
+        for (int h = 0; h < 2; ++h) {
+            quad[2 * h] = __builtin_shufflevector(t[h], t[h + 2], 0, 1, 4, 5);
+            quad[2 * h + 1] = __builtin_shufflevector(t[h], t[h + 2], 2, 3, 6, 7);
+        }
+    }
+}
+
 // The 8 columns of W inputs (frame i in column i). When every block
 // repeats one value (an unconnected input always does), one column of the
 // first frames serves every frame: no transpose, and what a frame computes

@@ -53,21 +53,6 @@ constexpr ZorvPortDesc QueuePort(uint8_t signalType, float channels) {
 }
 // ---- PlayerEnvelope -------------------------------------------------------------
 
-// Each envelope frame (duration in seconds, value) is a linear segment from
-// the level reached so far to the value, run through by progress 0..1.
-struct PlayerEnvelopeUnit {
-    ZorvUnit unit;
-    ZorvQueuePort queue;
-    ZorvInputPart rate;
-    ZorvInputPart amplitude;
-    ZorvOutputPart output;
-    float progress;   // within the current segment, 0..1
-    float increment;  // of progress per frame at rate 1
-    float level;      // the level reached
-    float start;      // the level the segment starts from
-    float target;     // the level the segment ends at
-};
-
 const ZorvPortDesc kPlayerEnvelopePorts[] = {
     QueuePort<PlayerEnvelopeUnit>(ZV_SIGNAL_RAW, kMonoChannels),
     ZVU_Port(ZORV_PORT_RATE, ZV_PORT_INPUT, ZV_SIGNAL_UNSIGNED, 1, offsetof(PlayerEnvelopeUnit, rate), 1.0f,
@@ -116,67 +101,11 @@ float TakeEnvelopeFrame(PlayerEnvelopeUnit* self, float overshoot) {
     return progress;
 }
 
-// A progress or level that has left the finite numbers (a rate or a value
-// that is not a number or infinite) would stay there: every later level is
-// computed from them, and an idle start takes the level held. After the
-// block the envelope is put back to rest instead: progress 0 within the
-// current segment, start, target and level 0. Its increment, always finite,
-// is kept, so a segment goes on once the rate is finite again. A double sum
-// of single values cannot overflow, so it is finite exactly when every
-// value is, and a finite envelope is left untouched.
-void RestIfNotFinite(PlayerEnvelopeUnit* self) {
-    if (std::isfinite(static_cast<double>(self->progress) + static_cast<double>(self->level) +
-                      static_cast<double>(self->start) + static_cast<double>(self->target))) {
-        return;
-    }
-    self->progress = 0.0f;
-    self->level = 0.0f;
-    self->start = 0.0f;
-    self->target = 0.0f;
-}
-
-// The segment's start, target and increment live in locals through the
-// block and in the record wherever a frame is taken (which reads and changes
-// them there) and at the block's end.
 void ComputePlayerEnvelope(ZorvUnit* unit) {
     auto* self = reinterpret_cast<PlayerEnvelopeUnit*>(unit);
     const float* rate = ZVU_Block(self->rate);
     const float* amplitude = ZVU_Block(self->amplitude);
-    float* output = self->output.zvo_Values;
-    float progress = self->progress;
-    double level = self->level;
-    float target = self->target;
-    float increment = self->increment;
-    double start = self->start;
-    if (!(progress >= 1.0f) && self->queue.zvqp_Position == nullptr) {
-        // Idle at the block's first frame: whatever is queued now starts
-        // from the level held.
-        self->start = static_cast<float>(level);
-        self->target = self->start;
-        self->increment = 0.0f;
-        progress = TakeEnvelopeFrame(self, 0.0f);
-        start = self->start;
-        target = self->target;
-        increment = self->increment;
-    }
-    double span = static_cast<double>(target) - start;
-    for (int i = 0; i < ZORV_BLOCK; ++i) {
-        if (progress >= 1.0f) {
-            self->start = target;
-            progress = TakeEnvelopeFrame(self, static_cast<float>(static_cast<double>(progress) - 1.0));
-            start = self->start;
-            target = self->target;
-            increment = self->increment;
-            span = static_cast<double>(target) - start;
-        }
-        level = start + span * static_cast<double>(progress);
-        output[i] = static_cast<float>(static_cast<double>(amplitude[i]) * level);
-        progress = static_cast<float>(static_cast<double>(progress) +
-                                      static_cast<double>(rate[i]) * static_cast<double>(increment));
-    }
-    self->progress = progress;
-    self->level = static_cast<float>(level);
-    RestIfNotFinite(self);
+    ZVU_EnvelopeFrames(self, ZVU_EnvelopeBlockStart(self), rate, amplitude);
 }
 
 // ---- PlayerSampleMono, PlayerSampleStereo -----------------------------------------
@@ -379,6 +308,42 @@ void ComputeRecorderSampleStereo(ZorvUnit* unit) {
 
 }  // namespace
 
+float ZVU_EnvelopeIdleStart(PlayerEnvelopeUnit* self) {
+    self->start = self->level;
+    self->target = self->start;
+    self->increment = 0.0f;
+    return TakeEnvelopeFrame(self, 0.0f);
+}
+
+// The segment's start, target and increment live in locals through the
+// block and in the record wherever a frame is taken (which reads and changes
+// them there) and at the block's end.
+void ZVU_EnvelopeFrames(PlayerEnvelopeUnit* self, float progress, const float* rate, const float* amplitude) {
+    float* output = self->output.zvo_Values;
+    float target = self->target;
+    float increment = self->increment;
+    double start = self->start;
+    double span = static_cast<double>(target) - start;
+    double level = 0.0;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        if (progress >= 1.0f) {
+            self->start = target;
+            progress = TakeEnvelopeFrame(self, static_cast<float>(static_cast<double>(progress) - 1.0));
+            start = self->start;
+            target = self->target;
+            increment = self->increment;
+            span = static_cast<double>(target) - start;
+        }
+        level = start + span * static_cast<double>(progress);
+        output[i] = static_cast<float>(static_cast<double>(amplitude[i]) * level);
+        progress = static_cast<float>(static_cast<double>(progress) +
+                                      static_cast<double>(rate[i]) * static_cast<double>(increment));
+    }
+    self->progress = progress;
+    self->level = static_cast<float>(level);
+    ZVU_EnvelopeRestIfNotFinite(self);
+}
+
 ZorvUnitClass gZorvClassPlayerEnvelope =
     ZVU_Class<PlayerEnvelopeUnit>(ZORV_UNIT_PLAYER_ENVELOPE, kPlayerEnvelopePorts, &ComputePlayerEnvelope);
 ZorvUnitClass gZorvClassPlayerSampleMono =
@@ -426,4 +391,5 @@ void ZVU_VarRateReads(ZorvUnit* unit, ZorvQueuePort* queue, ZVU_SamplePair& pair
 
 void ZVU_SelectPlayerComputes(ZVU_SimdPath path) {
     gZorvBack.laneKinds[ZVU_LANE_VAR_RATE] = ZVU_PlayerSampleVarRateLanesFor(path, &ComputePlayerSampleVarRate);
+    gZorvBack.laneKinds[ZVU_LANE_ENVELOPE] = ZVU_PlayerEnvelopeLanesFor(path, &ComputePlayerEnvelope);
 }

@@ -1,9 +1,11 @@
-// The variable-rate sample player's record and the pieces of its compute
-// that its one-unit compute (ugens/players.cpp) and its lanes
-// (ugens/players_vector.cpp) share, so that both make the same operations.
+// The records of the envelope player and the variable-rate sample player and
+// the pieces of their computes that their one-unit computes
+// (ugens/players.cpp) and their lanes (ugens/players_vector.cpp,
+// ugens/envelope_lanes.cpp) share, so that both make the same operations.
 // Back only.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "back/back.h"
@@ -11,6 +13,57 @@
 #include "data/queues.h"
 #include "ugens/kind.h"
 #include "units/unit.h"
+
+// Each envelope frame (duration in seconds, value) is a linear segment from
+// the level reached so far to the value, run through by progress 0..1.
+struct PlayerEnvelopeUnit {
+    ZorvUnit unit;
+    ZorvQueuePort queue;
+    ZorvInputPart rate;
+    ZorvInputPart amplitude;
+    ZorvOutputPart output;
+    float progress;   // within the current segment, 0..1
+    float increment;  // of progress per frame at rate 1
+    float level;      // the level reached
+    float start;      // the level the segment starts from
+    float target;     // the level the segment ends at
+};
+
+// The start of an idle envelope player's block: whatever is queued now
+// starts from the level held. Returns the block's first progress.
+float ZVU_EnvelopeIdleStart(PlayerEnvelopeUnit* self);
+
+// The start of an envelope player's block; the idle check is made at the
+// first frame only. Returns the block's first progress.
+inline float ZVU_EnvelopeBlockStart(PlayerEnvelopeUnit* self) {
+    if (self->progress >= 1.0f || self->queue.zvqp_Position != nullptr) return self->progress;
+    return ZVU_EnvelopeIdleStart(self);
+}
+
+// The block's frames from `progress` on, frame by frame, taking the next
+// envelope frame wherever a segment ends; stores progress and level and
+// puts a non-finite envelope back to rest.
+void ZVU_EnvelopeFrames(PlayerEnvelopeUnit* self, float progress, const float* rate, const float* amplitude);
+
+// A progress or level that has left the finite numbers (a rate or a value
+// that is not a number or infinite) would stay there: every later level is
+// computed from them, and an idle start takes the level held. After the
+// block the envelope is put back to rest instead: progress 0 within the
+// current segment, start, target and level 0. Its increment, always finite,
+// is kept, so a segment goes on once the rate is finite again. A double sum
+// of single values cannot overflow, so it is finite exactly when every
+// value is, and a finite envelope is left untouched.
+inline void ZVU_EnvelopeRestIfNotFinite(PlayerEnvelopeUnit* self) {
+    if (std::isfinite(static_cast<double>(self->progress) + static_cast<double>(self->level) +
+                      static_cast<double>(self->start) + static_cast<double>(self->target))) {
+        return;
+    }
+    self->progress = 0.0f;
+    self->level = 0.0f;
+    self->start = 0.0f;
+    self->target = 0.0f;
+}
+
 
 // Reads mono samples at Rate sample frames per second, interpolating between
 // the previous sample A and the next sample B; the output lags the data by

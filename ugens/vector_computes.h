@@ -59,6 +59,9 @@ ZVU_LaneKind ZVU_LineOutBatchesFor(ZVU_SimdPath path, ZorvComputeFunction single
 // The variable-rate sample player's lanes (its single compute is the scalar
 // one on every path).
 ZVU_LaneKind ZVU_PlayerSampleVarRateLanesFor(ZVU_SimdPath path, ZorvComputeFunction single);
+// The envelope player's lanes (its single compute is the scalar one on
+// every path).
+ZVU_LaneKind ZVU_PlayerEnvelopeLanesFor(ZVU_SimdPath path, ZorvComputeFunction single);
 
 // Put the path's computes into the oscillator and filter classes.
 void ZVU_SelectOscillatorComputes(ZVU_SimdPath path);

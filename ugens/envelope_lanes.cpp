@@ -1,0 +1,211 @@
+// The envelope player in lanes: the units of a batch (units/batches.h), one
+// unit per lane, on the AVX2 and AVX-512 paths. Within a segment a block
+// reads nothing from the queue: progress moves on by rate times increment,
+// and the level is the segment's start plus its span times progress. The
+// lanes run those frames of all the batch's units side by side, in the
+// operations of the one-unit compute (ugens/players.cpp). A unit whose
+// segment ends within the block (its progress reaches 1 at a frame), or
+// whose rate reads its own output, computes the block frame by frame, as
+// alone, from the inputs the batch read before it wrote any output; one
+// whose envelope left the finite numbers is put back to rest as alone. The
+// start of a block (an idle player taking what is queued) is the one-unit
+// compute's for every unit.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "ugens/bandlimited_lanes.h"
+#include "ugens/kind.h"
+#include "ugens/lanes.h"
+#include "ugens/players.h"
+#include "ugens/vector_computes.h"
+#include "units/batches.h"
+
+namespace {
+
+#if defined(__x86_64__)
+
+constexpr int kFrames = ZORV_BLOCK;
+
+// The segment fields that follow progress in the record, read and written
+// four at a time.
+static_assert(offsetof(PlayerEnvelopeUnit, level) == offsetof(PlayerEnvelopeUnit, increment) + 4 &&
+              offsetof(PlayerEnvelopeUnit, start) == offsetof(PlayerEnvelopeUnit, increment) + 8 &&
+              offsetof(PlayerEnvelopeUnit, target) == offsetof(PlayerEnvelopeUnit, increment) + 12 &&
+              offsetof(PlayerEnvelopeUnit, increment) == offsetof(PlayerEnvelopeUnit, progress) + 4);
+
+// The inputs and segments of G vectors of W units, read before any output
+// is written; Fixed when every input block repeats one value.
+template <int W, int G, bool Fixed>
+struct EnvelopeBatch {
+    Columns<W, Fixed> rate[G];
+    Columns<W, Fixed> amplitude[G];
+    FloatLanes<W> progress[G];  // the block's first
+    FloatLanes<W> increment[G];
+    FloatLanes<W> start[G];
+    FloatLanes<W> target[G];
+};
+
+template <int W, int G, bool Fixed>
+ZVU_ALWAYS_INLINE void ReadBatch(EnvelopeBatch<W, G, Fixed>& batch, ZorvUnit* const* units,
+                                 const float* const* rate, const float* const* amplitude) {
+    for (int g = 0; g < G; ++g) {
+        batch.rate[g].Load(rate + g * W);
+        batch.amplitude[g].Load(amplitude + g * W);
+    }
+    float progress[G * W];
+    for (int u = 0; u < G * W; ++u) {
+        progress[u] = ZVU_EnvelopeBlockStart(reinterpret_cast<PlayerEnvelopeUnit*>(units[u]));
+    }
+    for (int g = 0; g < G; ++g) {
+        const float* fields[W];
+        for (int l = 0; l < W; ++l) fields[l] = &reinterpret_cast<PlayerEnvelopeUnit*>(units[g * W + l])->increment;
+        FloatLanes<W> quad[4];  // increment, level, start, target
+        ZVU_LoadLaneQuads<W>(quad, fields);
+        ZVU_SetLanes<W>(batch.progress[g], [&](int l) { return progress[g * W + l]; });
+        batch.increment[g] = quad[0];
+        batch.start[g] = quad[2];
+        batch.target[g] = quad[3];
+    }
+}
+
+// The block of one unit frame by frame, on the inputs the batch read (a
+// rate that reads the unit's own output sees each frame as it is written).
+template <int W, int G, bool Fixed>
+ZVU_ALWAYS_INLINE void UnitAlone(const EnvelopeBatch<W, G, Fixed>& batch, PlayerEnvelopeUnit* self,
+                                 const float* ownRate, int g, int l) {
+    float rate[kFrames];
+    float amplitude[kFrames];
+    for (int i = 0; i < kFrames; ++i) {
+        rate[i] = batch.rate[g][i][l];
+        amplitude[i] = batch.amplitude[g][i][l];
+    }
+    ZVU_EnvelopeFrames(self, batch.progress[g][l], ownRate == nullptr ? rate : ownRate, amplitude);
+}
+
+// The lanes whose mask is set, as bits.
+template <int W, typename Mask>
+ZVU_ALWAYS_INLINE uint32_t LaneBits(const Mask& mask) {
+    uint32_t bits = 0;
+    ZVU_ForLanes<W>([&](int l) { bits |= static_cast<uint32_t>(mask[l] != 0) << l; });
+    return bits;
+}
+
+template <int W, int G, bool Fixed>
+ZVU_ALWAYS_INLINE void EnvelopeFrames(ZorvUnit* const* units, const float* const* rate,
+                                      const float* const* amplitude) {
+    using Mask = typename LaneVector<W>::ints;
+    EnvelopeBatch<W, G, Fixed> batch;
+    ReadBatch<W, G, Fixed>(batch, units, rate, amplitude);
+    FloatLanes<W> progress[G];
+    Lanes<W> start[G];
+    Lanes<W> span[G];
+    Lanes<W> increment[G];
+    Lanes<W> level[G] = {};
+    Mask ends[G];  // a segment ends within the block
+    FloatLanes<W> output[G][kFrames];
+    for (int g = 0; g < G; ++g) {
+        progress[g] = batch.progress[g];
+        start[g] = ZVU_WIDE(W, batch.start[g]);
+        span[g] = ZVU_WIDE(W, batch.target[g]) - start[g];
+        increment[g] = ZVU_WIDE(W, batch.increment[g]);
+        ends[g] = Mask{};
+    }
+    for (int i = 0; i < kFrames; ++i) {
+        for (int g = 0; g < G; ++g) {
+            ends[g] |= progress[g] >= 1.0f;
+            level[g] = start[g] + span[g] * ZVU_WIDE(W, progress[g]);
+            output[g][i] = ZVU_ROUNDED(W, ZVU_WIDE(W, batch.amplitude[g][i]) * level[g]);
+            progress[g] = ZVU_ROUNDED(W, ZVU_WIDE(W, progress[g]) + ZVU_WIDE(W, batch.rate[g][i]) * increment[g]);
+        }
+    }
+    for (int g = 0; g < G; ++g) {
+        float* rows[W];
+        for (int l = 0; l < W; ++l) {
+            rows[l] = reinterpret_cast<PlayerEnvelopeUnit*>(units[g * W + l])->output.zvo_Values;
+        }
+        StoreColumns<W>(rows, output[g]);
+    }
+    for (int g = 0; g < G; ++g) {
+        float* fields[W];
+        uint32_t ownRate = 0;
+        for (int l = 0; l < W; ++l) {
+            auto* self = reinterpret_cast<PlayerEnvelopeUnit*>(units[g * W + l]);
+            fields[l] = &self->progress;
+            ownRate |= static_cast<uint32_t>(rate[g * W + l] == self->output.zvo_Values) << l;
+        }
+        // The envelope after the block, finite exactly where this sum is.
+        const FloatLanes<W> last = ZVU_ROUNDED(W, level[g]);
+        const Lanes<W> sum = ZVU_WIDE(W, progress[g]) + ZVU_WIDE(W, last) + start[g] + ZVU_WIDE(W, batch.target[g]);
+        const Mask finite = __builtin_convertvector(sum - sum == 0.0, Mask);
+        ZVU_StoreLaneQuads<W>(fields, progress[g], batch.increment[g], last, batch.start[g]);
+        // Where a segment ended, the rate read the unit's own output or the
+        // envelope left the finite numbers, the unit's block is its own.
+        uint32_t alone = LaneBits<W>(ends[g] | ~finite) | ownRate;
+        while (alone != 0) {
+            const int l = __builtin_ctz(alone);
+            alone &= alone - 1;
+            auto* self = reinterpret_cast<PlayerEnvelopeUnit*>(units[g * W + l]);
+            if ((ends[g][l] | ((ownRate >> l) & 1)) != 0) {
+                UnitAlone<W, G, Fixed>(batch, self, ((ownRate >> l) & 1) != 0 ? self->output.zvo_Values : nullptr,
+                                       g, l);
+            } else {
+                ZVU_EnvelopeRestIfNotFinite(self);
+            }
+        }
+    }
+}
+
+// Units whose rates and amplitudes all repeat one value through the block
+// (unconnected, or fed so) take it from one column.
+template <int W, int G>
+ZVU_ALWAYS_INLINE void EnvelopeLanes(ZorvUnit* const* units) {
+    const float* rate[G * W];
+    const float* amplitude[G * W];
+    ZVU_Repeats repeats;
+    for (int u = 0; u < G * W; ++u) {
+        auto* self = reinterpret_cast<PlayerEnvelopeUnit*>(units[u]);
+        rate[u] = ZVU_Block(self->rate);
+        amplitude[u] = ZVU_Block(self->amplitude);
+        repeats.Add(rate[u]);
+        repeats.Add(amplitude[u]);
+    }
+    if (repeats.All()) {
+        EnvelopeFrames<W, G, true>(units, rate, amplitude);
+    } else {
+        EnvelopeFrames<W, G, false>(units, rate, amplitude);
+    }
+}
+
+constexpr int kAvx2Width = 4;
+constexpr int kAvx512Width = 8;
+
+__attribute__((target("avx2"))) void EnvelopeAvx2Lanes(ZorvUnit* const* units) {
+    EnvelopeLanes<kAvx2Width, 1>(units);
+}
+__attribute__((target("avx2"))) void EnvelopeAvx2Pairs(ZorvUnit* const* units) {
+    EnvelopeLanes<kAvx2Width, 2>(units);
+}
+__attribute__((target("avx512f"))) void EnvelopeAvx512Lanes(ZorvUnit* const* units) {
+    EnvelopeLanes<kAvx512Width, 1>(units);
+}
+__attribute__((target("avx512f"))) void EnvelopeAvx512Pairs(ZorvUnit* const* units) {
+    EnvelopeLanes<kAvx512Width, 2>(units);
+}
+ZVU_LaneKind EnvelopeAvx2Run() {
+    return ZVU_BatchKind<kAvx2Width>(nullptr, nullptr, EnvelopeAvx2Lanes, EnvelopeAvx2Pairs);
+}
+ZVU_LaneKind EnvelopeAvx512Run() {
+    return ZVU_BatchKind<kAvx512Width>(nullptr, nullptr, EnvelopeAvx512Lanes, EnvelopeAvx512Pairs);
+}
+#endif
+
+}  // namespace
+
+ZVU_LaneKind ZVU_PlayerEnvelopeLanesFor(ZVU_SimdPath path, ZorvComputeFunction single) {
+#if defined(__x86_64__)
+    return ZVU_LanesOnVectorPaths(path, single, &EnvelopeAvx2Run, &EnvelopeAvx512Run);
+#else
+    return ZVU_LanesOnVectorPaths(path, single, nullptr, nullptr);
+#endif
+}
