@@ -29,6 +29,12 @@
 // the most the engine holds below a load of the limit (bench/realtime_sweep.sh):
 //
 //   zorv_realtime_capacity --sweep [band|sine] [seconds a count (5)] [load limit (0.8)]
+//
+// With --sweep-nrt it measures the same costs in non-real-time mode, with no
+// server (the ticks then run in this thread, as fast as they compute), at
+// 500, 1000, 2000, ... voices up to the largest count given:
+//
+//   zorv_realtime_capacity --sweep-nrt [band|sine] [seconds a count (5)] [largest count (16000)]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -263,7 +269,7 @@ int MeasureCpu(int voices, double seconds, bool sine) {
 // 500, 1000, 2000, ... voices (doubling while the load stays below `limit`,
 // then the count halfway to the first one at or above it), the process's CPU
 // time over a span less the idle span's, per voice-frame, and the load.
-int SweepCost(bool sine, double seconds, double limit) {
+int SweepCost(bool sine, double seconds, double limit, int largest) {
     const Chain chain = sine ? Chain{"WaveSine -> LineOut", &BuildSineVoice}
                              : Chain{"WaveBandSawtooth -> FilterStateVariable (Lowpass) -> LineOut", &BuildFilteredVoice};
     const double idle = CpuOverSpan(seconds);
@@ -295,9 +301,13 @@ int SweepCost(bool sine, double seconds, double limit) {
     };
     int count = 500;
     double load = 0.0;
-    while (count <= 65536 && (load = measure(count)) >= 0.0 && load < limit) count *= 2;
+    while (count <= largest && (load = measure(count)) >= 0.0 && load < limit) count *= 2;
     if (load < 0.0) return 1;
-    if (count > 500 && count <= 65536) measure(count * 3 / 4);  // between the last below and the first over
+    if (count > 500 && count <= largest) {
+        measure(count * 3 / 4);  // between the last below and the first over
+    } else if (count / 2 < largest && count > largest) {
+        measure(largest);  // non-real-time: the largest asked for
+    }
     if (most == 0) {
         std::printf("the load reached %.2f at 500 voices\n", limit);
         return 1;
@@ -308,16 +318,19 @@ int SweepCost(bool sine, double seconds, double limit) {
 }
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--sweep") == 0) {
+    const bool nrt = argc > 1 && std::strcmp(argv[1], "--sweep-nrt") == 0;
+    if (argc > 1 && (std::strcmp(argv[1], "--sweep") == 0 || nrt)) {
         const bool sine = argc > 2 && std::strcmp(argv[2], "sine") == 0;
         const double seconds = argc > 3 ? std::atof(argv[3]) : 5.0;
-        const double limit = argc > 4 ? std::atof(argv[4]) : 0.8;
+        const double limit = nrt ? 1.0 : argc > 4 ? std::atof(argv[4]) : 0.8;
+        const int largest = nrt ? (argc > 4 ? std::atoi(argv[4]) : 16000) : 65536;
         if (!Ok(Zorv_Initialize(), "Zorv_Initialize")) return 1;
-        if (!Ok(Zorv_Start(0, 44100.0), "Zorv_Start (is the JACK dummy server running?)")) {
+        if (!Ok(Zorv_Start(nrt ? ZORV_START_NON_REAL_TIME : 0, 44100.0),
+                nrt ? "Zorv_Start" : "Zorv_Start (is the JACK dummy server running?)")) {
             Zorv_Terminate();
             return 1;
         }
-        const int failed = SweepCost(sine, seconds, limit);
+        const int failed = SweepCost(sine, seconds, limit, largest);
         Zorv_Stop();
         return Zorv_Terminate() != 0 || failed != 0 ? 1 : 0;
     }

@@ -342,7 +342,7 @@ void EmitBatch(const int32_t* units, int count, ZVU_BatchCompute compute, bool r
     leader->zvu_BatchSize = static_cast<uint8_t>(count);
     leader->zvu_LaneState = nullptr;  // one of an older plan is free again
     if (run) {
-        ZVU_LaneState* state = ZVU_LaneStateOf(leader);  // there is one: checked before
+        ZVU_LaneState* state = ZVU_LaneStateOf(leader, ZVU_LANE_STATE_BYTES);  // there is one: checked before
         state->epoch = 0;                                // gathered at its first block
     }
     p.step[p.stepCount++] = PlanStep{compute, p.unitCount};
@@ -387,20 +387,21 @@ int GatherBatch(int k, int most) {
     return count;
 }
 
-// Forms and plans a batch of kind k when at least W units make one; false
-// (nothing changed) otherwise.
-bool PlanBatch(int k) {
+// Forms and plans a batch of kind k when at least W units make one (or, if
+// `full`, as many as its largest batch holds); false (nothing changed)
+// otherwise.
+bool PlanBatch(int k, bool full) {
     Work& w = gWork;
     const ZVU_LaneKind& kind = gZorvBack.laneKinds[k];
     const int width = kind.width;
     const int pair = kind.pairs != nullptr ? 2 * width : width;
-    const bool runs = kind.runs != nullptr && ZVU_LaneStateFree();
+    const bool runs = kind.runs != nullptr && ZVU_LaneStateFree(ZVU_LANE_STATE_BYTES);
     const int most = runs ? ZVU_LONGEST_RUN : pair;
     const int picked = w.queued[k] < most ? w.queued[k] : most;
     const int found = GatherBatch(k, most);
     // Those gathered beyond the queue wait again, unless taken below.
     for (int b = picked; b < found; ++b) w.state[w.batch[b]] = kWaiting;
-    if (found < width) return false;
+    if (found < (full ? most : width)) return false;
     int size = width;
     ZVU_BatchCompute compute = kind.lanes;
     if (runs && found > pair) {
@@ -423,19 +424,38 @@ bool PlanBatch(int k) {
     return true;
 }
 
+// A batch as large as its kind makes, of the kind whose oldest ready unit
+// was ready first; false when no kind has that many. Following the list
+// this way computes a voice's units soon after one another, while the
+// blocks they pass on are still in the cache.
+bool PlanFullBatch() {
+    Work& w = gWork;
+    bool tried[ZVU_LANE_KINDS] = {};
+    for (;;) {
+        int first = kNone;
+        for (int k = 0; k < ZVU_LANE_KINDS; ++k) {
+            if (!tried[k] && w.queued[k] > 0 && (first == kNone || w.head[k] < w.head[first])) first = k;
+        }
+        if (first == kNone) return false;
+        if (PlanBatch(first, true)) return true;
+        tried[first] = true;
+    }
+}
+
 // Batches while any kind makes one; false when none does.
 bool PlanSomeBatch() {
     Work& w = gWork;
+    if (PlanFullBatch()) return true;
     int best = kNone;
     for (int k = 0; k < ZVU_LANE_KINDS; ++k) {
         if (w.queued[k] > 0 && (best == kNone || w.queued[k] > w.queued[best])) best = k;
     }
     if (best == kNone) return false;
-    if (PlanBatch(best)) return true;
+    if (PlanBatch(best, false)) return true;
     // Too few ready for a batch of the largest queue: perhaps units that
     // join one (a bus's writers, one after another) make one elsewhere.
     for (int k = 0; k < ZVU_LANE_KINDS; ++k) {
-        if (k != best && w.queued[k] > 0 && PlanBatch(k)) return true;
+        if (k != best && w.queued[k] > 0 && PlanBatch(k, false)) return true;
     }
     return false;
 }
