@@ -255,6 +255,11 @@ bool AddPortConstraints(int32_t index) {
 bool BuildConstraints() {
     Work& w = gWork;
     w.stamp += 1;
+    if (w.stamp == 0) {  // after 2^32 lists: no slot may keep a stamp that would count again
+        for (OutputSlot& slot : w.output) slot.stamp = 0;
+        for (SumSlot& slot : w.sum) slot.stamp = 0;
+        w.stamp = 1;
+    }
     w.edges = 0;
     w.outputs = 0;
     w.sums = 0;
@@ -586,7 +591,22 @@ ZVU_PlanShape ZVU_PlanShapeOf(int priority) {
 }
 
 void ZVU_InitPlans() {
-    // Every page written once, here on the front.
-    std::memset(static_cast<void*>(&gWork), 0, sizeof gWork);
-    std::memset(static_cast<void*>(&gPlan), 0, sizeof gPlan);
+    // Every page written once in the process, here on the front. Nothing in
+    // the records needs clearing at a later initialisation: a plan is made
+    // before it is run, and the slots of the output and sum tables count only
+    // under their list's stamp, which keeps counting up.
+    static bool touched = false;
+    if (!touched) {
+        std::memset(static_cast<void*>(&gWork), 0, sizeof gWork);
+        std::memset(static_cast<void*>(&gPlan), 0, sizeof gPlan);
+        touched = true;
+    }
+    Plan& p = gPlan;
+    p.generation = 0;  // none yet: the first pass plans
+    p.unitCount = 0;
+    p.stepCount = 0;
+    for (int priority = 0; priority < ZORV_PRIORITIES; ++priority) {
+        p.firstStep[priority] = p.steps[priority] = p.firstUnit[priority] = p.units[priority] = 0;
+        p.listOrder[priority] = false;
+    }
 }

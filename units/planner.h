@@ -62,6 +62,7 @@ struct ZVU_PlanShape {
 };
 ZVU_PlanShape ZVU_PlanShapeOf(int priority);
 
-// Front, at a fresh initialisation: touches the plan's records, so that the
-// back's first plan never waits for the system to map a page.
+// Front, at a fresh initialisation: makes the plan empty; at the first one of
+// the process it touches the plan's records, so that the back's first plan
+// never waits for the system to map a page.
 void ZVU_InitPlans();
