@@ -55,3 +55,5 @@ ZVU_LaneState* ZVU_LaneStateOf(ZorvUnit* leader, int32_t bytes) {
 }
 
 bool ZVU_LaneStateFree(int32_t bytes) { return LinesFor(bytes) <= ZVU_LANE_STATE_LINES - UsedNow(); }
+
+int32_t ZVU_LaneStateLinesLeft() { return ZVU_LANE_STATE_LINES - UsedNow(); }

@@ -49,6 +49,8 @@ ZVU_LaneState* ZVU_LaneStateOf(ZorvUnit* leader, int32_t bytes);
 
 // Back: whether a state of `bytes` is left for a batch of this pass's plan.
 bool ZVU_LaneStateFree(int32_t bytes);
+// Back: the lines of the arena not handed out under this pass's plan.
+int32_t ZVU_LaneStateLinesLeft();
 
 // Back: what the batch kept at an earlier block, or none.
 template <typename Kept>

@@ -48,9 +48,18 @@ constexpr int32_t ZVU_PLAN_SUMS = ZVU_PLAN_UNITS / 4;  // buses and other shared
 
 // Back: plans the run lists anew when the plan generation has changed.
 void ZVU_PreparePlans();
+// Back, in place of ZVU_ChangePlans: a unit was started onto the run list of
+// `priority` (at its end), or was stopped; the next plan changes the last
+// one by them where it can.
+void ZVU_NoteStart(ZorvUnit* unit, int priority);
+void ZVU_NoteStop(ZorvUnit* unit);
 // Back: computes one block of a run list by its plan (list order for a list
 // that is not one of the run lists, or did not fit).
 void ZVU_RunPlan(ZorvNode* list);
+
+// Tests: every run list computes in list order, unit by unit, without a
+// plan (what every plan must compute the same bits as), or again by plans.
+void ZVU_PlanInListOrder(bool listOrder);
 
 // What the plan of a run list holds (for tests and benchmarks).
 struct ZVU_PlanShape {
@@ -61,6 +70,9 @@ struct ZVU_PlanShape {
     bool listOrder;    // did not fit: list order, unit by unit
 };
 ZVU_PlanShape ZVU_PlanShapeOf(int priority);
+// The plans made since the initialisation by changing the last one with its
+// starts and stops (for tests and benchmarks).
+uint64_t ZVU_PlansChanged();
 
 // Front, at a fresh initialisation: makes the plan empty; at the first one of
 // the process it touches the plan's records, so that the back's first plan
