@@ -445,8 +445,8 @@ bool PlanBatch(int k, bool full) {
     return true;
 }
 
-// A batch as large as its kind makes, of the kind whose oldest ready unit
-// was ready first; false when no kind has that many. Following the list
+// A batch as large as its kind makes, of the kind whose first ready unit
+// comes first in the list; false when no kind has that many. Following the list
 // this way computes a voice's units soon after one another, while the
 // blocks they pass on are still in the cache.
 bool PlanFullBatch() {

@@ -29,7 +29,10 @@
 // The plan is made on the back, in fixed records, at the first pass after
 // anything it depends on changed (the plan generation, units/batches.h), for
 // all three run lists at once; a list too large for the records computes in
-// list order, unit by unit. A pass runs the plan it began with: the front
+// list order, unit by unit. Where only starts and stops changed it, the last
+// plan is changed instead (units/planner.cpp): a start plans its units after
+// those of its list, a stop takes its units out, and the batches that lose
+// none keep what they keep from block to block. A pass runs the plan it began with: the front
 // may connect while a pass runs (the pass then reads the new block and the
 // next pass plans anew).
 #pragma once
