@@ -202,7 +202,6 @@ void ZorvS_TermBack() {
     }
     SawMulti_Free(&gZorvBack.sawMulti);  // the front's own memory, freed outside the back
     SawMulti_Free(&gZorvBack.triangleMulti);
-    ZVU_FreeLaneStates();
 }
 
 int32_t ZorvS_RunTicks(const int16_t* input, int16_t* output) {

@@ -29,6 +29,21 @@
 // the most the engine holds below a load of the limit (bench/realtime_sweep.sh):
 //
 //   zorv_realtime_capacity --sweep [band|sine] [seconds a count (5)] [load limit (0.8)]
+//
+// With --sweep-nrt it measures the same costs in non-real-time mode, with no
+// server (the ticks then run in this thread, as fast as they compute), at
+// 500, 1000, 2000, ... voices up to the largest count given:
+//
+//   zorv_realtime_capacity --sweep-nrt [band|sine] [seconds a count (5)] [largest count (16000)]
+//
+// With --notes it measures what a patch that starts a note at every tick
+// costs beside N voices that keep running: each tick starts one of 32 note
+// voices (a circuit each) and stops the one started 16 ticks before, so the
+// plan is made anew at every tick. It prints the CPU per voice-frame
+// without and with the notes, and the difference per tick; "nrt" runs it in
+// non-real-time mode, without a server:
+//
+//   zorv_realtime_capacity --notes [band|sine] [voices (2000)] [seconds (5)] [nrt]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -263,7 +278,7 @@ int MeasureCpu(int voices, double seconds, bool sine) {
 // 500, 1000, 2000, ... voices (doubling while the load stays below `limit`,
 // then the count halfway to the first one at or above it), the process's CPU
 // time over a span less the idle span's, per voice-frame, and the load.
-int SweepCost(bool sine, double seconds, double limit) {
+int SweepCost(bool sine, double seconds, double limit, int largest) {
     const Chain chain = sine ? Chain{"WaveSine -> LineOut", &BuildSineVoice}
                              : Chain{"WaveBandSawtooth -> FilterStateVariable (Lowpass) -> LineOut", &BuildFilteredVoice};
     const double idle = CpuOverSpan(seconds);
@@ -295,9 +310,13 @@ int SweepCost(bool sine, double seconds, double limit) {
     };
     int count = 500;
     double load = 0.0;
-    while (count <= 65536 && (load = measure(count)) >= 0.0 && load < limit) count *= 2;
+    while (count <= largest && (load = measure(count)) >= 0.0 && load < limit) count *= 2;
     if (load < 0.0) return 1;
-    if (count > 500 && count <= 65536) measure(count * 3 / 4);  // between the last below and the first over
+    if (count > 500 && count <= largest) {
+        measure(count * 3 / 4);  // between the last below and the first over
+    } else if (count / 2 < largest && count > largest) {
+        measure(largest);  // non-real-time: the largest asked for
+    }
     if (most == 0) {
         std::printf("the load reached %.2f at 500 voices\n", limit);
         return 1;
@@ -307,17 +326,87 @@ int SweepCost(bool sine, double seconds, double limit) {
     return 0;
 }
 
+// CPU seconds of the process while `seconds` of ticks pass, a note started
+// and one stopped at every tick.
+double CpuOverSpanWithNotes(double seconds, const std::vector<int32_t>& notes) {
+    constexpr int32_t kAhead = 24;  // ticks posted ahead of the engine
+    constexpr int32_t kLength = 16;  // ticks a note plays
+    const int32_t count = static_cast<int32_t>(notes.size());
+    int32_t next = Zorv_GetTickCount() + 2;
+    auto post = [&](int32_t until) {
+        for (; next < until; ++next) {
+            Ok(Zorv_StartUnitAt(next, notes[static_cast<size_t>(next % count)]), "Zorv_StartUnitAt");
+            Ok(Zorv_StopUnitAt(next, notes[static_cast<size_t>((next + count - kLength) % count)]), "Zorv_StopUnitAt");
+        }
+    };
+    post(Zorv_GetTickCount() + kAhead);
+    Zorv_SleepForTicks(static_cast<int32_t>(Zorv_GetTickRate()));  // settle
+    const double before = ProcessCpuSeconds();
+    const int32_t end = Zorv_GetTickCount() + static_cast<int32_t>(seconds * Zorv_GetTickRate());
+    while (Zorv_GetTickCount() - end < 0) {
+        post(Zorv_GetTickCount() + kAhead);
+        Zorv_SleepForTicks(4);
+    }
+    const double spent = ProcessCpuSeconds() - before;
+    for (int32_t note : notes) Zorv_StopUnit(note);
+    return spent;
+}
+
+int MeasureNotes(bool sine, int voices, double seconds) {
+    const Chain chain = sine ? Chain{"WaveSine -> LineOut", &BuildSineVoice}
+                             : Chain{"WaveBandSawtooth -> FilterStateVariable (Lowpass) -> LineOut", &BuildFilteredVoice};
+    const double idle = CpuOverSpan(seconds);
+    VoiceBank bank(chain);
+    if (!bank.Resize(voices)) return 1;
+    std::vector<int32_t> notes;
+    for (int n = 0; n < 32; ++n) {
+        std::vector<int32_t> units;
+        if (!chain.build(voices + n, &units)) return 1;
+        const int32_t circuit = Zorv_CreateCircuit(units.data(), static_cast<uint32_t>(units.size()), 0);
+        if (!Ok(circuit, "Zorv_CreateCircuit")) return 1;
+        for (int32_t unit : units) Zorv_Delete(unit);
+        notes.push_back(circuit);
+    }
+    const double frames = seconds * Zorv_GetFrameRate();
+    const double ticks = seconds * Zorv_GetTickRate();
+    const double still = CpuOverSpan(seconds) - idle;
+    const double moving = CpuOverSpanWithNotes(seconds, notes) - idle;
+    std::printf("zorv %s, %d voices (%d units): %.3f ns per voice-frame; with a note started and one stopped at every "
+                "tick %.3f ns (%.3f); %.1f us more per tick\n",
+                chain.name.c_str(), voices, voices * (sine ? 2 : 3), still * 1e9 / (voices * frames),
+                moving * 1e9 / (voices * frames), moving / still, (moving - still) * 1e6 / ticks);
+    for (int32_t note : notes) Zorv_Delete(note);
+    return 0;
+}
+
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--sweep") == 0) {
+    if (argc > 1 && std::strcmp(argv[1], "--notes") == 0) {
         const bool sine = argc > 2 && std::strcmp(argv[2], "sine") == 0;
-        const double seconds = argc > 3 ? std::atof(argv[3]) : 5.0;
-        const double limit = argc > 4 ? std::atof(argv[4]) : 0.8;
+        const int voices = argc > 3 ? std::atoi(argv[3]) : 2000;
+        const double seconds = argc > 4 ? std::atof(argv[4]) : 5.0;
+        const bool nrt = argc > 5 && std::strcmp(argv[5], "nrt") == 0;
         if (!Ok(Zorv_Initialize(), "Zorv_Initialize")) return 1;
-        if (!Ok(Zorv_Start(0, 44100.0), "Zorv_Start (is the JACK dummy server running?)")) {
+        if (!Ok(Zorv_Start(nrt ? ZORV_START_NON_REAL_TIME : 0, 44100.0), "Zorv_Start")) {
             Zorv_Terminate();
             return 1;
         }
-        const int failed = SweepCost(sine, seconds, limit);
+        const int failed = MeasureNotes(sine, voices, seconds);
+        Zorv_Stop();
+        return Zorv_Terminate() != 0 || failed != 0 ? 1 : 0;
+    }
+    const bool nrt = argc > 1 && std::strcmp(argv[1], "--sweep-nrt") == 0;
+    if (argc > 1 && (std::strcmp(argv[1], "--sweep") == 0 || nrt)) {
+        const bool sine = argc > 2 && std::strcmp(argv[2], "sine") == 0;
+        const double seconds = argc > 3 ? std::atof(argv[3]) : 5.0;
+        const double limit = nrt ? 1.0 : argc > 4 ? std::atof(argv[4]) : 0.8;
+        const int largest = nrt ? (argc > 4 ? std::atoi(argv[4]) : 16000) : 65536;
+        if (!Ok(Zorv_Initialize(), "Zorv_Initialize")) return 1;
+        if (!Ok(Zorv_Start(nrt ? ZORV_START_NON_REAL_TIME : 0, 44100.0),
+                nrt ? "Zorv_Start" : "Zorv_Start (is the JACK dummy server running?)")) {
+            Zorv_Terminate();
+            return 1;
+        }
+        const int failed = SweepCost(sine, seconds, limit, largest);
         Zorv_Stop();
         return Zorv_Terminate() != 0 || failed != 0 ? 1 : 0;
     }

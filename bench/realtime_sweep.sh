@@ -25,7 +25,7 @@ cmake --build "$build" -j 6 --target zorv_realtime_capacity >/dev/null
 mkdir -p "$state"
 cp "$root/tests/realtime/asound_jack.conf.in" "$state/asound_jack.conf"
 export ALSA_CONFIG_PATH="$state/asound_jack.conf"
-export JACK_DEFAULT_SERVER=zorvbenchsweep
+export JACK_DEFAULT_SERVER="${JACK_DEFAULT_SERVER:-zorvbenchsweep}"
 export JACK_NO_START_SERVER=1
 
 bash "$root/tests/realtime/jack_server.sh" start "$state"

@@ -34,13 +34,17 @@ int32_t FreeReturnedRetired(ZorvNode* record) {
 }
 }  // namespace
 
-int32_t ZorvF_CreateThing(int32_t size, uint8_t type) {
+int32_t ZorvF_CreateThing(int32_t size, uint8_t type) { return ZorvF_CreateThingAt(size, type, 0); }
+
+int32_t ZorvF_CreateThingAt(int32_t size, uint8_t type, uint8_t offset) {
     int32_t slot = 0;
     while (slot < ZORV_MAX_THINGS && gZorvFront.zvf_Things[slot] != nullptr) ++slot;
     if (slot == ZORV_MAX_THINGS) return ZORV_ERR_TOO_MANY_TOKENS;
 
-    auto* thing = static_cast<ZorvThing*>(ZorvF_AllocateLines(size, "ZorvF_CreateThing"));
-    if (thing == nullptr) return ZORV_ERR_MEMORY;
+    auto* block = static_cast<uint8_t*>(ZorvF_AllocateLines(size + offset, "ZorvF_CreateThing"));
+    if (block == nullptr) return ZORV_ERR_MEMORY;
+    auto* thing = reinterpret_cast<ZorvThing*>(block + offset);
+    thing->zvt_Offset = offset;
     ZorvL_Init(&thing->zvt_Link);
     thing->zvt_RefsTaken = 1;
     thing->zvt_RefsOutstanding = 1;
@@ -143,7 +147,7 @@ int32_t ZorvF_RetirePending() {
 
 void ZorvF_FreeRetired(ZorvThing* thing) {
     if (const auto freeContents = ReleaseOf(thing).freeContents) freeContents(thing);
-    ZorvF_FreeMemory(thing);
+    ZorvF_FreeMemory(reinterpret_cast<uint8_t*>(thing) - thing->zvt_Offset);
 }
 
 int32_t ZorvF_RefsTaken(ZorvThing* thing) { return ZorvA_LoadRelaxed(thing->zvt_RefsTaken); }

@@ -37,6 +37,7 @@ struct ZorvThing {
     int32_t zvt_RefsReleased;    // back only; 0 at creation
     int32_t zvt_RefsOutstanding; // taken - released; both sides, atomically
     uint8_t zvt_Type;
+    uint8_t zvt_Offset;          // of the record within its allocation
 };
 
 // Both sides: the one atomic change each side makes to zvt_RefsOutstanding.
@@ -60,6 +61,7 @@ void ZorvF_SetThingRelease(uint8_t type, ZorvThingRelease release);
 
 // Front, inside the host mutex unless stated.
 int32_t ZorvF_CreateThing(int32_t size, uint8_t type);
+int32_t ZorvF_CreateThingAt(int32_t size, uint8_t type, uint8_t offset);
 ZorvThing* ZorvF_FindThing(int32_t token);
 ZorvThing* ZorvF_FindThingOfType(int32_t token, uint8_t type);
 // Empties the slot at once and posts the release of the creator's reference;

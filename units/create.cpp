@@ -1,6 +1,8 @@
 // Creating a unit from its class: the record, its ports, the creation
 // defaults and the kind's init operation.
 // Front only.
+#include <cstdint>
+
 #include "core/callframe.h"
 #include "core/front.h"
 #include "core/things.h"
@@ -9,7 +11,34 @@
 
 namespace {
 constexpr int32_t kAudioRate = 0;
+constexpr int32_t kLine = 64;
+
+// Where in its first line of the cache a kind's record begins: so that what
+// its compute writes at every block (its outputs and variables, and the
+// state after them up to the record's end) takes as few lines as it can.
+// Thousands of voices then keep fewer lines in the cache.
+uint8_t RecordOffset(const ZorvUnitClass* cls) {
+    int32_t start = cls->zvc_InstanceSize;
+    for (int p = 0; p < cls->zvc_NumPorts; ++p) {
+        const ZorvPortDesc& port = cls->zvc_Ports[p];
+        if ((port.zvp_Kind == ZV_PORT_OUTPUT || port.zvp_Kind == ZV_PORT_VARIABLE) && port.zvp_Offset < start) {
+            start = port.zvp_Offset;
+        }
+    }
+    const int32_t end = cls->zvc_InstanceSize;
+    if (start >= end) return 0;
+    int32_t best = 0;
+    int32_t fewest = INT32_MAX;
+    for (int32_t offset = 0; offset < kLine; offset += 8) {  // records hold nothing aligned beyond 8 bytes
+        const int32_t lines = (offset + end + kLine - 1) / kLine - (offset + start) / kLine;
+        if (lines < fewest) {
+            fewest = lines;
+            best = offset;
+        }
+    }
+    return static_cast<uint8_t>(best);
 }
+}  // namespace
 
 const ZorvUnitClass* ZVU_FindClass(uint32_t typeId) {
     for (const ZorvUnitClass* cls = gZorvFront.zvf_Classes; cls != nullptr; cls = cls->zvc_Next) {
@@ -26,7 +55,7 @@ extern "C" int32_t Zorv_CreateUnit(int32_t typeId, int32_t rate, int32_t param) 
 
     ZorvCallFrame frame(ZorvCallFrame::NoCollect{});
     if (!frame.entered()) return frame.status();
-    const int32_t token = ZorvF_CreateThing(cls->zvc_InstanceSize, ZORV_THING_UNIT);
+    const int32_t token = ZorvF_CreateThingAt(cls->zvc_InstanceSize, ZORV_THING_UNIT, RecordOffset(cls));
     if (token < 0) return token;
     auto* unit = reinterpret_cast<ZorvUnit*>(ZorvF_FindThing(token));
     unit->zvu_Priority = 1;

@@ -1,54 +1,67 @@
-// The pool of lane states (units/lane_states.h). Two sides, each marked:
-// the front allocates the pool at a fresh initialisation and frees it at the
-// final termination, while no back runs; the back hands its states to the
+// The arena of lane states (units/lane_states.h). Two sides, each marked:
+// the front touches the arena once in the process and resets the pool at a
+// fresh initialisation, while no back runs; the back hands its lines to the
 // leaders of a plan's batches and takes them all back when the plan changes.
 #include "units/lane_states.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "back/back.h"
-#include "core/memory.h"
 
-// ---- Front: the pool's life -----------------------------------------------
+namespace {
+constexpr int32_t kLine = 64;
+constexpr int32_t kHeaderLines = static_cast<int32_t>(offsetof(ZVU_LaneState, lanes)) / kLine;
+static_assert(offsetof(ZVU_LaneState, lanes) % kLine == 0);
 
-void ZVU_InitLaneStates() {
-    ZVU_LaneStatePool& pool = gZorvBack.laneStates;
-    pool = ZVU_LaneStatePool{};
-    constexpr int32_t kBytes = ZVU_LANE_STATES * static_cast<int32_t>(sizeof(ZVU_LaneState)) + 64;
-    pool.memory = ZorvF_AllocateMemory(kBytes, "lane states");
-    if (pool.memory == nullptr) return;  // batches then gather at every block
-    // Every page touched here, so that the back's first use of a state never
-    // waits for the system to map one.
-    auto* bytes = static_cast<volatile unsigned char*>(pool.memory);
-    for (int32_t at = 0; at < kBytes; at += 4096) bytes[at] = 0;
-    const auto at = reinterpret_cast<uintptr_t>(pool.memory);
-    pool.states = reinterpret_cast<ZVU_LaneState*>((at + 63) & ~uintptr_t{63});
-    pool.count = ZVU_LANE_STATES;
-}
+struct alignas(64) Line {
+    unsigned char bytes[kLine];
+};
+Line gArena[ZVU_LANE_STATE_LINES];
+bool gArenaTouched = false;
 
-void ZVU_FreeLaneStates() {
-    ZVU_LaneStatePool& pool = gZorvBack.laneStates;
-    if (pool.memory != nullptr) ZorvF_FreeMemory(pool.memory);
-    pool = ZVU_LaneStatePool{};
-}
+int32_t LinesFor(int32_t bytes) { return kHeaderLines + (bytes + kLine - 1) / kLine; }
 
-// ---- Back: states for the leaders of a plan ---------------------------------
-
-ZVU_LaneState* ZVU_LaneStateOf(ZorvUnit* leader) {
-    if (leader->zvu_LaneState != nullptr) return leader->zvu_LaneState;
+// The lines handed out under this pass's plan.
+int32_t& UsedNow() {
     ZVU_LaneStatePool& pool = gZorvBack.laneStates;
     if (pool.generation != gZorvProcess.passGeneration) {  // the last plan's are free again
         pool.generation = gZorvProcess.passGeneration;
         pool.used = 0;
     }
-    if (pool.used == pool.count) return nullptr;
-    ZVU_LaneState* state = &pool.states[pool.used++];
+    return pool.used;
+}
+}  // namespace
+
+// ---- Front: the pool's life -----------------------------------------------
+
+void ZVU_InitLaneStates() {
+    gZorvBack.laneStates = ZVU_LaneStatePool{};
+    // Every page written once in the process, here on the front, so that the
+    // back's first use of a state never waits for the system to map one.
+    // What the states hold is valid only under the plan that handed them out.
+    if (!gArenaTouched) {
+        std::memset(static_cast<void*>(gArena), 0, sizeof gArena);
+        gArenaTouched = true;
+    }
+}
+
+// ---- Back: states for the leaders of a plan ---------------------------------
+
+ZVU_LaneState* ZVU_LaneStateOf(ZorvUnit* leader, int32_t bytes) {
+    ZVU_LaneState* state = leader->zvu_LaneState;
+    if (state != nullptr && state->bytes >= bytes) return state;
+    int32_t& used = UsedNow();
+    const int32_t lines = LinesFor(bytes);
+    if (bytes > ZVU_LANE_STATE_BYTES || lines > ZVU_LANE_STATE_LINES - used) return nullptr;
+    state = reinterpret_cast<ZVU_LaneState*>(&gArena[used]);
+    used += lines;
     state->epoch = 0;
+    state->bytes = bytes;
     leader->zvu_LaneState = state;
     return state;
 }
 
-bool ZVU_LaneStateFree() {
-    const ZVU_LaneStatePool& pool = gZorvBack.laneStates;
-    return pool.states != nullptr && (pool.generation != gZorvProcess.passGeneration || pool.used < pool.count);
-}
+bool ZVU_LaneStateFree(int32_t bytes) { return LinesFor(bytes) <= ZVU_LANE_STATE_LINES - UsedNow(); }
+
+int32_t ZVU_LaneStateLinesLeft() { return ZVU_LANE_STATE_LINES - UsedNow(); }

@@ -11,10 +11,11 @@
 // port value applied counts up the lane epoch, which makes everything kept
 // stale; a new plan takes new lane states.
 //
-// The states come from a pool the front allocates at a fresh
-// initialisation; the back hands them to the batches of a plan in turn and
-// takes them all back when the plan generation changes. When the pool runs
-// out, the batches left gather their lanes at every block, as without it.
+// The states come from one arena of memory the process keeps (its pages
+// touched once, at the first initialisation); the back hands each batch of
+// a plan the bytes its kind keeps, in turn, and takes them all back when the
+// plan generation changes. When the arena runs out, the batches left gather
+// their lanes at every block, as without it.
 #pragma once
 
 #include <cstdint>
@@ -22,35 +23,34 @@
 #include "core/process.h"
 #include "units/unit.h"
 
-constexpr int ZVU_LANE_STATE_BYTES = 1536;
-constexpr int ZVU_LANE_STATES = 256;  // 4096 units in batches of 16
+constexpr int ZVU_LANE_STATE_BYTES = 1536;      // what one batch keeps at most
+constexpr int32_t ZVU_LANE_STATE_LINES = 24576;  // the arena, in lines of 64 bytes (1.5 MB)
 
 struct alignas(64) ZVU_LaneState {
     uint64_t epoch;  // the lane epoch of what it keeps; 0: nothing
+    int32_t bytes;   // what it holds
     alignas(64) unsigned char lanes[ZVU_LANE_STATE_BYTES];
 };
 
 struct ZVU_LaneStatePool {
-    void* memory;           // the front's allocation
-    ZVU_LaneState* states;  // aligned within it
-    int32_t count;
-    int32_t used;           // back: handed out under `generation`
+    int32_t used;  // back: lines handed out under `generation`
     uint64_t generation;
 };
 
-// Front, at a fresh initialisation and at the final termination.
+// Front, at a fresh initialisation.
 void ZVU_InitLaneStates();
-void ZVU_FreeLaneStates();
 
 // Back: makes what every batch keeps stale (a port value is being applied).
 inline void ZVU_NewLaneEpoch() { gZorvProcess.laneEpoch += 1; }
 
-// Back: the state of the batch `leader` leads under this pass's plan, taken
-// from the pool at first use; none when the pool has run out.
-ZVU_LaneState* ZVU_LaneStateOf(ZorvUnit* leader);
+// Back: the state of the batch `leader` leads under this pass's plan, of at
+// least `bytes`, taken from the arena at first use; none when it has run out.
+ZVU_LaneState* ZVU_LaneStateOf(ZorvUnit* leader, int32_t bytes);
 
-// Back: whether a state is left for a batch of this pass's plan.
-bool ZVU_LaneStateFree();
+// Back: whether a state of `bytes` is left for a batch of this pass's plan.
+bool ZVU_LaneStateFree(int32_t bytes);
+// Back: the lines of the arena not handed out under this pass's plan.
+int32_t ZVU_LaneStateLinesLeft();
 
 // Back: what the batch kept at an earlier block, or none.
 template <typename Kept>
@@ -66,7 +66,7 @@ inline Kept* ZVU_KeptLanes(const ZorvUnit* leader) {
 template <typename Kept>
 inline Kept* ZVU_KeepLanes(ZorvUnit* leader) {
     static_assert(sizeof(Kept) <= ZVU_LANE_STATE_BYTES && alignof(Kept) <= 64);
-    ZVU_LaneState* state = ZVU_LaneStateOf(leader);
+    ZVU_LaneState* state = ZVU_LaneStateOf(leader, static_cast<int32_t>(sizeof(Kept)));
     if (state == nullptr) return nullptr;
     state->epoch = gZorvProcess.laneEpoch;
     return reinterpret_cast<Kept*>(state->lanes);

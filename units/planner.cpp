@@ -3,6 +3,7 @@
 // ZVU_InitPlans; nothing here allocates.
 #include "units/planner.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -108,16 +109,17 @@ int8_t LaneKindOf(const ZorvUnit* unit) {
     return kNone;
 }
 
-// The list's units in list order, circuits expanded; false when they do not
-// fit (in the records, or beside the lists planned before).
-bool Flatten(ZorvNode* list, int32_t room) {
+// The units from `first` up to `end` (a run list's, or a circuit's
+// members), in list order, circuits expanded; false when they do not fit (in
+// the records, or beside the lists planned before).
+bool FlattenNodes(ZorvNode* first, ZorvNode* last, int32_t room) {
     Work& w = gWork;
     w.count = 0;
     ZorvNode* at[kDeepest];
     ZorvNode* end[kDeepest];
     int depth = 0;
-    at[0] = list->next;
-    end[0] = list;
+    at[0] = first;
+    end[0] = last;
     while (depth >= 0) {
         if (at[depth] == end[depth]) {
             --depth;
@@ -137,6 +139,20 @@ bool Flatten(ZorvNode* list, int32_t room) {
         if (w.count == room) return false;
         w.unit[w.count++] = unit;
     }
+    return true;
+}
+
+bool Flatten(ZorvNode* list, int32_t room) { return FlattenNodes(list->next, list, room); }
+
+// One unit as a run list holds it (a circuit: its members).
+bool FlattenUnit(ZorvUnit* unit, int32_t room) {
+    if (unit->zvu_IsCircuit != 0) {
+        ZorvNode* members = &reinterpret_cast<ZorvCircuit*>(unit)->zvu_Members;
+        return FlattenNodes(members->next, members, room);
+    }
+    gWork.count = 0;
+    if (room == 0) return false;
+    gWork.unit[gWork.count++] = unit;
     return true;
 }
 
@@ -276,6 +292,11 @@ bool AddPortConstraints(int32_t index) {
 bool BuildConstraints() {
     Work& w = gWork;
     w.stamp += 1;
+    if (w.stamp == 0) {  // after 2^32 lists: no slot may keep a stamp that would count again
+        for (OutputSlot& slot : w.output) slot.stamp = 0;
+        for (SumSlot& slot : w.sum) slot.stamp = 0;
+        w.stamp = 1;
+    }
     w.edges = 0;
     w.outputs = 0;
     w.sums = 0;
@@ -364,7 +385,7 @@ void EmitBatch(const int32_t* units, int count, ZVU_BatchCompute compute, bool r
     leader->zvu_BatchSize = static_cast<uint8_t>(count);
     leader->zvu_LaneState = nullptr;  // one of an older plan is free again
     if (run) {
-        ZVU_LaneState* state = ZVU_LaneStateOf(leader);  // there is one: checked before
+        ZVU_LaneState* state = ZVU_LaneStateOf(leader, ZVU_LANE_STATE_BYTES);  // there is one: checked before
         state->epoch = 0;                                // gathered at its first block
     }
     p.step[p.stepCount++] = PlanStep{compute, p.unitCount};
@@ -409,20 +430,21 @@ int GatherBatch(int k, int most) {
     return count;
 }
 
-// Forms and plans a batch of kind k when at least W units make one; false
-// (nothing changed) otherwise.
-bool PlanBatch(int k) {
+// Forms and plans a batch of kind k when at least W units make one (or, if
+// `full`, as many as its largest batch holds); false (nothing changed)
+// otherwise.
+bool PlanBatch(int k, bool full) {
     Work& w = gWork;
     const ZVU_LaneKind& kind = gZorvBack.laneKinds[k];
     const int width = kind.width;
     const int pair = kind.pairs != nullptr ? 2 * width : width;
-    const bool runs = kind.runs != nullptr && ZVU_LaneStateFree();
+    const bool runs = kind.runs != nullptr && ZVU_LaneStateFree(ZVU_LANE_STATE_BYTES);
     const int most = runs ? ZVU_LONGEST_RUN : pair;
     const int picked = w.queued[k] < most ? w.queued[k] : most;
     const int found = GatherBatch(k, most);
     // Those gathered beyond the queue wait again, unless taken below.
     for (int b = picked; b < found; ++b) w.state[w.batch[b]] = kWaiting;
-    if (found < width) return false;
+    if (found < (full ? most : width)) return false;
     int size = width;
     ZVU_BatchCompute compute = kind.lanes;
     if (runs && found > pair) {
@@ -445,19 +467,38 @@ bool PlanBatch(int k) {
     return true;
 }
 
+// A batch as large as its kind makes, of the kind whose first ready unit
+// comes first in the list; false when no kind has that many. Following the list
+// this way computes a voice's units soon after one another, while the
+// blocks they pass on are still in the cache.
+bool PlanFullBatch() {
+    Work& w = gWork;
+    bool tried[ZVU_LANE_KINDS] = {};
+    for (;;) {
+        int first = kNone;
+        for (int k = 0; k < ZVU_LANE_KINDS; ++k) {
+            if (!tried[k] && w.queued[k] > 0 && (first == kNone || w.head[k] < w.head[first])) first = k;
+        }
+        if (first == kNone) return false;
+        if (PlanBatch(first, true)) return true;
+        tried[first] = true;
+    }
+}
+
 // Batches while any kind makes one; false when none does.
 bool PlanSomeBatch() {
     Work& w = gWork;
+    if (PlanFullBatch()) return true;
     int best = kNone;
     for (int k = 0; k < ZVU_LANE_KINDS; ++k) {
         if (w.queued[k] > 0 && (best == kNone || w.queued[k] > w.queued[best])) best = k;
     }
     if (best == kNone) return false;
-    if (PlanBatch(best)) return true;
+    if (PlanBatch(best, false)) return true;
     // Too few ready for a batch of the largest queue: perhaps units that
     // join one (a bus's writers, one after another) make one elsewhere.
     for (int k = 0; k < ZVU_LANE_KINDS; ++k) {
-        if (k != best && w.queued[k] > 0 && PlanBatch(k)) return true;
+        if (k != best && w.queued[k] > 0 && PlanBatch(k, false)) return true;
     }
     return false;
 }
@@ -527,6 +568,229 @@ void PlanList(int priority) {
     p.units[priority] = p.unitCount - p.firstUnit[priority];
 }
 
+// ---- Changing a plan by starts and stops ------------------------------------
+// A start appends a unit at the end of its run list: every constraint its
+// units have runs from an earlier unit to one of them, or among them, so the
+// plan of the list followed by the plan of those units alone keeps every
+// constraint. A stop takes units out: the order the plan keeps among the
+// others still keeps every constraint among them (one that ran through a
+// unit taken out, such as a shared sum's, held in order on both sides of it),
+// and what is left of a batch, in list order, is a batch or units computed
+// alone. The batches that lose no unit keep their lane states, so a note
+// started or stopped costs neither a plan of every unit nor their gathering.
+// The whole plan is made anew after a connection (or any other change), or
+// when the changes have left too many units alone or too little room for
+// lane states.
+
+// What changed since the last plan, in the order it happened, on the back.
+struct Edit {
+    ZorvUnit* unit;   // a start: the unit (alive until a stop is noted)
+    int8_t priority;  // a start: its run list; a stop: -1
+    int32_t first;    // a stop: its units in Edits::flat
+    int32_t count;
+};
+constexpr int kEdits = 64;
+constexpr int32_t kEditUnits = 4096;
+struct Edits {
+    Edit edit[kEdits];
+    int count;
+    bool overflow;  // more than the log holds: plan anew
+    int32_t flatCount;
+    ZorvUnit* flat[kEditUnits];  // the units of the stopped ones (their records may be gone by the plan)
+};
+Edits gEdits;
+bool gInListOrder = false;  // tests: no plan is run
+uint64_t gPlansChanged = 0;
+
+// The units a stop takes out, by their address.
+constexpr int32_t kRemovedSlots = 2 * kEditUnits;
+struct Removed {
+    const ZorvUnit* unit[kRemovedSlots];
+    uint32_t stamp[kRemovedSlots];
+    uint32_t now;
+};
+Removed gRemoved;
+PlanStep gStepScratch[ZVU_PLAN_UNITS];
+int32_t gAlone = 0;  // units with lanes computing alone since the whole plan was made
+
+void StartRemoving() {
+    gRemoved.now += 1;
+    if (gRemoved.now == 0) {
+        for (uint32_t& stamp : gRemoved.stamp) stamp = 0;
+        gRemoved.now = 1;
+    }
+}
+
+void AddRemoved(const ZorvUnit* unit) {
+    for (uint32_t s = Hash(unit) & (kRemovedSlots - 1);; s = (s + 1) & (kRemovedSlots - 1)) {
+        if (gRemoved.stamp[s] != gRemoved.now) {
+            gRemoved.unit[s] = unit;
+            gRemoved.stamp[s] = gRemoved.now;
+            return;
+        }
+        if (gRemoved.unit[s] == unit) return;
+    }
+}
+
+bool IsRemoved(const ZorvUnit* unit) {
+    for (uint32_t s = Hash(unit) & (kRemovedSlots - 1);; s = (s + 1) & (kRemovedSlots - 1)) {
+        if (gRemoved.stamp[s] != gRemoved.now) return false;
+        if (gRemoved.unit[s] == unit) return true;
+    }
+}
+
+const ZVU_LaneKind* KindOfBatch(ZVU_BatchCompute batch) {
+    for (const ZVU_LaneKind& kind : gZorvBack.laneKinds) {
+        if (batch != nullptr && (batch == kind.lanes || batch == kind.pairs || batch == kind.runs)) return &kind;
+    }
+    return nullptr;
+}
+
+// The units left of a batch (in list order, from `at`): the largest batch
+// of the kind they make, the rest alone. False: no lane state for a run.
+bool ReformBatch(ZVU_BatchCompute batch, int32_t at, int left, int32_t& steps) {
+    Plan& p = gPlan;
+    if (const ZVU_LaneKind* kind = KindOfBatch(batch)) {
+        const int width = kind->width;
+        const int pair = kind->pairs != nullptr ? 2 * width : width;
+        int size = 0;
+        ZVU_BatchCompute compute = nullptr;
+        if (batch == kind->runs && left > pair) {
+            size = left;
+            compute = kind->runs;
+        } else if (kind->pairs != nullptr && left >= pair) {
+            size = pair;
+            compute = kind->pairs;
+        } else if (left >= width) {
+            size = width;
+            compute = kind->lanes;
+        }
+        if (size > 0) {
+            ZorvUnit* leader = p.unit[at];
+            SetRole(leader, ZVU_BATCH_LEADER);
+            leader->zvu_BatchSize = static_cast<uint8_t>(size);
+            leader->zvu_LaneState = nullptr;  // its lanes are others now
+            if (compute == kind->runs) {
+                ZVU_LaneState* state = ZVU_LaneStateOf(leader, ZVU_LANE_STATE_BYTES);
+                if (state == nullptr) return false;
+                state->epoch = 0;
+            }
+            for (int k = 1; k < size; ++k) SetRole(p.unit[at + k], ZVU_BATCH_MEMBER);
+            gStepScratch[steps++] = PlanStep{compute, at};
+            at += size;
+            left -= size;
+        }
+        gAlone += left;
+    }
+    for (; left > 0; --left, ++at) {
+        SetRole(p.unit[at], ZVU_BATCH_ALONE);
+        gStepScratch[steps++] = PlanStep{nullptr, at};
+    }
+    return true;
+}
+
+// Takes the units of a stop out of every list's plan.
+bool RemoveStopped(const Edit& edit) {
+    Plan& p = gPlan;
+    StartRemoving();
+    for (int32_t i = 0; i < edit.count; ++i) AddRemoved(gEdits.flat[edit.first + i]);
+    int32_t steps = 0;
+    int32_t units = 0;  // never ahead of the unit read: units only leave
+    for (int q = ZORV_PRIORITIES - 1; q >= 0; --q) {
+        const int32_t firstStep = p.firstStep[q];
+        const int32_t lastStep = firstStep + p.steps[q];
+        const int32_t lastUnit = p.firstUnit[q] + p.units[q];
+        p.firstStep[q] = steps;
+        p.firstUnit[q] = units;
+        for (int32_t s = firstStep; s < lastStep; ++s) {
+            const PlanStep step = p.step[s];
+            const int32_t end = s + 1 < lastStep ? p.step[s + 1].first : lastUnit;
+            const int32_t from = units;
+            for (int32_t u = step.first; u < end; ++u) {
+                if (!IsRemoved(p.unit[u])) p.unit[units++] = p.unit[u];
+            }
+            const int left = units - from;
+            if (left == end - step.first) {
+                gStepScratch[steps++] = PlanStep{step.batch, from};
+            } else if (left > 0 && !ReformBatch(step.batch, from, left, steps)) {
+                return false;
+            }
+        }
+        p.steps[q] = steps - p.firstStep[q];
+        p.units[q] = units - p.firstUnit[q];
+    }
+    for (int32_t s = 0; s < steps; ++s) p.step[s] = gStepScratch[s];
+    p.stepCount = steps;
+    p.unitCount = units;
+    return true;
+}
+
+// Plans a started unit's units after those of its list.
+bool AppendStarted(const Edit& edit) {
+    Plan& p = gPlan;
+    const int priority = edit.priority;
+    if (p.listOrder[priority]) return false;
+    const int32_t stepsBefore = p.stepCount;
+    const int32_t unitsBefore = p.unitCount;
+    if (!FlattenUnit(edit.unit, ZVU_PLAN_UNITS - p.unitCount)) return false;
+    if (!HasLanes()) {
+        PlanListOrder();
+    } else if (!BuildConstraints() || !Schedule()) {
+        return false;
+    }
+    for (int32_t u = unitsBefore; u < p.unitCount; ++u) {
+        if (p.unit[u]->zvu_BatchRole == ZVU_BATCH_ALONE && LaneKindOf(p.unit[u]) != kNone) gAlone += 1;
+    }
+    // The new steps go at the end of their list's, before those of the
+    // lists of lower priorities.
+    const int32_t newSteps = p.stepCount - stepsBefore;
+    const int32_t newUnits = p.unitCount - unitsBefore;
+    const int32_t stepEnd = p.firstStep[priority] + p.steps[priority];
+    const int32_t unitEnd = p.firstUnit[priority] + p.units[priority];
+    if (stepEnd != stepsBefore || unitEnd != unitsBefore) {
+        std::rotate(&p.step[stepEnd], &p.step[stepsBefore], &p.step[p.stepCount]);
+        std::rotate(&p.unit[unitEnd], &p.unit[unitsBefore], &p.unit[p.unitCount]);
+        for (int32_t s = stepEnd; s < stepEnd + newSteps; ++s) p.step[s].first -= unitsBefore - unitEnd;
+        for (int32_t s = stepEnd + newSteps; s < p.stepCount; ++s) p.step[s].first += newUnits;
+    }
+    for (int q = priority - 1; q >= 0; --q) {
+        p.firstStep[q] += newSteps;
+        p.firstUnit[q] += newUnits;
+    }
+    p.steps[priority] += newSteps;
+    p.units[priority] += newUnits;
+    return true;
+}
+
+// Changes the plan by the starts and stops noted since it was made; false
+// when the whole plan must be made anew.
+bool ApplyEdits(uint64_t generation) {
+    Plan& p = gPlan;
+    const Edits& e = gEdits;
+    if (p.generation == 0 || e.overflow || generation - p.generation != static_cast<uint64_t>(e.count)) return false;
+    if (gAlone > 64 + p.unitCount / 16 || ZVU_LaneStateLinesLeft() < ZVU_LANE_STATE_LINES / 4) return false;
+    for (int i = 0; i < e.count; ++i) {
+        const Edit& edit = e.edit[i];
+        if (!(edit.priority < 0 ? RemoveStopped(edit) : AppendStarted(edit))) return false;
+    }
+    return true;
+}
+
+void ClearEdits() {
+    gEdits.count = 0;
+    gEdits.flatCount = 0;
+    gEdits.overflow = false;
+}
+
+Edit* NewEdit() {
+    Edits& e = gEdits;
+    if (e.count == kEdits) {
+        e.overflow = true;
+        return nullptr;
+    }
+    return &e.edit[e.count++];
+}
+
 void RunListOrder(ZorvNode* list) {
     // Each step reads its successor first: a unit may leave the list while
     // it computes.
@@ -543,17 +807,54 @@ void RunListOrder(ZorvNode* list) {
 void ZVU_PreparePlans() {
     const uint64_t generation = gZorvProcess.planGeneration.load(std::memory_order_acquire);
     if (generation == gPlan.generation) return;
-    gZorvProcess.passGeneration = generation;  // the lane states of older plans are free again
-    gPlan.unitCount = 0;
-    gPlan.stepCount = 0;
-    for (int priority = ZORV_PRIORITIES - 1; priority >= 0; --priority) PlanList(priority);
+    if (ApplyEdits(generation)) {
+        gPlansChanged += 1;
+    } else {
+        gZorvProcess.passGeneration = generation;  // the lane states of older plans are free again
+        gPlan.unitCount = 0;
+        gPlan.stepCount = 0;
+        gAlone = 0;
+        for (int priority = ZORV_PRIORITIES - 1; priority >= 0; --priority) PlanList(priority);
+    }
     gPlan.generation = generation;
+    ClearEdits();
+}
+
+void ZVU_NoteStart(ZorvUnit* unit, int priority) {
+    if (Edit* edit = NewEdit()) *edit = Edit{unit, static_cast<int8_t>(priority), 0, 0};
+    ZVU_ChangePlans();
+}
+
+void ZVU_NoteStop(ZorvUnit* unit) {
+    Edits& e = gEdits;
+    for (int i = 0; i < e.count; ++i) {
+        // Its record may be gone before the plan: the plan is made anew.
+        if (e.edit[i].priority >= 0 && e.edit[i].unit == unit) e.overflow = true;
+    }
+    Edit* edit = e.overflow ? nullptr : NewEdit();
+    if (edit != nullptr) {
+        if (FlattenUnit(unit, kEditUnits - e.flatCount)) {
+            *edit = Edit{nullptr, -1, e.flatCount, gWork.count};
+            for (int32_t i = 0; i < gWork.count; ++i) {
+                e.flat[e.flatCount++] = gWork.unit[i];
+                gWork.unit[i]->zvu_PlanGeneration = 0;  // in no plan now
+            }
+        } else {
+            e.overflow = true;
+        }
+    }
+    ZVU_ChangePlans();
+}
+
+void ZVU_PlanInListOrder(bool listOrder) {
+    gInListOrder = listOrder;
+    ZVU_ChangePlans();  // the next plan is made anew
 }
 
 void ZVU_RunPlan(ZorvNode* list) {
     ZVU_PreparePlans();
     const ptrdiff_t priority = list - gZorvBack.runLists;
-    if (priority < 0 || priority >= ZORV_PRIORITIES || gPlan.listOrder[priority]) {
+    if (priority < 0 || priority >= ZORV_PRIORITIES || gPlan.listOrder[priority] || gInListOrder) {
         RunListOrder(list);
         return;
     }
@@ -569,6 +870,8 @@ void ZVU_RunPlan(ZorvNode* list) {
         }
     }
 }
+
+uint64_t ZVU_PlansChanged() { return gPlansChanged; }
 
 ZVU_PlanShape ZVU_PlanShapeOf(int priority) {
     ZVU_PlanShape shape{};
@@ -588,7 +891,25 @@ ZVU_PlanShape ZVU_PlanShapeOf(int priority) {
 }
 
 void ZVU_InitPlans() {
-    // Every page written once, here on the front.
-    std::memset(static_cast<void*>(&gWork), 0, sizeof gWork);
-    std::memset(static_cast<void*>(&gPlan), 0, sizeof gPlan);
+    // Every page written once in the process, here on the front. Nothing in
+    // the records needs clearing at a later initialisation: a plan is made
+    // before it is run, and the slots of the output and sum tables count only
+    // under their list's stamp, which keeps counting up.
+    static bool touched = false;
+    if (!touched) {
+        std::memset(static_cast<void*>(&gWork), 0, sizeof gWork);
+        std::memset(static_cast<void*>(&gPlan), 0, sizeof gPlan);
+        touched = true;
+    }
+    Plan& p = gPlan;
+    p.generation = 0;  // none yet: the first pass plans
+    ClearEdits();
+    gAlone = 0;
+    gPlansChanged = 0;
+    p.unitCount = 0;
+    p.stepCount = 0;
+    for (int priority = 0; priority < ZORV_PRIORITIES; ++priority) {
+        p.firstStep[priority] = p.steps[priority] = p.firstUnit[priority] = p.units[priority] = 0;
+        p.listOrder[priority] = false;
+    }
 }

@@ -21,15 +21,20 @@
 // Every constraint runs from an earlier to a later unit, so they form an
 // acyclic graph, and any order that keeps them computes the same bits as
 // the list order. The schedule is a list scheduling: all ready units without
-// lanes first, then a batch of the lane kind with the most ready units, as
-// wide as it has lanes (a pair, or a run of sums, when that many are ready),
-// and again; when no kind has enough for a batch, the ready units of one
-// kind compute alone.
+// lanes first, then a batch: the largest its kind makes (a pair, or a run of
+// sums), of the kind whose oldest ready unit became ready first, so that a
+// voice's units compute soon after one another while the blocks they pass on
+// are still in the cache; when no kind has that many, a batch of the kind
+// with the most ready units, as wide as it has lanes, and again; when no
+// kind has enough for a batch, the ready units of one kind compute alone.
 //
 // The plan is made on the back, in fixed records, at the first pass after
 // anything it depends on changed (the plan generation, units/batches.h), for
 // all three run lists at once; a list too large for the records computes in
-// list order, unit by unit. A pass runs the plan it began with: the front
+// list order, unit by unit. Where only starts and stops changed it, the last
+// plan is changed instead (units/planner.cpp): a start plans its units after
+// those of its list, a stop takes its units out, and the batches that lose
+// none keep what they keep from block to block. A pass runs the plan it began with: the front
 // may connect while a pass runs (the pass then reads the new block and the
 // next pass plans anew).
 #pragma once
@@ -48,9 +53,18 @@ constexpr int32_t ZVU_PLAN_SUMS = ZVU_PLAN_UNITS / 4;  // buses and other shared
 
 // Back: plans the run lists anew when the plan generation has changed.
 void ZVU_PreparePlans();
+// Back, in place of ZVU_ChangePlans: a unit was started onto the run list of
+// `priority` (at its end), or was stopped; the next plan changes the last
+// one by them where it can.
+void ZVU_NoteStart(ZorvUnit* unit, int priority);
+void ZVU_NoteStop(ZorvUnit* unit);
 // Back: computes one block of a run list by its plan (list order for a list
 // that is not one of the run lists, or did not fit).
 void ZVU_RunPlan(ZorvNode* list);
+
+// Tests: every run list computes in list order, unit by unit, without a
+// plan (what every plan must compute the same bits as), or again by plans.
+void ZVU_PlanInListOrder(bool listOrder);
 
 // What the plan of a run list holds (for tests and benchmarks).
 struct ZVU_PlanShape {
@@ -61,7 +75,11 @@ struct ZVU_PlanShape {
     bool listOrder;    // did not fit: list order, unit by unit
 };
 ZVU_PlanShape ZVU_PlanShapeOf(int priority);
+// The plans made since the initialisation by changing the last one with its
+// starts and stops (for tests and benchmarks).
+uint64_t ZVU_PlansChanged();
 
-// Front, at a fresh initialisation: touches the plan's records, so that the
-// back's first plan never waits for the system to map a page.
+// Front, at a fresh initialisation: makes the plan empty; at the first one of
+// the process it touches the plan's records, so that the back's first plan
+// never waits for the system to map a page.
 void ZVU_InitPlans();

@@ -5,6 +5,7 @@
 #include "core/atomic.h"
 #include "units/batches.h"
 #include "units/lane_states.h"
+#include "units/planner.h"
 #include "units/unit.h"
 #include "zorv.h"
 
@@ -18,9 +19,10 @@ int32_t ZVU_StartUnit(ZorvUnit* unit) {
         return defaults;
     }
     // The front may set the priority meanwhile: a start takes either value.
-    ZorvL_InsertBefore(&gZorvBack.runLists[ZorvA_LoadRelaxed(unit->zvu_Priority)], ZVU_Link(unit));
+    const uint8_t priority = ZorvA_LoadRelaxed(unit->zvu_Priority);
+    ZorvL_InsertBefore(&gZorvBack.runLists[priority], ZVU_Link(unit));
     unit->zvu_Running = ZVU_RUNNING;
-    ZVU_ChangePlans();
+    ZVU_NoteStart(unit, priority);
     return 0;
 }
 
@@ -29,7 +31,7 @@ int32_t ZVU_StopUnit(ZorvUnit* unit) {
     if (unit->zvu_Running != ZVU_STOPPED) {
         ZorvL_Remove(ZVU_Link(unit));
         unit->zvu_Running = ZVU_STOPPED;
-        ZVU_ChangePlans();
+        ZVU_NoteStop(unit);
         ZVU_DropClaim(unit);
         ZVU_HoldOutputs(unit);
     }

@@ -9,6 +9,7 @@
 #include "back/back.h"
 #include "core/process.h"
 #include "ugens/catalog.h"
+#include "units/planner.h"
 #include "units/unit.h"
 #include "zorv.h"
 
@@ -713,6 +714,7 @@ private:
 int32_t RunRandomPatch(uint64_t seed, ZVU_SimdPath path, const PatchOptions& options, TraceSink& sink) {
     if (Zorv_Initialize() != 0) return -1;
     ZVU_UseSimdPath(path);
+    ZVU_PlanInListOrder(options.listOrder);
     // As a fresh load of the library: the noise kinds' shared generator
     // starts from 0 in every run.
     gZorvProcess.randomState = 0;
@@ -725,6 +727,7 @@ int32_t RunRandomPatch(uint64_t seed, ZVU_SimdPath path, const PatchOptions& opt
         PatchRun run(seed, options, sink);
         run.Run();
     }
+    ZVU_PlanInListOrder(false);
     return Zorv_Terminate();
 }
 

@@ -32,7 +32,8 @@ public:
 };
 
 struct PatchOptions {
-    int ticks = 40;  // ticks rendered after the patch is built
+    int ticks = 40;          // ticks rendered after the patch is built
+    bool listOrder = false;  // every run list in list order, without a plan
 };
 
 // Initialises an engine, takes the path, builds the seed's patch and runs it

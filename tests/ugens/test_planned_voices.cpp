@@ -9,10 +9,12 @@
 // (voice after voice; every circuit backwards and the bus reader first;
 // circuits within circuits beside loose units, the reader on another
 // priority), and between ticks a voice stops and starts again, a new voice
-// starts, a connection moves and comes back, a value changes. After every
-// tick the mix and every output and variable part of every unit must be the
-// scalar path's, and on the vector paths the units of different circuits
-// must have computed in batches.
+// starts, a connection moves and comes back, a value changes, and then, as
+// notes, voices stop and start at every tick on lists of every priority.
+// After every tick the mix and every output and variable part of every unit
+// must be the scalar path's computing in list order without a plan, and on
+// the vector paths the units of different circuits must have computed in
+// batches.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -45,6 +47,7 @@ struct Patch {
     std::vector<std::vector<int32_t>> loose;  // the units of a loose voice, in start order
     std::vector<int32_t> fmAdds, fmModulators;
     int32_t reader = 0, lineOut = 0, envelope = 0, lateVoice = 0;
+    int32_t onlyStarts[2] = {};  // started in ticks without a stop, on lists 1 and 0
 
     int32_t Unit(int32_t typeId) {
         const int32_t token = Zorv_CreateUnit(typeId, 0, 0);
@@ -168,6 +171,7 @@ struct Patch {
             }
         }
         lateVoice = Circuit(Build(Voice::kSine, kVoicesOfEachKind));
+        for (int k = 0; k < 2; ++k) onlyStarts[k] = Circuit(Build(Voice::kBand, kVoicesOfEachKind + 1 + k));
     }
 
     void StartVoice(size_t v) {
@@ -212,7 +216,29 @@ struct Patch {
         if (t == 11) Wire(fmModulators[5], ZORV_PORT_OUTPUT, fmAdds[1], ZORV_PORT_INPUT_A);
         if (t == 19) Wire(fmModulators[1], ZORV_PORT_OUTPUT, fmAdds[1], ZORV_PORT_INPUT_A);
         if (t == 23) Set(sines[4], ZORV_PORT_FREQUENCY, 1234.5);
+        if (t == 24 || t == 25) {
+            EXPECT_EQ(Zorv_SetPriority(onlyStarts[t - 24], 25 - t), 0);
+            EXPECT_EQ(Zorv_StartUnit(onlyStarts[t - 24]), 0);
+        }
+        // Notes: at every tick one voice stops and one starts (on the list
+        // of another priority, stopped first if it ran), and now and then
+        // one starts and stops within a tick.
+        if (t >= 26) {
+            const size_t n = voices.size();
+            EXPECT_EQ(Zorv_StopUnit(voices[(7 * static_cast<size_t>(t)) % n]), 0);
+            const size_t started = (3 * static_cast<size_t>(t) + 1) % n;
+            if (t % 2 == 0) {
+                EXPECT_EQ(Zorv_StopUnit(voices[started]), 0);
+                EXPECT_EQ(Zorv_RenderTicksFloat(1, nullptr, scratch), 1);  // the stop's own tick
+            }
+            EXPECT_EQ(Zorv_SetPriority(voices[started], t % 3), 0);
+            StartVoice(started);
+            if (t % 5 == 0) {
+                EXPECT_EQ(Zorv_StopUnit(voices[(started + 1) % n]), 0);
+            }
+        }
     }
+    float scratch[2 * ZORV_TICK_FRAMES];
 };
 
 // Every output and variable part of a unit, in port-table order.
@@ -235,12 +261,15 @@ struct Rendered {
     std::vector<std::vector<float>> ticks;  // the mix, then every unit's parts
     std::vector<int> sineBatches, biquadBatches;
     ZVU_PlanShape shape{};  // of priority 1, after the first tick
+    uint64_t changedPlans = 0;  // plans made by changing the last one
 };
 
-Rendered Render(ZVU_SimdPath path, Layout layout) {
+// On `path` by its plans, or in list order without a plan.
+Rendered Render(ZVU_SimdPath path, Layout layout, bool listOrder = false) {
     Rendered r;
     EXPECT_EQ(Zorv_Initialize(), 0);
     EXPECT_EQ(ZVU_UseSimdPath(path), path);
+    ZVU_PlanInListOrder(listOrder);
     EXPECT_EQ(Zorv_Start(ZORV_START_NON_REAL_TIME, 44100.0), 0);
     Patch p;
     p.layout = layout;
@@ -259,6 +288,8 @@ Rendered Render(ZVU_SimdPath path, Layout layout) {
             r.shape = ZVU_PlanShapeOf(1);
         }
     }
+    r.changedPlans = ZVU_PlansChanged();
+    ZVU_PlanInListOrder(false);
     EXPECT_EQ(Zorv_Terminate(), 0);
     return r;
 }
@@ -270,10 +301,11 @@ class PlannedVoices : public zorv_test::PathTest {};
 TEST_P(PlannedVoices, EveryLayoutComputesTheScalarListOrderInBatchesAcrossCircuits) {
     for (Layout layout : {Layout::kVoiceAfterVoice, Layout::kBackwards, Layout::kNestedAndLoose}) {
         SCOPED_TRACE("layout " + std::to_string(static_cast<int>(layout)));
-        const Rendered want = Render(ZVU_SIMD_SCALAR, layout);
+        const Rendered want = Render(ZVU_SIMD_SCALAR, layout, /*listOrder=*/true);
         const Rendered got = Render(GetParam(), layout);
-        EXPECT_EQ(want.shape.batches, 0) << "the scalar path has no lanes";
+        EXPECT_EQ(want.shape.batches, 0) << "no plan";
         EXPECT_FALSE(got.shape.listOrder);
+        EXPECT_GT(got.changedPlans, 5u) << "the notes' starts and stops change the plan";
         if (GetParam() == ZVU_SIMD_AVX2 || GetParam() == ZVU_SIMD_AVX512) {
             // 30 sines (FM ones included) of at least 25 circuits: the first
             // tick's plan leaves fewer alone than a batch holds. The 15

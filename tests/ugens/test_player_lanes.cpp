@@ -173,15 +173,17 @@ std::string FirstDifference(const std::vector<uint32_t>& want, const std::vector
 
 class VarRateLanes : public zorv_test::PathTest {};
 
-// The players must have formed full pairs of vectors of lanes.
+// The players must have formed full vectors of lanes (pairs of them where
+// the plan finds enough units ready at once).
 TEST_P(VarRateLanes, VariableRatePlayersMatchTheScalarPath) {
-    const int pair = GetParam() == ZVU_SIMD_AVX512 ? 16 : 8;
+    const int width = GetParam() == ZVU_SIMD_AVX512 ? 8 : 4;
     const std::vector<uint32_t> want = RenderPlayers(ZVU_SIMD_SCALAR);
     std::vector<int> batches;
     const std::vector<uint32_t> got = RenderPlayers(GetParam(), &batches);
     EXPECT_EQ(FirstDifference(want, got), "");
     ASSERT_FALSE(batches.empty());
-    EXPECT_EQ(batches[0], pair) << ::testing::PrintToString(batches);
+    EXPECT_GE(batches[0], width) << ::testing::PrintToString(batches);
+    EXPECT_EQ(batches[0] % width, 0) << ::testing::PrintToString(batches);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, VarRateLanes, ::testing::Values(ZVU_SIMD_AVX2, ZVU_SIMD_AVX512),

@@ -2,9 +2,10 @@
 // units and runs of one kind, voices in circuits of their own and nested,
 // buses with several writers, line outputs, feedback, edge values, queued
 // data, tables), changed at random between ticks, computed on each dispatch
-// path and compared with the scalar path bit for bit: the float mix of every
-// tick, every port part after every tick and the status of every call. NaNs
-// compare as one value; every other value by its bits, subnormals included.
+// path by its plans and compared bit for bit with the scalar path computing
+// in list order: the float mix of every tick, every port part after every
+// tick and the status of every call. NaNs compare as one value; every other
+// value by its bits, subnormals included.
 //
 // A bounded number of seeds runs here; more by hand:
 //   ZORV_DIFF_SEEDS=10000 zorv_ugens_tests --gtest_filter='RandomPatches*'
@@ -122,8 +123,9 @@ int EnvironmentNumber(const char* name, int otherwise) {
 
 class RandomPatches : public zorv_test::PathTest {};
 
-// The scalar path is compared with itself too: the same calls give the same
-// bits run after run.
+// The reference is the scalar path computing every run list in list order,
+// unit by unit, without a plan; the scalar path's plans are compared with it
+// too.
 TEST_P(RandomPatches, EveryValueMatchesTheScalarPath) {
     const int single = EnvironmentNumber("ZORV_DIFF_SEED", -1);
     const int seeds = single >= 0 ? 1 : EnvironmentNumber("ZORV_DIFF_SEEDS", 100);
@@ -134,7 +136,9 @@ TEST_P(RandomPatches, EveryValueMatchesTheScalarPath) {
     for (int s = 0; s < seeds && failed < 10; ++s) {
         const auto seed = static_cast<uint64_t>(single >= 0 ? single : s);
         Recorder scalar;
-        ASSERT_EQ(zorv_test::RunRandomPatch(seed, ZVU_SIMD_SCALAR, options, scalar), 0) << "seed " << seed;
+        zorv_test::PatchOptions reference = options;
+        reference.listOrder = true;
+        ASSERT_EQ(zorv_test::RunRandomPatch(seed, ZVU_SIMD_SCALAR, reference, scalar), 0) << "seed " << seed;
         Comparer other(scalar.bits());
         ASSERT_EQ(zorv_test::RunRandomPatch(seed, GetParam(), options, other), 0) << "seed " << seed;
         compared += other.compared();
