@@ -76,6 +76,9 @@ void ZVU_SelectWaveLanes(ZVU_SimdPath path);
 // filters, the spring-mass resonator, the exponential and linear lags, the
 // peak follower and the latch.
 void ZVU_SelectRecursiveLanes(ZVU_SimdPath path);
-// Batches of the table readers, each unit by its one-unit compute.
+// Batches of the table readers and the fixed delay, each unit by its one-unit
+// compute.
 void ZVU_SelectCallBatches(ZVU_SimdPath path);
+// The fixed delay's batches (ugens/delays.cpp).
+ZVU_LaneKind ZVU_DelayFixedBatchesFor(ZVU_SimdPath path);
 void ZVU_SelectPlayerComputes(ZVU_SimdPath path);
