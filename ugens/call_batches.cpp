@@ -1,13 +1,11 @@
-// Batches of the table readers and the fixed delay, whose frames have no
-// vector form here (their reads are scattered, each delay's in its own
-// line): 8 or 16 units that follow one another computed by one call, each
-// by its own one-unit compute, in the batch's order. Each
+// Batches of the table readers, whose frames have no vector form here (their
+// reads are scattered): 8 or 16 units that follow one another computed by
+// one call, each by its own one-unit compute, in the batch's order. Each
 // unit computes exactly as alone, so such a batch may take any units of its
 // kind; what it saves is the per-unit cost of a pass (one visit and one
 // planned call a unit). The same batches were measured no faster for the
 // interpolated noise (1.21 against 1.16 ns a unit-frame), the Schmitt
-// trigger, the parabolic arch (within 4 %) and the variable delay (5 %
-// slower), whose computes cost more.
+// trigger and the parabolic arch (within 4 %), whose computes cost more.
 #include "back/back.h"
 #include "ugens/block_lanes.h"
 #include "ugens/families.h"
@@ -38,5 +36,4 @@ void SelectCallBatches(ZVU_SimdPath path, const ZorvUnitClass& cls) {
 void ZVU_SelectCallBatches(ZVU_SimdPath path) {
     SelectCallBatches<ZVU_LANE_WAVE_TABLE>(path, gZorvClassWaveTable);
     SelectCallBatches<ZVU_LANE_TABLE_LOOKUP>(path, gZorvClassTableLookup);
-    gZorvBack.laneKinds[ZVU_LANE_DELAY_FIXED] = ZVU_DelayFixedBatchesFor(path);
 }

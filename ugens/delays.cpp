@@ -9,6 +9,7 @@
 #include "core/front.h"
 #include "core/memory.h"
 #include "ugens/delay_line.h"
+#include "ugens/delays.h"
 #include "ugens/families.h"
 #include "ugens/block_lanes.h"
 #include "ugens/kind.h"
@@ -70,13 +71,6 @@ inline void PrefetchAhead(const ZorvDelayLine& line, int32_t slot) {
 
 // ---- Fixed delay ---------------------------------------------------------------------
 
-struct DelayFixedUnit {
-    ZorvUnit unit;
-    ZorvInputPart input;
-    ZorvOutputPart output;
-    ZorvDelayLine line;
-};
-
 // The output is the input of n frames earlier; the guard slot is not used.
 // Where the block's 8 slots lie before the wrap (and so apart from one
 // another) the block reads them all, then writes them all: the same values
@@ -132,14 +126,6 @@ const ZorvPortDesc kDelayFixedPorts[] = {
 };
 
 // ---- Variable delay ------------------------------------------------------------------
-
-struct DelayVariableUnit {
-    ZorvUnit unit;
-    ZorvInputPart input;
-    ZorvInputPart delayTime;
-    ZorvOutputPart output;
-    ZorvDelayLine line;
-};
 
 // The delay in frames, r times the time in seconds rounded to single
 // precision, held within 1..n-1. A line of one slot gets 0 for any request

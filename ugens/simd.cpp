@@ -52,6 +52,7 @@ ZVU_SimdPath ZVU_UseSimdPath(ZVU_SimdPath path) {
     ZVU_SelectWaveLanes(gZorvBack.simdPath);
     ZVU_SelectRecursiveLanes(gZorvBack.simdPath);
     ZVU_SelectCallBatches(gZorvBack.simdPath);
+    ZVU_SelectDelayBatches(gZorvBack.simdPath);
     ZVU_SelectPlayerComputes(gZorvBack.simdPath);
     ZVU_ChangePlans();  // the lane kinds are others now
     return gZorvBack.simdPath;

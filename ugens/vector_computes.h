@@ -76,9 +76,11 @@ void ZVU_SelectWaveLanes(ZVU_SimdPath path);
 // filters, the spring-mass resonator, the exponential and linear lags, the
 // peak follower and the latch.
 void ZVU_SelectRecursiveLanes(ZVU_SimdPath path);
-// Batches of the table readers and the fixed delay, each unit by its one-unit
-// compute.
+// Batches of the table readers, each unit by its one-unit compute.
 void ZVU_SelectCallBatches(ZVU_SimdPath path);
-// The fixed delay's batches (ugens/delays.cpp).
+// The fixed delay's batches (ugens/delays.cpp) and the variable delay's
+// lanes (ugens/delays_vector.cpp); both kinds' single computes are the
+// scalar ones on every path.
 ZVU_LaneKind ZVU_DelayFixedBatchesFor(ZVU_SimdPath path);
+void ZVU_SelectDelayBatches(ZVU_SimdPath path);
 void ZVU_SelectPlayerComputes(ZVU_SimdPath path);

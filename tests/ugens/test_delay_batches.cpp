@@ -1,6 +1,5 @@
-// The delays on the vector paths (the fixed ones in batches, the variable
-// ones beside them) against their one-unit computes on the scalar path,
-// bit for bit: every output frame, every slot of every line (the guard slot
+// The delays in batches (the fixed ones unit after unit, the variable ones
+// in lanes) against their one-unit computes on the scalar path, bit for bit: every output frame, every slot of every line (the guard slot
 // included) and its write position after every block. Fixed lengths at the
 // edges (1, under a block, a block, a block and one, lengths that wrap
 // mid-block, long); variable delays with times fed frame by frame (0,
@@ -58,19 +57,22 @@ Patch Build() {
     for (int32_t unit : patch.variable) EXPECT_EQ(Zorv_StartUnit(unit), 0);
     const std::vector<int32_t>& f = patch.fixed;
     const std::vector<int32_t>& v = patch.variable;
-    zorv_test::Connect(f[4], ZORV_PORT_OUTPUT, f[4], ZORV_PORT_INPUT);        // its own output
     zorv_test::Connect(f[9], ZORV_PORT_OUTPUT, f[2], ZORV_PORT_INPUT);        // a later delay's
-    zorv_test::Connect(v[6], ZORV_PORT_OUTPUT, v[6], ZORV_PORT_INPUT);
     zorv_test::Connect(v[11], ZORV_PORT_OUTPUT, v[3], ZORV_PORT_INPUT);
     zorv_test::Connect(v[8], ZORV_PORT_OUTPUT, v[8], ZORV_PORT_DELAY_TIME);   // its time from its own output
     zorv_test::Connect(f[12], ZORV_PORT_OUTPUT, v[10], ZORV_PORT_DELAY_TIME); // from a fixed delay
     return patch;
 }
 
-bool Fed(const Patch& patch, int32_t unit) {
+// Two delays fed until they are made to delay their own output (with their
+// lines full of what they were fed, so that what they recirculate shows).
+constexpr int kOwnInputFrom = 100;
+
+bool Fed(const Patch& patch, int32_t unit, int block) {
     const std::vector<int32_t>& f = patch.fixed;
     const std::vector<int32_t>& v = patch.variable;
-    return unit != f[4] && unit != f[2] && unit != v[6] && unit != v[3];
+    const bool own = unit == f[4] || unit == v[6];
+    return unit != f[2] && unit != v[3] && !(own && block >= kOwnInputFrom);
 }
 
 // Between blocks: inputs and times fed, repeated over a block or not; every
@@ -78,7 +80,7 @@ bool Fed(const Patch& patch, int32_t unit) {
 void Change(const Patch& patch, int block, std::mt19937& random) {
     for (const std::vector<int32_t>* units : {&patch.fixed, &patch.variable}) {
         for (int32_t unit : *units) {
-            if (!Fed(patch, unit)) continue;
+            if (!Fed(patch, unit, block)) continue;
             zorv_test::Block input{};
             for (float& x : input) x = static_cast<float>(random() >> 8) * 0x1p-23f - 1.0f;
             zorv_test::Feed(unit, ZORV_PORT_INPUT, input);
@@ -92,6 +94,10 @@ void Change(const Patch& patch, int block, std::mt19937& random) {
             time[i] = repeated && i > 0 ? time[0] : DrawTime(random, kVariableLengths[k]);
         }
         zorv_test::Feed(patch.variable[k], ZORV_PORT_DELAY_TIME, time);
+    }
+    if (block == kOwnInputFrom) {
+        zorv_test::Connect(patch.fixed[4], ZORV_PORT_OUTPUT, patch.fixed[4], ZORV_PORT_INPUT);
+        zorv_test::Connect(patch.variable[6], ZORV_PORT_OUTPUT, patch.variable[6], ZORV_PORT_INPUT);
     }
     if (block == 95) {
         EXPECT_EQ(Zorv_StopUnit(patch.fixed[6]), 0);
@@ -110,7 +116,12 @@ void Trace(std::vector<uint32_t>& trace, int32_t token) {
     for (int32_t s = 0; s <= line->length; ++s) trace.push_back(Bits(line->buffer[s]));
 }
 
-std::vector<uint32_t> RenderDelays(ZVU_SimdPath path, std::vector<int>* fixedBatches = nullptr) {
+struct Batches {
+    std::vector<int> fixed;
+    std::vector<int> variable;
+};
+
+std::vector<uint32_t> RenderDelays(ZVU_SimdPath path, Batches* batches = nullptr) {
     std::vector<uint32_t> trace;
     EXPECT_EQ(Zorv_Initialize(), 0);
     EXPECT_EQ(ZVU_UseSimdPath(path), path);
@@ -125,7 +136,10 @@ std::vector<uint32_t> RenderDelays(ZVU_SimdPath path, std::vector<int>* fixedBat
         } else {
             ZorvS_RunUnitList(&gZorvBack.runLists[1]);
         }
-        if (block == 0 && fixedBatches != nullptr) *fixedBatches = zorv_test::BatchSizes(patch.fixed);
+        if (block == 0 && batches != nullptr) {
+            batches->fixed = zorv_test::BatchSizes(patch.fixed);
+            batches->variable = zorv_test::BatchSizes(patch.variable);
+        }
         for (int32_t unit : patch.fixed) Trace(trace, unit);
         for (int32_t unit : patch.variable) Trace(trace, unit);
     }
@@ -145,15 +159,18 @@ std::string FirstDifference(const std::vector<uint32_t>& want, const std::vector
 
 class DelayBatches : public zorv_test::PathTest {};
 
-// The fixed delays must have formed a batch of 16 (the two left over
-// compute alone).
+// The delays must have formed full batches: the fixed ones 16 at a time on
+// both paths, the variable ones a pair of vectors of lanes.
 TEST_P(DelayBatches, DelaysMatchTheScalarPath) {
+    const int pair = GetParam() == ZVU_SIMD_AVX512 ? 16 : 8;
     const std::vector<uint32_t> want = RenderDelays(ZVU_SIMD_SCALAR);
-    std::vector<int> batches;
+    Batches batches;
     const std::vector<uint32_t> got = RenderDelays(GetParam(), &batches);
     EXPECT_EQ(FirstDifference(want, got), "");
-    ASSERT_FALSE(batches.empty());
-    EXPECT_EQ(batches[0], 16) << ::testing::PrintToString(batches);
+    ASSERT_FALSE(batches.fixed.empty());
+    EXPECT_EQ(batches.fixed[0], 16) << ::testing::PrintToString(batches.fixed);
+    ASSERT_FALSE(batches.variable.empty());
+    EXPECT_EQ(batches.variable[0], pair) << ::testing::PrintToString(batches.variable);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, DelayBatches, ::testing::Values(ZVU_SIMD_AVX2, ZVU_SIMD_AVX512),
