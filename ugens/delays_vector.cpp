@@ -5,11 +5,13 @@
 // double precision, where the single values and the line's length as a
 // single value compare as they do in single precision), its whole part by
 // the rounding of ZVU_FloorIndexNear, the two neighbouring taps read in one
-// load a lane from each unit's own line and interpolated. Each unit's frame reads its line
-// after its last frame wrote it and before its own write, as alone. Every
-// input is read before any output is written, so a unit that reads a later
-// member sees its last block; a unit that delays its own output writes each
-// output frame into its line, as alone.
+// load a lane from each unit's own line and interpolated. Each unit's frame
+// reads its line after its last frame wrote it and before its own write, as
+// alone; where no frame of the batch reads what the block writes, the
+// blocks are written into the lines after all the reads. Every input is
+// read before any output is written, so a unit that reads a later member
+// sees its last block; a unit that delays its own output writes each output
+// frame into its line, as alone.
 #include <cstdint>
 #include <cstring>
 
@@ -62,17 +64,37 @@ ZVU_ALWAYS_INLINE void VariableLanes(ZorvUnit* const* units) {
         longest[g] = __builtin_convertvector(length[g] - 1, Lanes<W>);
         lengthAsSingle[g] = ZVU_WIDE(W, __builtin_convertvector(length[g], FloatLanes<W>));
     }
+    // The delays first: they come from the delay times alone.
+    Lanes<W> d[kFrames][G];
+    IntLanes<W> j[kFrames][G];
+    IntLanes<W> nearest[G];
     for (int i = 0; i < kFrames; ++i) {
         for (int g = 0; g < G; ++g) {
             FloatLanes<W> seconds;
             ZVU_SetLanes<W>(seconds, [&](int l) { return time[g * W + l][i]; });
             const Lanes<W> asked = ZVU_WIDE(W, ZVU_ROUNDED(W, rate * ZVU_WIDE(W, seconds)));
             const Lanes<W> atLeastOne = asked >= 1.0 ? asked : ZVU_LANE_SPLAT(W, 1.0);
-            const Lanes<W> d = asked >= lengthAsSingle[g] ? longest[g] : atLeastOne;
-            const Lanes<W> whole = (d - 0.5 + kShift) - kShift;
-            const IntLanes<W> j = __builtin_convertvector(whole, IntLanes<W>) + 1;
-            const Lanes<W> f = __builtin_convertvector(j, Lanes<W>) - d;
-            IntLanes<W> p = index[g] - j;
+            d[i][g] = asked >= lengthAsSingle[g] ? longest[g] : atLeastOne;
+            const Lanes<W> whole = (d[i][g] - 0.5 + kShift) - kShift;
+            j[i][g] = __builtin_convertvector(whole, IntLanes<W>) + 1;
+            nearest[g] = i == 0 ? j[i][g] : (j[i][g] < nearest[g] ? j[i][g] : nearest[g]);
+        }
+    }
+    // Where every frame reads slots more than a block behind its write and
+    // no unit's writes wrap in this block, no read sees a write of the
+    // block: all the taps are read, then each unit's block is written into
+    // its line at once. Otherwise frame after frame, each read before its
+    // write.
+    bool apart = true;
+    for (int g = 0; g < G; ++g) {
+        ZVU_ForLanes<W>([&](int l) {
+            apart = apart && nearest[g][l] > kFrames && length[g][l] - index[g][l] >= kFrames;
+        });
+    }
+    for (int i = 0; i < kFrames; ++i) {
+        for (int g = 0; g < G; ++g) {
+            const Lanes<W> f = __builtin_convertvector(j[i][g], Lanes<W>) - d[i][g];
+            IntLanes<W> p = index[g] - j[i][g];
             p = p < 0 ? p + length[g] : p;
             LongLanes<W> taps;
             ZVU_GatherPairs<W>(taps, buffer + g * W, p);
@@ -85,13 +107,23 @@ ZVU_ALWAYS_INLINE void VariableLanes(ZorvUnit* const* units) {
             ZVU_ForLanes<W>([&](int l) {
                 const int u = g * W + l;
                 output[u][i] = out[l];
+                if (apart) return;
                 const float value = ownInput[u] ? out[l] : input[u][i];
                 buffer[u][index[g][l]] = value;
                 if (index[g][l] == 0) buffer[u][length[g][l]] = value;
             });
             index[g] += 1;
-            index[g] = index[g] >= length[g] ? 0 : index[g];
+            if (!apart) index[g] = index[g] >= length[g] ? 0 : index[g];
         }
+    }
+    if (apart) {
+        for (int u = 0; u < N; ++u) {
+            const int32_t at = index[u / W][u % W] - kFrames;
+            const float* block = ownInput[u] ? output[u] : input[u];
+            std::memcpy(buffer[u] + at, block, sizeof input[u]);
+            if (at == 0) buffer[u][length[u / W][u % W]] = block[0];
+        }
+        for (int g = 0; g < G; ++g) index[g] = index[g] >= length[g] ? 0 : index[g];
     }
     for (int u = 0; u < N; ++u) {
         reinterpret_cast<DelayVariableUnit*>(units[u])->line.index = index[u / W][u % W];

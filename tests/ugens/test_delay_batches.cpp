@@ -28,7 +28,11 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr int kBlocks = 300;
 constexpr int32_t kFixedLengths[] = {1, 2, 7, 8, 9, 13, 16, 17, 24, 63, 64, 100, 1000, 4410, 3, 8, 12, 40};
-constexpr int32_t kVariableLengths[] = {1, 2, 5, 8, 9, 16, 17, 30, 64, 100, 257, 1000, 4410, 3, 50, 200, 8, 12};
+// Two batches' worth of variable delays: lines of every length first, then
+// long ones only, which read more than a block back unless an edge time
+// comes (blocks without edges are drawn for all units together).
+constexpr int32_t kVariableLengths[] = {1,  2,   5,   8,   9,    16,   17,  30,  64,  100, 257, 1000, 4410, 3,   50,  200,
+                                        20, 4410, 31, 100, 257, 1001, 600, 33,  47,  999, 64,  130,  2000, 75, 18, 300};
 
 uint32_t Bits(float x) {
     uint32_t b;
@@ -41,11 +45,12 @@ struct Patch {
     std::vector<int32_t> variable;
 };
 
-float DrawTime(std::mt19937& random, int32_t length) {
+float DrawTime(std::mt19937& random, int32_t length, bool edges) {
     static const float kEdges[] = {0.0f, -0.0f, -1.0f, 1.5f / 44100.0f, 1.0f / 44100.0f, 1e30f, -kInf, kInf, kNaN,
                                    8.0f / 44100.0f, 9.0f / 44100.0f, 8.5f / 44100.0f};
-    if (random() % 4 == 0) return kEdges[random() % std::size(kEdges)];
-    const float frames = static_cast<float>(length) * 1.2f * static_cast<float>(random() >> 8) * 0x1p-24f;
+    if (edges && random() % 4 == 0) return kEdges[random() % std::size(kEdges)];
+    const float low = edges ? 0.0f : 7.0f;  // a block back, or just within it
+    const float frames = low + (static_cast<float>(length) * 1.2f - low) * static_cast<float>(random() >> 8) * 0x1p-24f;
     return frames / 44100.0f;
 }
 
@@ -61,6 +66,7 @@ Patch Build() {
     zorv_test::Connect(v[11], ZORV_PORT_OUTPUT, v[3], ZORV_PORT_INPUT);
     zorv_test::Connect(v[8], ZORV_PORT_OUTPUT, v[8], ZORV_PORT_DELAY_TIME);   // its time from its own output
     zorv_test::Connect(f[12], ZORV_PORT_OUTPUT, v[10], ZORV_PORT_DELAY_TIME); // from a fixed delay
+    zorv_test::Connect(v[25], ZORV_PORT_OUTPUT, v[18], ZORV_PORT_INPUT);      // among the long ones
     return patch;
 }
 
@@ -71,8 +77,8 @@ constexpr int kOwnInputFrom = 100;
 bool Fed(const Patch& patch, int32_t unit, int block) {
     const std::vector<int32_t>& f = patch.fixed;
     const std::vector<int32_t>& v = patch.variable;
-    const bool own = unit == f[4] || unit == v[6];
-    return unit != f[2] && unit != v[3] && !(own && block >= kOwnInputFrom);
+    const bool own = unit == f[4] || unit == v[6] || unit == v[21];
+    return unit != f[2] && unit != v[3] && unit != v[18] && !(own && block >= kOwnInputFrom);
 }
 
 // Between blocks: inputs and times fed, repeated over a block or not; every
@@ -86,18 +92,20 @@ void Change(const Patch& patch, int block, std::mt19937& random) {
             zorv_test::Feed(unit, ZORV_PORT_INPUT, input);
         }
     }
+    const bool edges = random() % 3 == 0;
     for (size_t k = 0; k < patch.variable.size(); ++k) {
         if (k == 8 || k == 10) continue;  // connected
         zorv_test::Block time{};
         const bool repeated = random() % 2 == 0;
         for (int i = 0; i < ZORV_BLOCK; ++i) {
-            time[i] = repeated && i > 0 ? time[0] : DrawTime(random, kVariableLengths[k]);
+            time[i] = repeated && i > 0 ? time[0] : DrawTime(random, kVariableLengths[k], edges);
         }
         zorv_test::Feed(patch.variable[k], ZORV_PORT_DELAY_TIME, time);
     }
     if (block == kOwnInputFrom) {
         zorv_test::Connect(patch.fixed[4], ZORV_PORT_OUTPUT, patch.fixed[4], ZORV_PORT_INPUT);
         zorv_test::Connect(patch.variable[6], ZORV_PORT_OUTPUT, patch.variable[6], ZORV_PORT_INPUT);
+        zorv_test::Connect(patch.variable[21], ZORV_PORT_OUTPUT, patch.variable[21], ZORV_PORT_INPUT);
     }
     if (block == 95) {
         EXPECT_EQ(Zorv_StopUnit(patch.fixed[6]), 0);
