@@ -45,6 +45,7 @@ KNOWN = {
     ("ugens/bandlimited_vector.cpp", "back/back.h"): COMPUTE,
     ("ugens/block_lanes.h", "back/back.h"): COMPUTE,
     ("ugens/call_batches.cpp", "back/back.h"): COMPUTE,
+    ("ugens/delays_vector.cpp", "back/back.h"): COMPUTE,
     ("ugens/players.cpp", "back/back.h"): COMPUTE,
     ("ugens/players.h", "back/back.h"): COMPUTE,
     ("ugens/players_vector.cpp", "back/back.h"): COMPUTE,

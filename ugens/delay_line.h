@@ -19,3 +19,8 @@ int32_t ZVU_InitDelayLine(ZorvDelayLine* line, int32_t length);
 // Front: frees the buffer, if any, and clears the pointer, so a second call
 // (or a call after a failed init) does nothing. Always 0.
 int32_t ZVU_FreeDelayLine(ZorvDelayLine* line);
+
+struct ZorvUnit;
+
+// The delay line of a unit of either delay kind; nullptr for other kinds.
+ZorvDelayLine* ZVU_DelayLineOf(ZorvUnit* unit);

@@ -9,8 +9,12 @@
 #include "core/front.h"
 #include "core/memory.h"
 #include "ugens/delay_line.h"
+#include "ugens/delays.h"
 #include "ugens/families.h"
+#include "ugens/block_lanes.h"
 #include "ugens/kind.h"
+#include "ugens/vector_computes.h"
+#include "units/batches.h"
 #include "zorv.h"
 
 // ---- The delay line -----------------------------------------------------------------
@@ -51,14 +55,21 @@ int TermDelay(ZorvUnit* unit) {
     return ZVU_FreeDelayLine(&reinterpret_cast<Record*>(unit)->line);
 }
 
-// ---- Fixed delay ---------------------------------------------------------------------
+// Slots two blocks on from `slot`, fetched into the cache now: a line longer
+// than a few slots is visited a block at a time, a block pass apart, and with
+// hundreds of lines the next visit's slots are gone from the cache by then.
+// The fetch changes nothing a compute reads or writes. Slots past the end
+// are fetched where they wrap to, when the line is long enough to hold them.
+constexpr int32_t kPrefetchAhead = 2 * ZORV_BLOCK;
 
-struct DelayFixedUnit {
-    ZorvUnit unit;
-    ZorvInputPart input;
-    ZorvOutputPart output;
-    ZorvDelayLine line;
-};
+inline void PrefetchAhead(const ZorvDelayLine& line, int32_t slot) {
+    int32_t ahead = slot + kPrefetchAhead;
+    if (ahead < 0) ahead += line.length;
+    if (ahead >= line.length) ahead -= line.length;
+    if (ahead >= 0 && ahead < line.length) __builtin_prefetch(line.buffer + ahead, 1);
+}
+
+// ---- Fixed delay ---------------------------------------------------------------------
 
 // The output is the input of n frames earlier; the guard slot is not used.
 // Where the block's 8 slots lie before the wrap (and so apart from one
@@ -76,6 +87,7 @@ void ComputeDelayFixed(ZorvUnit* unit) {
         for (int i = 0; i < ZORV_BLOCK; ++i) slots[i] = input[i];
         line.index += ZORV_BLOCK;
         if (line.index >= line.length) line.index = 0;
+        PrefetchAhead(line, line.index - ZORV_BLOCK);
         return;
     }
     float* buffer = line.buffer;
@@ -87,6 +99,25 @@ void ComputeDelayFixed(ZorvUnit* unit) {
         if (index >= line.length) index = 0;
     }
     line.index = index;
+    PrefetchAhead(line, index - ZORV_BLOCK);
+}
+
+// Batches of fixed delays: the block's slots of every unit fetched first, so
+// that the lines' misses overlap, then each unit computed as alone, in the
+// batch's order.
+template <int Count>
+void DelayFixedBatch(ZorvUnit* const* units) {
+    for (int k = 0; k < Count; ++k) {
+        const ZorvDelayLine& line = reinterpret_cast<DelayFixedUnit*>(units[k])->line;
+        __builtin_prefetch(line.buffer + line.index, 1);
+        if (line.length - line.index >= ZORV_BLOCK) __builtin_prefetch(line.buffer + line.index + ZORV_BLOCK - 1, 1);
+    }
+    for (int k = 0; k < Count; ++k) ComputeDelayFixed(units[k]);
+}
+
+ZVU_LaneKind DelayFixedRun() {
+    return ZVU_BatchKind<ZVU_BLOCK_BATCH>(nullptr, nullptr, DelayFixedBatch<ZVU_BLOCK_BATCH>,
+                                          DelayFixedBatch<2 * ZVU_BLOCK_BATCH>);
 }
 
 const ZorvPortDesc kDelayFixedPorts[] = {
@@ -95,14 +126,6 @@ const ZorvPortDesc kDelayFixedPorts[] = {
 };
 
 // ---- Variable delay ------------------------------------------------------------------
-
-struct DelayVariableUnit {
-    ZorvUnit unit;
-    ZorvInputPart input;
-    ZorvInputPart delayTime;
-    ZorvOutputPart output;
-    ZorvDelayLine line;
-};
 
 // The delay in frames, r times the time in seconds rounded to single
 // precision, held within 1..n-1. A line of one slot gets 0 for any request
@@ -168,3 +191,14 @@ ZorvUnitClass gZorvClassDelayFixed =
 ZorvUnitClass gZorvClassDelayVariable =
     ZVU_Class<DelayVariableUnit>(ZORV_UNIT_DELAY_VARIABLE, kDelayVariablePorts, &ComputeDelayVariable,
                                  &InitDelay<DelayVariableUnit>, &TermDelay<DelayVariableUnit>);
+
+// The same batches on both vector paths: they contain no vector code.
+ZVU_LaneKind ZVU_DelayFixedBatchesFor(ZVU_SimdPath path) {
+    return ZVU_LanesOnVectorPaths(path, gZorvClassDelayFixed.zvc_Compute, &DelayFixedRun, &DelayFixedRun);
+}
+
+ZorvDelayLine* ZVU_DelayLineOf(ZorvUnit* unit) {
+    if (unit->zvu_Class == &gZorvClassDelayFixed) return &reinterpret_cast<DelayFixedUnit*>(unit)->line;
+    if (unit->zvu_Class == &gZorvClassDelayVariable) return &reinterpret_cast<DelayVariableUnit*>(unit)->line;
+    return nullptr;
+}

@@ -58,6 +58,7 @@ void ZVU_PutPathComputes(ZVU_SimdPath path) {
     ZVU_SelectWaveLanes(path);
     ZVU_SelectRecursiveLanes(path);
     ZVU_SelectCallBatches(path);
+    ZVU_SelectDelayBatches(path);
     ZVU_SelectPlayerComputes(path);
 }
 

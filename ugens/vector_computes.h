@@ -81,4 +81,9 @@ void ZVU_SelectWaveLanes(ZVU_SimdPath path);
 void ZVU_SelectRecursiveLanes(ZVU_SimdPath path);
 // Batches of the table readers, each unit by its one-unit compute.
 void ZVU_SelectCallBatches(ZVU_SimdPath path);
+// The fixed delay's batches (ugens/delays.cpp) and the variable delay's
+// lanes (ugens/delays_vector.cpp); both kinds' single computes are the
+// scalar ones on every path.
+ZVU_LaneKind ZVU_DelayFixedBatchesFor(ZVU_SimdPath path);
+void ZVU_SelectDelayBatches(ZVU_SimdPath path);
 void ZVU_SelectPlayerComputes(ZVU_SimdPath path);

@@ -104,7 +104,9 @@ constexpr int ZVU_LANE_TABLE_LOOKUP = 44;
 constexpr int ZVU_LANE_GATE_SCHMITT = 45;  // ugens/recursive_vector.cpp
 constexpr int ZVU_LANE_VAR_RATE = 46;  // ugens/players_vector.cpp
 constexpr int ZVU_LANE_ENVELOPE = 47;  // ugens/envelope_lanes.cpp
-constexpr int ZVU_LANE_KINDS = 48;
+constexpr int ZVU_LANE_DELAY_FIXED = 48;     // ugens/delays.cpp
+constexpr int ZVU_LANE_DELAY_VARIABLE = 49;  // ugens/delays_vector.cpp
+constexpr int ZVU_LANE_KINDS = 50;
 
 // What a kind's compute touches besides its own record (with any buffer the
 // record owns), its input blocks, its bus parts and data nobody writes while
