@@ -8,20 +8,9 @@
 #include "units/unit.h"
 
 void ZVU_PublishOutputs(ZorvUnit* unit) {
-    if (unit->zvu_IsCircuit) {
-        ZorvNode* members = &reinterpret_cast<ZorvCircuit*>(unit)->zvu_Members;
-        for (ZorvNode* n = members->next; n != members; n = n->next) ZVU_PublishOutputs(ZVU_FromLink(n));
-        return;
-    }
-    const ZorvUnitClass* cls = unit->zvu_Class;
-    for (int p = 0; p < cls->zvc_NumPorts; ++p) {
-        const ZorvPortDesc* port = &cls->zvc_Ports[p];
-        if (port->zvp_Kind != ZV_PORT_OUTPUT) continue;
-        for (int part = 0; part < port->zvp_NumParts; ++part) {
-            ZorvOutputPart* output = ZVU_OutputPart(unit, port, part);
-            ZorvA_StoreRelaxed(output->zvo_Latest, output->zvo_Values[0]);
-        }
-    }
+    ZVU_ForEachOutputPart(unit, [](ZorvOutputPart* output) {
+        ZorvA_StoreRelaxed(output->zvo_Latest, output->zvo_Values[0]);
+    });
 }
 
 void ZVU_PublishRunList(ZorvNode* list) {

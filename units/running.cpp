@@ -40,21 +40,10 @@ int32_t ZVU_StopUnit(ZorvUnit* unit) {
 
 // A stopped unit's outputs keep their last computed value in every frame.
 void ZVU_HoldOutputs(ZorvUnit* unit) {
-    if (unit->zvu_IsCircuit) {
-        ZorvNode* members = &reinterpret_cast<ZorvCircuit*>(unit)->zvu_Members;
-        for (ZorvNode* n = members->next; n != members; n = n->next) ZVU_HoldOutputs(ZVU_FromLink(n));
-        return;
-    }
-    const ZorvUnitClass* cls = unit->zvu_Class;
-    for (int p = 0; p < cls->zvc_NumPorts; ++p) {
-        const ZorvPortDesc* port = &cls->zvc_Ports[p];
-        if (port->zvp_Kind != ZV_PORT_OUTPUT) continue;
-        for (int part = 0; part < port->zvp_NumParts; ++part) {
-            float* values = ZVU_OutputPart(unit, port, part)->zvo_Values;
-            for (int i = 0; i < ZORV_BLOCK - 1; ++i) values[i] = values[ZORV_BLOCK - 1];
-        }
-    }
-    ZVU_PublishOutputs(unit);
+    ZVU_ForEachOutputPart(unit, [](ZorvOutputPart* output) {
+        float* values = output->zvo_Values;
+        for (int i = 0; i < ZORV_BLOCK - 1; ++i) values[i] = values[ZORV_BLOCK - 1];
+    });
 }
 
 void ZVU_ComputeCircuit(ZorvUnit* circuit) {

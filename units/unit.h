@@ -302,6 +302,22 @@ inline ZorvInputPart* ZVU_InputPart(ZorvUnit* u, const ZorvPortDesc* p, int part
 inline ZorvOutputPart* ZVU_OutputPart(ZorvUnit* u, const ZorvPortDesc* p, int part) {
     return ZVU_PartAt<ZorvOutputPart>(u, p, part);
 }
+// Calls f(part) for every output part of a unit, in port and part order; a
+// circuit's are its members', in member order (circuits within it too).
+template <typename F>
+void ZVU_ForEachOutputPart(ZorvUnit* unit, F f) {
+    if (unit->zvu_IsCircuit) {
+        ZorvNode* members = &reinterpret_cast<ZorvCircuit*>(unit)->zvu_Members;
+        for (ZorvNode* n = members->next; n != members; n = n->next) ZVU_ForEachOutputPart(ZVU_FromLink(n), f);
+        return;
+    }
+    const ZorvUnitClass* cls = unit->zvu_Class;
+    for (int p = 0; p < cls->zvc_NumPorts; ++p) {
+        const ZorvPortDesc* port = &cls->zvc_Ports[p];
+        if (port->zvp_Kind != ZV_PORT_OUTPUT) continue;
+        for (int part = 0; part < port->zvp_NumParts; ++part) f(ZVU_OutputPart(unit, port, part));
+    }
+}
 inline ZorvVariablePart* ZVU_VariablePart(ZorvUnit* u, const ZorvPortDesc* p, int part) {
     return ZVU_PartAt<ZorvVariablePart>(u, p, part);
 }
