@@ -3,25 +3,14 @@
 # tests under user-mode emulation need besides the native build's packages:
 # the cross compiler, qemu, and the arm64 libraries the engine and the tests
 # link (Debian's multiarch: the arm64 architecture is added to dpkg once).
-# Packages already present are left alone.
+# Packages already present are left alone (scripts/install-deps.sh).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bash "$root/scripts/install-deps.sh"
-
-packages=(g++-aarch64-linux-gnu qemu-user-static libc6:arm64 libstdc++6:arm64 portaudio19-dev:arm64 libgtest-dev:arm64
-  libgmock-dev:arm64)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
-done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
-
-echo "Installing: ${missing[*]}"
-sudo=()
-[[ "$(id -u)" -ne 0 ]] && sudo=(sudo)
 if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  sudo=()
+  [[ "$(id -u)" -ne 0 ]] && sudo=(sudo)
   "${sudo[@]}" dpkg --add-architecture arm64
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+packages=(g++-aarch64-linux-gnu qemu-user-static libc6:arm64 libstdc++6:arm64 portaudio19-dev:arm64 libgtest-dev:arm64
+  libgmock-dev:arm64)
+ZORV_EXTRA_PACKAGES="${ZORV_EXTRA_PACKAGES:-} ${packages[*]}" bash "$root/scripts/install-deps.sh"

@@ -197,4 +197,17 @@ void ExpectRecoversFromRest(uint32_t typeId, const UnitSettings& diverging, cons
     EXPECT_EQ(Zorv_Delete(fresh), 0);
 }
 
+void QueueSomeOf(int32_t player, int32_t data, int32_t frames, std::mt19937& random, int singleOneIn,
+                 bool mayStop) {
+    if (random() % 10 == 0) {
+        EXPECT_EQ(Zorv_ClearDataQueue(player, ZORV_PORT_DATA_QUEUE), 0);
+        return;
+    }
+    const auto first = static_cast<int32_t>(random() % frames);
+    const int32_t count = random() % singleOneIn == 0 ? 1 : 1 + static_cast<int32_t>(random() % (frames - first));
+    const int32_t flags[] = {0, ZORV_QUEUE_LOOP, ZORV_QUEUE_AUTO_STOP, ZORV_QUEUE_LOOP | ZORV_QUEUE_AUTO_STOP};
+    const int32_t flag = flags[random() % 4] & (mayStop ? ~0 : ~ZORV_QUEUE_AUTO_STOP);
+    EXPECT_EQ(Zorv_QueueData(player, ZORV_PORT_DATA_QUEUE, data, first, count, flag), 0);
+}
+
 }  // namespace zorv_test

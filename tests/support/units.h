@@ -9,6 +9,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -101,5 +102,12 @@ void Apply(int32_t token, const UnitSettings& settings);
 // `stable` must set every port `diverging` touched.
 void ExpectRecoversFromRest(uint32_t typeId, const UnitSettings& diverging, const UnitSettings& stable,
                             int blocks = 24);
+
+// Now and then clears a player's data queue (one time in ten); otherwise
+// queues a random stretch of the data it plays (`frames` long), a single
+// frame one time in `singleOneIn`, looped or stopping at its end at random
+// (never stopping unless `mayStop`).
+void QueueSomeOf(int32_t player, int32_t data, int32_t frames, std::mt19937& random, int singleOneIn,
+                 bool mayStop = true);
 
 }  // namespace zorv_test

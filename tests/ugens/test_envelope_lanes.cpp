@@ -71,15 +71,7 @@ float DrawRate(std::mt19937& random) {
 // Segments that stop their unit only where `mayStop`: the first ones let
 // every player run into the first batches.
 void QueueSome(int32_t player, int32_t envelope, std::mt19937& random, bool mayStop = true) {
-    if (random() % 10 == 0) {
-        EXPECT_EQ(Zorv_ClearDataQueue(player, ZORV_PORT_DATA_QUEUE), 0);
-        return;
-    }
-    const auto first = static_cast<int32_t>(random() % kEnvelopeFrames);
-    const int32_t frames = random() % 4 == 0 ? 1 : 1 + static_cast<int32_t>(random() % (kEnvelopeFrames - first));
-    const int32_t flags[] = {0, ZORV_QUEUE_LOOP, ZORV_QUEUE_AUTO_STOP, ZORV_QUEUE_LOOP | ZORV_QUEUE_AUTO_STOP};
-    const int32_t flag = flags[random() % 4] & (mayStop ? ~0 : ~ZORV_QUEUE_AUTO_STOP);
-    EXPECT_EQ(Zorv_QueueData(player, ZORV_PORT_DATA_QUEUE, envelope, first, frames, flag), 0);
+    zorv_test::QueueSomeOf(player, envelope, kEnvelopeFrames, random, 4, mayStop);
 }
 
 Patch Build(std::mt19937& random) {

@@ -50,15 +50,7 @@ float DrawRate(std::mt19937& random) {
 // Segments that stop their unit only where `mayStop`: the first ones let
 // every player run into the first batches.
 void QueueSome(int32_t player, int32_t sample, std::mt19937& random, bool mayStop = true) {
-    if (random() % 10 == 0) {
-        EXPECT_EQ(Zorv_ClearDataQueue(player, ZORV_PORT_DATA_QUEUE), 0);
-        return;
-    }
-    const auto first = static_cast<int32_t>(random() % kSampleFrames);
-    const int32_t frames = random() % 5 == 0 ? 1 : 1 + static_cast<int32_t>(random() % (kSampleFrames - first));
-    const int32_t flags[] = {0, ZORV_QUEUE_LOOP, ZORV_QUEUE_AUTO_STOP, ZORV_QUEUE_LOOP | ZORV_QUEUE_AUTO_STOP};
-    const int32_t flag = flags[random() % 4] & (mayStop ? ~0 : ~ZORV_QUEUE_AUTO_STOP);
-    EXPECT_EQ(Zorv_QueueData(player, ZORV_PORT_DATA_QUEUE, sample, first, frames, flag), 0);
+    zorv_test::QueueSomeOf(player, sample, kSampleFrames, random, 5, mayStop);
 }
 
 Patch Build(std::mt19937& random) {
