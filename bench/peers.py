@@ -51,6 +51,11 @@ UNPITCHED = {"noise": "lowpass", "percussion": "bandpass"}
 TOLERANCE = {"p1": 1.0, "p2": 1.0, "fm": 1.5, "noise": 1.5, "additive": 1.0, "ringmod": 1.0, "tremolo": 1.5,
              "pluck": 1.0}
 DEFAULT_TOLERANCE = 4.0
+# The band of a noise in one second of a render against the peer's: both
+# noises differ (scsynth seeds its noise anew each run), and over 18 seconds
+# of 100 percussion voices either engine's band moved by a standard
+# deviation of about 1 dB, 18 to 24 dB.
+BAND_TOLERANCE = 6.0
 PROCESS_TIMEOUT = 600  # seconds a render may take before it counts as failed
 
 
@@ -121,7 +126,14 @@ def amplitude_at(window, hz):
     return 10.0 * math.log10(max(power, 1e-30)) - 20.0 * math.log10(RATE / 4.0)  # Hann's gain of 1/2
 
 
-def measure(path, seconds):
+def band_power(window, lo, hi, step):
+    """The mean power of the components from lo to hi Hz, step apart: many
+    of them, so that a noise's band is measured steadily."""
+    hzs = range(lo, hi + 1, step)
+    return sum(10 ** (amplitude_at(window, hz) / 10) for hz in hzs) / len(hzs)
+
+
+def measure(path, seconds, voice=None):
     """Level (dBFS RMS), clipped fraction and, in a second near the start and
     one near the end: the fundamental of the lowest voice (100 Hz), the
     level a semitone below it (no voice there), and a low and high band."""
@@ -137,12 +149,14 @@ def measure(path, seconds):
         window = excerpt(samples, start)
         low = sum(10 ** (amplitude_at(window, hz) / 10) for hz in (150, 200, 250, 300))
         high = sum(10 ** (amplitude_at(window, hz) / 10) for hz in (9000, 10000, 11000, 12000))
-        mid = sum(10 ** (amplitude_at(window, hz) / 10) for hz in (1350, 1450, 1550, 1650))
         result["parts"].append({
             "rms": 10.0 * math.log10(max(sum(x * x for x in window) / (0.375 * RATE), 1e-12)),
             "f0": amplitude_at(window, 100.0), "below": amplitude_at(window, 100.0 * 2 ** (-1 / 12)),
-            "tilt": 10.0 * math.log10(max(low, 1e-30) / max(high, 1e-30)),
-            "band": 10.0 * math.log10(max(mid, 1e-30) / max(low, high, 1e-30))})
+            "tilt": 10.0 * math.log10(max(low, 1e-30) / max(high, 1e-30))})
+        if UNPITCHED.get(voice) == "bandpass":  # the band around 1500 Hz over the larger of the two sides
+            mid = band_power(window, 1300, 1700, 20)
+            side = max(band_power(window, 150, 350, 10), band_power(window, 9000, 13000, 200))
+            result["parts"][-1]["band"] = 10.0 * math.log10(max(mid, 1e-30) / max(side, 1e-30))
     return result
 
 
@@ -177,7 +191,7 @@ def check(voice, mine, peer):
             problems.append("level at the %s %.1f dB, peer %.1f" % (where, part["rms"], other["rms"]))
         if voice not in UNPITCHED and abs(part["f0"] - other["f0"]) > tolerance:
             problems.append("fundamental at the %s %.1f dB, peer %.1f" % (where, part["f0"], other["f0"]))
-        if UNPITCHED.get(voice) == "bandpass" and abs(part["band"] - other["band"]) > tolerance:
+        if UNPITCHED.get(voice) == "bandpass" and abs(part["band"] - other["band"]) > BAND_TOLERANCE:
             problems.append("band at the %s %.1f dB, peer %.1f" % (where, part["band"], other["band"]))
     return problems
 
@@ -243,7 +257,7 @@ def main():
                             continue
                         cpu.setdefault(key, []).append(seconds)
                         if r == 0:  # the sound is the same every round: check the first
-                            sound[key] = measure(wav, args.seconds)
+                            sound[key] = measure(wav, args.seconds, voice)
                         os.remove(wav) if not args.keep else None
                 # Checks once both sides of the row are rendered in the first round.
                 if r == 0:
