@@ -470,7 +470,9 @@ std::vector<int16_t> PluckFrames() {
     for (int j = 0; j < kPluckFrames; ++j) {
         const double t = j / kRate;
         double x = 0.0;
-        for (int p = 1; p <= 6; ++p) x += std::exp(-4.0 * p * t) * std::sin(2.0 * 3.141592653589793 * 100.0 * p * t) / p;
+        for (int p = 1; p <= 6; ++p) {
+            x += std::exp(-4.0 * p * t) * std::sin(2.0 * 3.141592653589793 * 100.0 * p * t) / p;
+        }
         tone[j] = x;
         peak = std::max(peak, std::fabs(x));
     }
