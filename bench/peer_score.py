@@ -47,8 +47,8 @@ def synthdef(name, constants, params, ugens):
     return b"SCgf" + struct.pack(">ih", 2, 1) + out
 
 
-def lowpass():
-    w = 2.0 * math.pi * 2000.0 / RATE
+def lowpass(hz=2000.0):
+    w = 2.0 * math.pi * hz / RATE
     alpha = math.sin(w) / (2.0 * (1.0 / math.sqrt(2.0)))
     c = math.cos(w)
     a0 = 1.0 + alpha
@@ -182,6 +182,107 @@ def echo(_):
     return g.bytes()
 
 
+def kr_mul(g, a, b):
+    return g.mul(a, b, rate=KR)
+
+
+def additive(_):
+    g = Graph("additive", VOICE_PARAMS)
+    partials = [g.mul(g.add("SinOsc", AR, [kr_mul(g, g.param("freq"), p), 0]), kr_mul(g, g.param("amp"), 1.0 / p))
+                for p in (1, 2, 3, 4)]
+    pan_out(g, g.add("Sum4", AR, partials))
+    return g.bytes()
+
+
+PAD_DETUNE = (0.99712, 1.0, 1.00289)  # -5, 0, +5 cents
+
+
+def pad(seconds):
+    b0, b1, b2, a1, a2 = lowpass(1200.0)
+    g = Graph("pad", VOICE_PARAMS)
+    env = env_gen(g, env_array([0, 1, 0.7, 0.7, 0], [0.3, 0.5, seconds, 0.3]), g.param("amp"))
+    saws = [g.add("Saw", AR, [kr_mul(g, g.param("freq"), d)]) for d in PAD_DETUNE]
+    x = g.mul(g.add("Sum3", AR, saws), env)
+    pan_out(g, g.add("SOS", AR, [x, b0, b1, b2, -a1, -a2]))
+    return g.bytes()
+
+
+def ringmod(_):
+    g = Graph("ringmod", VOICE_PARAMS)
+    carrier = g.mul(g.add("SinOsc", AR, [g.param("freq"), 0]), g.param("amp"))
+    pan_out(g, g.mul(carrier, g.add("SinOsc", AR, [kr_mul(g, g.param("freq"), 2), 0])))
+    return g.bytes()
+
+
+def tremolo(_):
+    g = Graph("tremolo", VOICE_PARAMS)
+    depth = g.add("MulAdd", AR, [g.add("SinOsc", AR, [5, 0]), kr_mul(g, g.param("amp"), 0.3),
+                                 kr_mul(g, g.param("amp"), 0.7)])
+    pan_out(g, g.mul(g.add("LFTri", AR, [g.param("freq"), 0]), depth))
+    return g.bytes()
+
+
+def percussion(_):
+    g = Graph("percussion", VOICE_PARAMS)
+    env = env_gen(g, env_array([0, 1, 0, 0, 0], [0.002, 0.1, 0.148, 0.01], release=3, loop=0), g.param("amp"))
+    pan_out(g, g.add("BPF", AR, [g.mul(g.add("WhiteNoise", AR, []), env), 1500, 0.5]))
+    return g.bytes()
+
+
+PLUCK_FRAMES = 22050  # 0.5 s
+
+
+def pluck_frames():
+    """A plucked 100 Hz tone of half a second: six harmonics at 1/p, each
+    decaying faster than the one below, peak 1, as 16 bits (the frames the
+    engine's render program makes)."""
+    tone = []
+    for j in range(PLUCK_FRAMES):
+        t = j / RATE
+        tone.append(sum(math.exp(-4.0 * p * t) * math.sin(2.0 * math.pi * 100.0 * p * t) / p for p in range(1, 7)))
+    peak = max(abs(x) for x in tone)
+    return [int(math.floor(x / peak * 32767.0 + 0.5)) for x in tone]
+
+
+def write_mono_wav(path, frames):
+    data = struct.pack("<%dh" % len(frames), *frames)
+    header = b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " + struct.pack(
+        "<IHHIIHH", 16, 1, 1, int(RATE), int(RATE) * 2, 2, 16) + b"data" + struct.pack("<I", len(data))
+    with open(path, "wb") as f:
+        f.write(header + data)
+
+
+def pluck(_):
+    g = Graph("pluck", VOICE_PARAMS)
+    x = g.mul(g.add("PlayBuf", AR, [0, 1, 0, 0, 1, 0]), g.param("amp"))  # buffer 0, looped
+    pan_out(g, g.add("OneZero", AR, [x, 0.5]))  # 0.5 x + 0.5 x1
+    return g.bytes()
+
+
+def chorus(_):
+    g = Graph("chorus", VOICE_PARAMS)
+    x = g.mul(g.add("Saw", AR, [g.param("freq")]), g.param("amp"))
+    time = g.add("MulAdd", AR, [g.add("SinOsc", AR, [0.3, 0]), 0.002, 0.008])
+    wet = g.add("DelayL", AR, [x, 0.05, time])
+    pan_out(g, g.add("BinaryOpUGen", AR, [wet, x], special=ADD))
+    return g.bytes()
+
+
+def lag_time(half_life):
+    """Lag's time (to 60 dB down) for a one-pole of that half-life."""
+    return half_life * math.log(0.001) / math.log(0.5)
+
+
+def glide(_):
+    g = Graph("glide", VOICE_PARAMS)
+    target = g.add("MulAdd", AR, [g.add("LFPulse", AR, [2, 0, 0.5]), kr_mul(g, g.param("freq"), 0.12),
+                                  g.param("freq")])
+    hz = g.add("Lag", AR, [target, lag_time(0.01)])
+    x = g.mul(g.add("Saw", AR, [hz]), g.param("amp"))
+    pan_out(g, g.add("RLPF", AR, [x, 1500, 0.3]))
+    return g.bytes()
+
+
 DEMO_BUS = 16  # a private stereo bus the voices add into
 
 
@@ -260,6 +361,14 @@ def sample_score(n):
     return setup, plain_score("sample", extra=lambda k, n: ["rate", 1.0 + k / n])(n)[1]
 
 
+def pluck_score(folder):
+    def score(n):
+        path = os.path.join(os.path.abspath(folder), "pluck-tone.wav")
+        write_mono_wav(path, pluck_frames())
+        return [message("/b_allocRead", 0, path)], plain_score("pluck")(n)[1]
+    return score
+
+
 def demo_score(n):
     starts = [message("/s_new", "demo_sweep", 999, 1, 0)]
     for k in range(n):
@@ -286,6 +395,21 @@ def demo_score(n):
 #   sample       PlayerSampleVarRate (linear interpolation): PlayBuf (cubic)
 #   echo         MathMultiplyAdd -> DelayFixed -> MathMultiplyAdd: CombN -> MulAdd
 #   demo         the same, the sweep LagLinear: Line on a control bus
+#   additive     WaveSine x4 -> MathAdd x3: SinOsc * amp x4 -> Sum4
+#   pad          PlayerEnvelope on three WaveBandSawtooths' amplitudes -> MathAdd
+#                x2 -> FilterBiquad (1200 Hz): EnvGen, Saw x3 -> Sum3 -> * env -> SOS
+#   ringmod      WaveSine x WaveSine (MathMultiply): SinOsc * SinOsc
+#   tremolo      WaveSine -> MathAdd -> WaveTriangle's Amplitude: SinOsc -> MulAdd,
+#                LFTri * that
+#   percussion   PlayerEnvelope on NoiseWhite -> FilterStateVariable's Bandpass
+#                (1500 Hz, damping 0.5, a peak gain of 2): EnvGen, WhiteNoise * env
+#                -> BPF (1500 Hz, rq 0.5, a peak gain of 1; the score doubles it)
+#   pluck        PlayerSampleMono -> FilterOneZero (0.5, 0.5): PlayBuf -> OneZero (0.5)
+#   chorus       WaveBandSawtooth -> DelayVariable, its time WaveSine -> MathAdd,
+#                -> MathAdd (wet + dry): Saw -> DelayL (SinOsc -> MulAdd) -> + dry
+#   glide        WaveSquare -> MathAdd -> LagExponential -> WaveBandSawtooth ->
+#                FilterStateVariable: LFPulse -> MulAdd -> Lag (the same one-pole)
+#                -> Saw -> RLPF
 #   MixPan -> LineOut: LinPan2 -> Out (both linear pan laws)
 # scsynth's Saw and Pulse come out at half the level of the engine's
 # band-limited sawtooth and pulse: the scores give them twice the amplitude.
@@ -302,6 +426,14 @@ VOICES = {
     "sample": ([sample], sample_score),
     "echo": ([echo], plain_score("echo", 2 * 0.5)),
     "demo": ([demo_lead, demo_bass, demo_sweep, demo_echo], demo_score),
+    "additive": ([additive], plain_score("additive", 0.45)),
+    "pad": ([pad], plain_score("pad", 2 * 0.25)),
+    "ringmod": ([ringmod], plain_score("ringmod")),
+    "tremolo": ([tremolo], plain_score("tremolo")),
+    "percussion": ([percussion], plain_score("percussion", 2 * 0.5)),
+    "pluck": ([pluck], None),
+    "chorus": ([chorus], plain_score("chorus", 2 * 0.4)),
+    "glide": ([glide], plain_score("glide", 2 * 0.5)),
 }
 
 
@@ -314,7 +446,7 @@ def write(folder, voice, n, seconds):
         name = data[11:11 + data[10]].decode()  # after "SCgf", version, count: the pstring name
         with open(os.path.join(folder, name + ".scsyndef"), "wb") as f:
             f.write(data)
-    setup, starts = score(n)
+    setup, starts = (score or pluck_score(folder))(n)
     path = os.path.join(folder, "%s-%d.osc" % (voice, n))
     with open(path, "wb") as f:
         if setup:

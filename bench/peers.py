@@ -11,7 +11,8 @@ flips every run). Each render is checked for level and pitch: not silent, not
 clipped, the lowest voice's fundamental standing out in a second near the
 start and one near the end, and its level and that fundamental within a few
 dB of the peer's render of the same voices; noise is checked for its
-lowpass tilt instead of a pitch. A failed check marks the row and makes the
+lowpass tilt and percussion for its band (against the peer's too) instead
+of a pitch. A failed check marks the row and makes the
 exit status 1.
 
 usage: peers.py --build BUILD [--seconds 20] [--core 2] [--rounds 2]
@@ -38,11 +39,23 @@ ROWS = [
     ("subtractive", "subtractive", 1), ("fm", "fm", 1), ("square", "square", 1), ("pulse", "pulse", 1),
     ("impulse", "impulse", 1), ("triangle", "triangle", 1), ("noise", "noise", 1), ("sample", "sample", 1),
     ("echo", "echo", 1), ("demo", "demo", 1),
+    ("additive", "additive", 1), ("pad", "pad", 1), ("ringmod", "ringmod", 1), ("tremolo", "tremolo", 1),
+    ("percussion", "percussion", 1), ("pluck", "pluck", 1), ("chorus", "chorus", 1), ("glide", "glide", 1),
 ]
+# Voices without a pitch, checked for the shape of their spectrum instead:
+# noise for its lowpass tilt, percussion for its band standing out around
+# 1500 Hz.
+UNPITCHED = {"noise": "lowpass", "percussion": "bandpass"}
 # Level and fundamental may differ by this much (dB) from the peer's render:
 # the stand-ins that are not the same arithmetic get more.
-TOLERANCE = {"p1": 1.0, "p2": 1.0, "fm": 1.5, "noise": 1.5}
+TOLERANCE = {"p1": 1.0, "p2": 1.0, "fm": 1.5, "noise": 1.5, "additive": 1.0, "ringmod": 1.0, "tremolo": 1.5,
+             "pluck": 1.0}
 DEFAULT_TOLERANCE = 4.0
+# The band of a noise in one second of a render against the peer's: both
+# noises differ (scsynth seeds its noise anew each run), and over 18 seconds
+# of 100 percussion voices either engine's band moved by a standard
+# deviation of about 1 dB, 18 to 24 dB.
+BAND_TOLERANCE = 6.0
 PROCESS_TIMEOUT = 600  # seconds a render may take before it counts as failed
 
 
@@ -113,7 +126,14 @@ def amplitude_at(window, hz):
     return 10.0 * math.log10(max(power, 1e-30)) - 20.0 * math.log10(RATE / 4.0)  # Hann's gain of 1/2
 
 
-def measure(path, seconds):
+def band_power(window, lo, hi, step):
+    """The mean power of the components from lo to hi Hz, step apart: many
+    of them, so that a noise's band is measured steadily."""
+    hzs = range(lo, hi + 1, step)
+    return sum(10 ** (amplitude_at(window, hz) / 10) for hz in hzs) / len(hzs)
+
+
+def measure(path, seconds, voice=None):
     """Level (dBFS RMS), clipped fraction and, in a second near the start and
     one near the end: the fundamental of the lowest voice (100 Hz), the
     level a semitone below it (no voice there), and a low and high band."""
@@ -133,21 +153,28 @@ def measure(path, seconds):
             "rms": 10.0 * math.log10(max(sum(x * x for x in window) / (0.375 * RATE), 1e-12)),
             "f0": amplitude_at(window, 100.0), "below": amplitude_at(window, 100.0 * 2 ** (-1 / 12)),
             "tilt": 10.0 * math.log10(max(low, 1e-30) / max(high, 1e-30))})
+        if UNPITCHED.get(voice) == "bandpass":  # the band around 1500 Hz over the larger of the two sides
+            mid = band_power(window, 1300, 1700, 20)
+            side = max(band_power(window, 150, 350, 10), band_power(window, 9000, 13000, 200))
+            result["parts"][-1]["band"] = 10.0 * math.log10(max(mid, 1e-30) / max(side, 1e-30))
     return result
 
 
 def sound_problems(voice, mine):
     """What is wrong with a render by itself: silent, clipped, or without its
-    fundamental (noise: without its lowpass tilt)."""
+    fundamental (an unpitched voice: without its lowpass tilt or its band)."""
     problems = []
     if mine["clipped"] > 1e-4:
         problems.append("clipped %.3f %%" % (100 * mine["clipped"]))
     for where, part in zip(("start", "end"), mine["parts"]):
         if part["rms"] < -70:
             problems.append("silent at the %s (%.1f dBFS)" % (where, part["rms"]))
-        elif voice == "noise":
+        elif UNPITCHED.get(voice) == "lowpass":
             if part["tilt"] < 10:
                 problems.append("no lowpass tilt at the %s (%.1f dB)" % (where, part["tilt"]))
+        elif UNPITCHED.get(voice) == "bandpass":
+            if part["band"] < 10:
+                problems.append("no band around 1500 Hz at the %s (%.1f dB)" % (where, part["band"]))
         elif part["f0"] - part["below"] < 10:
             problems.append("no 100 Hz fundamental at the %s (%.1f dB, %.1f a semitone below)"
                             % (where, part["f0"], part["below"]))
@@ -162,8 +189,10 @@ def check(voice, mine, peer):
     for where, part, other in zip(("start", "end"), mine["parts"], peer["parts"]):
         if abs(part["rms"] - other["rms"]) > tolerance:
             problems.append("level at the %s %.1f dB, peer %.1f" % (where, part["rms"], other["rms"]))
-        if voice != "noise" and abs(part["f0"] - other["f0"]) > tolerance:
+        if voice not in UNPITCHED and abs(part["f0"] - other["f0"]) > tolerance:
             problems.append("fundamental at the %s %.1f dB, peer %.1f" % (where, part["f0"], other["f0"]))
+        if UNPITCHED.get(voice) == "bandpass" and abs(part["band"] - other["band"]) > BAND_TOLERANCE:
+            problems.append("band at the %s %.1f dB, peer %.1f" % (where, part["band"], other["band"]))
     return problems
 
 
@@ -228,7 +257,7 @@ def main():
                             continue
                         cpu.setdefault(key, []).append(seconds)
                         if r == 0:  # the sound is the same every round: check the first
-                            sound[key] = measure(wav, args.seconds)
+                            sound[key] = measure(wav, args.seconds, voice)
                         os.remove(wav) if not args.keep else None
                 # Checks once both sides of the row are rendered in the first round.
                 if r == 0:

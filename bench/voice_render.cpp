@@ -29,6 +29,24 @@
 //               WaveBandSawtooth -> FilterStateVariable swept by one LagLinear)
 //               and a bass (envelope -> WaveBandTriangle), each -> MixPan -> two
 //               BusWriters; the buses' readers -> an echo a side -> LineOut
+//   additive    four WaveSine partials (f, 2f, 3f, 4f at 1, 1/2, 1/3, 1/4),
+//               summed by a chain of MathAdds as a loop adds them -> MixPan -> LineOut
+//   pad         a PlayerEnvelope (slow attack) on the amplitudes of three
+//               WaveBandSawtooths detuned by -5, 0 and +5 cents -> two MathAdds ->
+//               FilterBiquad (1200 Hz lowpass) -> MixPan -> LineOut
+//   ringmod     WaveSine at f times WaveSine at 2f (MathMultiply) -> MixPan -> LineOut
+//   tremolo     WaveSine at 5 Hz -> MathAdd (its depth about the level) ->
+//               WaveTriangle's Amplitude -> MixPan -> LineOut
+//   percussion  a short looped PlayerEnvelope (a hit every 0.25 s) on NoiseWhite's
+//               amplitude -> FilterStateVariable (Bandpass, 1500 Hz) -> MixPan -> LineOut
+//   pluck       PlayerSampleMono (a looped 0.5 s plucked 100 Hz tone) ->
+//               FilterOneZero (its defaults) -> MixPan -> LineOut
+//   chorus      WaveBandSawtooth -> DelayVariable (8 ms swept +-2 ms by a 0.3 Hz
+//               WaveSine through a MathAdd) -> MathAdd (wet + dry) -> MixPan -> LineOut
+//   glide       a 2 Hz WaveSquare -> MathAdd (a trill between f and 1.12 f) ->
+//               LagExponential (10 ms) -> WaveBandSawtooth's Frequency ->
+//               FilterStateVariable (Lowpass) -> MixPan -> LineOut
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -46,6 +64,8 @@ constexpr double kRate = 44100.0;
 constexpr int32_t kTicksPerCall = 256;
 constexpr int32_t kEchoFrames = 4410;  // 0.1 s
 constexpr int32_t kSampleFrames = 44100;
+constexpr int32_t kPluckFrames = 22050;  // 0.5 s
+constexpr int32_t kChorusFrames = 2205;  // 50 ms of line
 
 int32_t gStatus = 0;
 // Calls made since the last tick. The FIFO to the ticks holds 1024 commands,
@@ -339,6 +359,169 @@ void DemoVoice(const Voices& v, Shared& s, int k, std::vector<int32_t>* units) {
     }
 }
 
+// RBJ lowpass at `hz`, Q = 1/sqrt(2), normalised by a0 and halved (the
+// filter doubles its coefficients).
+int32_t BiquadLowpass(int32_t source, double hz, std::vector<int32_t>* units) {
+    const double w = 2.0 * 3.141592653589793 * hz / kRate;
+    const double alpha = std::sin(w) / (2.0 * (1.0 / std::sqrt(2.0)));
+    const double c = std::cos(w);
+    const double a0 = 1.0 + alpha;
+    const int32_t filter = Unit(ZORV_UNIT_FILTER_BIQUAD);
+    Set(filter, ZORV_PORT_A0, (1.0 - c) / 2.0 / a0 / 2);
+    Set(filter, ZORV_PORT_A1, (1.0 - c) / a0 / 2);
+    Set(filter, ZORV_PORT_A2, (1.0 - c) / 2.0 / a0 / 2);
+    Set(filter, ZORV_PORT_B1, -2.0 * c / a0 / 2);
+    Set(filter, ZORV_PORT_B2, (1.0 - alpha) / a0 / 2);
+    Connect(source, ZORV_PORT_OUTPUT, filter, ZORV_PORT_INPUT);
+    units->push_back(filter);
+    return filter;
+}
+
+// A MathAdd of a's and b's outputs.
+int32_t Add(int32_t a, int32_t b, std::vector<int32_t>* units) {
+    const int32_t add = Unit(ZORV_UNIT_MATH_ADD);
+    Connect(a, ZORV_PORT_OUTPUT, add, ZORV_PORT_INPUT_A);
+    Connect(b, ZORV_PORT_OUTPUT, add, ZORV_PORT_INPUT_B);
+    units->push_back(add);
+    return add;
+}
+
+// A MathAdd of source's output and a constant.
+int32_t Offset(int32_t source, double constant, std::vector<int32_t>* units) {
+    const int32_t add = Unit(ZORV_UNIT_MATH_ADD);
+    Connect(source, ZORV_PORT_OUTPUT, add, ZORV_PORT_INPUT_A);
+    Set(add, ZORV_PORT_INPUT_B, constant);
+    units->push_back(add);
+    return add;
+}
+
+// Partials added one by one, as a loop over them builds the voice.
+void AdditiveVoice(const Voices& v, Shared&, int k, std::vector<int32_t>* units) {
+    int32_t sum = 0;
+    for (int p = 1; p <= 4; ++p) {
+        const int32_t partial = Oscillator(ZORV_UNIT_WAVE_SINE, p * v.Frequency(k), v.Level(0.45, k) / p, units);
+        sum = p == 1 ? partial : Add(sum, partial, units);
+    }
+    PanToLineOut(v, k, sum, ZORV_PORT_OUTPUT, units);
+}
+
+// A slow attack, a held note, a release at the end.
+std::vector<double> PadNote(double seconds) { return {0.3, 1.0, 0.5, 0.7, seconds, 0.7, 0.3, 0.0}; }
+constexpr double kPadDetune[3] = {0.99712, 1.0, 1.00289};  // -5, 0, +5 cents
+
+void PadVoice(const Voices& v, Shared& s, int k, std::vector<int32_t>* units) {
+    const int32_t player = Unit(ZORV_UNIT_PLAYER_ENVELOPE);
+    Set(player, ZORV_PORT_AMPLITUDE, v.Level(0.25, k));
+    Check(Zorv_QueueData(player, ZORV_PORT_DATA_QUEUE, s.envelope, 0, 4, 0), "queue");
+    units->push_back(player);
+    int32_t sum = 0;
+    for (int i = 0; i < 3; ++i) {
+        const int32_t saw = Oscillator(ZORV_UNIT_WAVE_BAND_SAWTOOTH, v.Frequency(k) * kPadDetune[i], 0.0, units);
+        Connect(player, ZORV_PORT_OUTPUT, saw, ZORV_PORT_AMPLITUDE);
+        sum = i == 0 ? saw : Add(sum, saw, units);
+    }
+    PanToLineOut(v, k, BiquadLowpass(sum, 1200.0, units), ZORV_PORT_OUTPUT, units);
+}
+
+void RingModVoice(const Voices& v, Shared&, int k, std::vector<int32_t>* units) {
+    const int32_t carrier = Oscillator(ZORV_UNIT_WAVE_SINE, v.Frequency(k), v.Level(0.9, k), units);
+    const int32_t modulator = Unit(ZORV_UNIT_WAVE_SINE);
+    Set(modulator, ZORV_PORT_FREQUENCY, 2.0 * v.Frequency(k));
+    units->push_back(modulator);
+    const int32_t ring = Unit(ZORV_UNIT_MATH_MULTIPLY);
+    Connect(carrier, ZORV_PORT_OUTPUT, ring, ZORV_PORT_INPUT_A);
+    Connect(modulator, ZORV_PORT_OUTPUT, ring, ZORV_PORT_INPUT_B);
+    units->push_back(ring);
+    PanToLineOut(v, k, ring, ZORV_PORT_OUTPUT, units);
+}
+
+// The amplitude swings between 0.4 and 1 of the level, five times a second.
+void TremoloVoice(const Voices& v, Shared&, int k, std::vector<int32_t>* units) {
+    const int32_t lfo = Oscillator(ZORV_UNIT_WAVE_SINE, 5.0, v.Level(0.3 * 0.9, k), units);
+    const int32_t depth = Offset(lfo, v.Level(0.7 * 0.9, k), units);
+    const int32_t tri = Unit(ZORV_UNIT_WAVE_TRIANGLE);
+    Set(tri, ZORV_PORT_FREQUENCY, v.Frequency(k));
+    Connect(depth, ZORV_PORT_OUTPUT, tri, ZORV_PORT_AMPLITUDE);
+    units->push_back(tri);
+    PanToLineOut(v, k, tri, ZORV_PORT_OUTPUT, units);
+}
+
+// A hit every quarter second: 2 ms up, 100 ms down, silence.
+const std::vector<double> kHit = {0.002, 1.0, 0.1, 0.0, 0.148, 0.0};
+
+void PercussionVoice(const Voices& v, Shared& s, int k, std::vector<int32_t>* units) {
+    const int32_t noise = Unit(ZORV_UNIT_NOISE_WHITE);
+    units->push_back(noise);
+    Envelope(s.envelope, 3, true, v.Level(0.5, k), noise, units);
+    const int32_t filter = Unit(ZORV_UNIT_FILTER_STATE_VARIABLE);
+    Set(filter, ZORV_PORT_FREQUENCY, 1500.0);
+    Set(filter, ZORV_PORT_DAMPING, 0.5);
+    Connect(noise, ZORV_PORT_OUTPUT, filter, ZORV_PORT_INPUT);
+    units->push_back(filter);
+    PanToLineOut(v, k, filter, ZORV_PORT_BANDPASS, units);
+}
+
+// A plucked 100 Hz tone of half a second: six harmonics at 1/p, each
+// decaying faster than the one below, peak 1, as 16 bits (the peer loads the
+// same frames from a WAV file its score writes).
+std::vector<int16_t> PluckFrames() {
+    std::vector<double> tone(kPluckFrames);
+    double peak = 0.0;
+    for (int j = 0; j < kPluckFrames; ++j) {
+        const double t = j / kRate;
+        double x = 0.0;
+        for (int p = 1; p <= 6; ++p) {
+            x += std::exp(-4.0 * p * t) * std::sin(2.0 * 3.141592653589793 * 100.0 * p * t) / p;
+        }
+        tone[j] = x;
+        peak = std::max(peak, std::fabs(x));
+    }
+    std::vector<int16_t> frames(kPluckFrames);
+    for (int j = 0; j < kPluckFrames; ++j) frames[j] = static_cast<int16_t>(std::lround(tone[j] / peak * 32767.0));
+    return frames;
+}
+
+void PluckShared(const Voices&, Shared& s) {
+    const std::vector<int16_t> frames = PluckFrames();
+    s.sample = Check(Zorv_CreateSample(kPluckFrames, 1), "create sample");
+    Check(Zorv_WriteSample(s.sample, 0, frames.data(), kPluckFrames), "write sample");
+}
+
+void PluckVoice(const Voices& v, Shared& s, int k, std::vector<int32_t>* units) {
+    const int32_t player = Unit(ZORV_UNIT_PLAYER_SAMPLE_MONO);
+    Set(player, ZORV_PORT_AMPLITUDE, v.Level(0.9, k));
+    Check(Zorv_QueueData(player, ZORV_PORT_DATA_QUEUE, s.sample, 0, kPluckFrames, ZORV_QUEUE_LOOP), "queue");
+    units->push_back(player);
+    const int32_t filter = Unit(ZORV_UNIT_FILTER_ONE_ZERO);
+    Connect(player, ZORV_PORT_OUTPUT, filter, ZORV_PORT_INPUT);
+    units->push_back(filter);
+    PanToLineOut(v, k, filter, ZORV_PORT_OUTPUT, units);
+}
+
+void ChorusVoice(const Voices& v, Shared&, int k, std::vector<int32_t>* units) {
+    const int32_t saw = Oscillator(ZORV_UNIT_WAVE_BAND_SAWTOOTH, v.Frequency(k), v.Level(0.4, k), units);
+    const int32_t lfo = Oscillator(ZORV_UNIT_WAVE_SINE, 0.3, 0.002, units);
+    const int32_t time = Offset(lfo, 0.008, units);
+    const int32_t delay = Unit(ZORV_UNIT_DELAY_VARIABLE, kChorusFrames);
+    Connect(saw, ZORV_PORT_OUTPUT, delay, ZORV_PORT_INPUT);
+    Connect(time, ZORV_PORT_OUTPUT, delay, ZORV_PORT_DELAY_TIME);
+    units->push_back(delay);
+    PanToLineOut(v, k, Add(delay, saw, units), ZORV_PORT_OUTPUT, units);
+}
+
+void GlideVoice(const Voices& v, Shared&, int k, std::vector<int32_t>* units) {
+    const double hz = v.Frequency(k);
+    const int32_t trill = Oscillator(ZORV_UNIT_WAVE_SQUARE, 2.0, 0.06 * hz, units);
+    const int32_t target = Offset(trill, 1.06 * hz, units);
+    const int32_t lag = Unit(ZORV_UNIT_LAG_EXPONENTIAL);
+    Set(lag, ZORV_PORT_HALF_LIFE, 0.01);
+    Connect(target, ZORV_PORT_OUTPUT, lag, ZORV_PORT_INPUT);
+    units->push_back(lag);
+    const int32_t saw = Oscillator(ZORV_UNIT_WAVE_BAND_SAWTOOTH, hz, v.Level(0.5, k), units);
+    Connect(lag, ZORV_PORT_OUTPUT, saw, ZORV_PORT_FREQUENCY);
+    PanToLineOut(v, k, Lowpass(saw, 1500.0, 0.3, units), ZORV_PORT_LOWPASS, units);
+}
+
 struct VoiceKind {
     std::function<void(const Voices&, Shared&)> shared;
     Build build;
@@ -363,6 +546,14 @@ std::map<std::string, VoiceKind> Kinds() {
         {"sample", {SampleShared, SampleVoice, 0}},
         {"echo", {pluck, EchoVoice, 0}},
         {"demo", {DemoShared, DemoVoice, 2}},
+        {"additive", {none, AdditiveVoice, 0}},
+        {"pad", {[](const Voices& v, Shared& s) { s.envelope = MakeEnvelope(PadNote(v.seconds)); }, PadVoice, 0}},
+        {"ringmod", {none, RingModVoice, 0}},
+        {"tremolo", {none, TremoloVoice, 0}},
+        {"percussion", {[](const Voices&, Shared& s) { s.envelope = MakeEnvelope(kHit); }, PercussionVoice, 0}},
+        {"pluck", {PluckShared, PluckVoice, 0}},
+        {"chorus", {none, ChorusVoice, 0}},
+        {"glide", {none, GlideVoice, 0}},
     };
 }
 
