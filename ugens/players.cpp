@@ -371,15 +371,15 @@ float ZVU_VarRateFrames(ZorvUnit* unit, ZorvQueuePort* queue, ZVU_SamplePair& pa
 
 void ZVU_VarRateReads(ZorvUnit* unit, ZorvQueuePort* queue, ZVU_SamplePair& pair, const float* at,
                       const int32_t* whole, int32_t steps, const float* amplitude, float* output) {
-    if (steps <= queue->zvqp_FramesLeft) {
-        const int16_t* frame = ZVU_CurrentSamples(queue);
+    if (steps <= queue->zvqp_FramesLeft && steps <= ZVU_MAX_BLOCK_STEPS) {
+        ZVU_HeldSamples held;
+        held.Load(pair, ZVU_CurrentSamples(queue), steps, queue->zvqp_FramesLeft);
+        int32_t taken = 0;
         for (int i = 0; i < ZORV_BLOCK; ++i) {
-            output[i] = ZVU_Interpolated(pair, at[i], amplitude[i]);
-            for (int32_t n = 0; n < whole[i]; ++n) {
-                pair.previous = pair.next;
-                pair.next = ZVU_LoadSample(++frame, 0);
-            }
+            output[i] = ZVU_Interpolated(held.PairAfter(taken), at[i], amplitude[i]);
+            taken += whole[i];
         }
+        pair = held.PairAfter(steps);
         ZVU_StepWithinSegment(queue, steps, ZVU_MONO_FRAME_BYTES);
         return;
     }

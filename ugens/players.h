@@ -89,6 +89,12 @@ inline float ZVU_LoadSample(const int16_t* samples, int channel) {
     return static_cast<float>(s * 0x1p-15);
 }
 
+// The same value in single precision arithmetic: s and s * 2^-15 are exact
+// there, so it rounds to the same float with one conversion fewer.
+inline float ZVU_LoadSampleSingle(const int16_t* sample) {
+    return static_cast<float>(ZorvA_LoadRelaxed(*sample)) * 0x1p-15f;
+}
+
 // The interpolation's two samples through a block, in locals.
 struct ZVU_SamplePair {
     float previous;  // A
@@ -101,6 +107,31 @@ struct ZVU_SamplePair {
         if (ZVU_StepQueue(queue, ZVU_MONO_FRAME_BYTES) < 0) ZorvS_RequestStop(unit);
         if (const int16_t* frame = ZVU_CurrentSamples(queue)) next = ZVU_LoadSample(frame, 0);
     }
+};
+
+// A block steps by 2 samples a frame at most.
+constexpr int32_t ZVU_MAX_BLOCK_STEPS = 2 * ZORV_BLOCK;
+
+// The pairs a block passes through where all its steps stay within the
+// segment: value[k] and value[k + 1] are A and B after k steps (A and B
+// themselves, then the frames after the current one), so each frame takes
+// its pair at once, with no branch on the steps, as stepping would.
+struct ZVU_HeldSamples {
+    float value[ZVU_MAX_BLOCK_STEPS + 2];
+
+    // `available`: the frames left in the segment after the current one.
+    // Where the block cannot reach the end, as many as it could take are
+    // read, a count the compiler knows, so no branch depends on the steps.
+    void Load(const ZVU_SamplePair& pair, const int16_t* current, int32_t steps, int32_t available) {
+        value[0] = pair.previous;
+        value[1] = pair.next;
+        if (available >= ZVU_MAX_BLOCK_STEPS) {
+            for (int32_t k = 1; k <= ZVU_MAX_BLOCK_STEPS; ++k) value[k + 1] = ZVU_LoadSampleSingle(current + k);
+            return;
+        }
+        for (int32_t k = 1; k <= steps; ++k) value[k + 1] = ZVU_LoadSampleSingle(current + k);
+    }
+    ZVU_SamplePair PairAfter(int32_t steps) const { return ZVU_SamplePair{value[steps], value[steps + 1]}; }
 };
 
 // Output[i] from A and B at the fraction the frame starts with.

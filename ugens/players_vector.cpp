@@ -27,82 +27,168 @@ namespace {
 
 constexpr int kFrames = ZORV_BLOCK;
 
-// The block's fractions and whole steps of G vectors of W units.
+// The block's fractions and steps of G vectors of W units.
 template <int W, int G>
 struct VarRateChains {
-    FloatLanes<W> at[G][kFrames];    // the fraction each frame starts with
-    IntLanes<W> whole[G][kFrames];   // the samples each frame steps on by
-    FloatLanes<W> last[G];           // the fraction after the block
+    FloatLanes<W> at[G][kFrames];       // the fraction each frame starts with
+    int32_t taken[G][kFrames][W];       // the samples stepped by before each frame
+    IntLanes<W> whole[G][kFrames];      // the samples each frame steps on by
+    IntLanes<W> steps[G];               // in the block
+    FloatLanes<W> last[G];              // the fraction after the block
 };
 
 // fraction -> fraction moved on by the rate, less its whole part, in lanes.
-template <int W, int G>
-ZVU_ALWAYS_INLINE void RunChains(VarRateChains<W, G>& chains, const float (*rate)[kFrames], const float* first,
+template <int W, int G, bool Fixed>
+ZVU_ALWAYS_INLINE void RunChains(VarRateChains<W, G>& chains, const Columns<W, Fixed>* rate, const float* first,
                                  double framePeriod) {
     constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52, as ZVU_FloorIndexNear
     Lanes<W> fraction[G];
-    for (int g = 0; g < G; ++g) ZVU_SetLanes<W>(fraction[g], [&](int l) { return double{first[g * W + l]}; });
+    IntLanes<W> taken[G];
+    for (int g = 0; g < G; ++g) {
+        ZVU_SetLanes<W>(fraction[g], [&](int l) { return double{first[g * W + l]}; });
+        taken[g] = IntLanes<W>{};
+    }
     for (int i = 0; i < kFrames; ++i) {
         for (int g = 0; g < G; ++g) {
             chains.at[g][i] = ZVU_ROUNDED(W, fraction[g]);
-            Lanes<W> r;
-            ZVU_SetLanes<W>(r, [&](int l) { return double{rate[g * W + l][i]}; });
+            std::memcpy(chains.taken[g][i], &taken[g], sizeof taken[g]);
             Lanes<W> step;
-            ZVU_ClipLanes<W>(step, r * framePeriod, 0.0, ZVU_MAX_SAMPLES_PER_FRAME);
+            ZVU_ClipLanes<W>(step, ZVU_WIDE(W, rate[g][i]) * framePeriod, 0.0, ZVU_MAX_SAMPLES_PER_FRAME);
             const Lanes<W> moved = ZVU_WIDE(W, ZVU_ROUNDED(W, fraction[g] + step));
             const Lanes<W> whole = (moved - 0.5 + kShift) - kShift;
             chains.whole[g][i] = __builtin_convertvector(whole, IntLanes<W>);
+            taken[g] += chains.whole[g][i];
             fraction[g] = ZVU_WIDE(W, ZVU_ROUNDED(W, moved - whole));
         }
     }
-    for (int g = 0; g < G; ++g) chains.last[g] = ZVU_ROUNDED(W, fraction[g]);
+    for (int g = 0; g < G; ++g) {
+        chains.last[g] = ZVU_ROUNDED(W, fraction[g]);
+        chains.steps[g] = taken[g];
+    }
 }
 
-template <int W, int G>
-ZVU_ALWAYS_INLINE void VarRateLanes(ZorvUnit* const* units) {
+// Lane l of a block's columns, as a row.
+template <int W, bool Fixed>
+ZVU_ALWAYS_INLINE void LaneRow(float* row, const Columns<W, Fixed>& columns, int l) {
+    for (int i = 0; i < kFrames; ++i) row[i] = columns[i][l];
+}
+
+// A unit whose block leaves its segment (or whose rate reads its own
+// output) as its one-unit compute makes it, from the inputs the batch read.
+template <int W, int G, bool Fixed>
+ZVU_ALWAYS_INLINE void VarRateAlone(PlayerSampleVarRateUnit* self, ZVU_SamplePair& pair, float first, bool ownRate,
+                                    const VarRateChains<W, G>& chains, const Columns<W, Fixed>& amplitudes, int g,
+                                    int l) {
+    float* output = self->output.zvo_Values;
+    float amplitude[kFrames];
+    LaneRow<W, Fixed>(amplitude, amplitudes, l);
+    if (ownRate) {
+        self->fraction = ZVU_VarRateFrames(&self->unit, &self->queue, pair, first, output, amplitude, output);
+        return;
+    }
+    float at[kFrames];
+    int32_t whole[kFrames];
+    for (int i = 0; i < kFrames; ++i) {
+        at[i] = chains.at[g][i][l];
+        whole[i] = chains.whole[g][i][l];
+    }
+    ZVU_VarRateReads(&self->unit, &self->queue, pair, at, whole, chains.steps[g][l], amplitude, output);
+    self->fraction = chains.last[g][l];
+}
+
+// The batch: the chains in lanes; then each unit whose steps stay within its
+// segment takes its samples at the positions the steps reach
+// (ZVU_HeldSamples, as its one-unit compute does) and the outputs of those
+// units are made in lanes; the others compute as alone.
+template <int W, int G, bool Fixed>
+ZVU_ALWAYS_INLINE void VarRateBatch(PlayerSampleVarRateUnit* const* self, const float* const* rateRows,
+                                    const float* const* amplitudeRows) {
     constexpr int N = W * G;
-    float rate[N][kFrames];
-    float amplitude[N][kFrames];
-    bool ownRate[N];
-    for (int u = 0; u < N; ++u) {
-        auto* self = reinterpret_cast<PlayerSampleVarRateUnit*>(units[u]);
-        const float* r = ZVU_Block(self->rate);
-        ownRate[u] = r == self->output.zvo_Values;
-        std::memcpy(rate[u], r, sizeof rate[u]);
-        std::memcpy(amplitude[u], ZVU_Block(self->amplitude), sizeof amplitude[u]);
+    Columns<W, Fixed> rate[G];
+    Columns<W, Fixed> amplitude[G];
+    for (int g = 0; g < G; ++g) {
+        rate[g].Load(rateRows + g * W);
+        amplitude[g].Load(amplitudeRows + g * W);
     }
     ZVU_SamplePair pair[N];
     float first[N];
     for (int u = 0; u < N; ++u) {
-        auto* self = reinterpret_cast<PlayerSampleVarRateUnit*>(units[u]);
-        pair[u] = ZVU_SamplePair{self->previous, self->next};
-        first[u] = ZVU_VarRateStart(self, pair[u]);
+        pair[u] = ZVU_SamplePair{self[u]->previous, self[u]->next};
+        first[u] = ZVU_VarRateStart(self[u], pair[u]);
     }
-    const double framePeriod = gZorvFront.zvf_FramePeriod;
     VarRateChains<W, G> chains;
-    RunChains<W, G>(chains, rate, first, framePeriod);
+    RunChains<W, G, Fixed>(chains, rate, first, gZorvFront.zvf_FramePeriod);
+    ZVU_HeldSamples held[N];
+    bool within[N];
     for (int u = 0; u < N; ++u) {
-        auto* self = reinterpret_cast<PlayerSampleVarRateUnit*>(units[u]);
-        float* output = self->output.zvo_Values;
         const int g = u / W;
         const int l = u % W;
-        float fraction = chains.last[g][l];
-        if (ownRate[u]) {
-            fraction = ZVU_VarRateFrames(units[u], &self->queue, pair[u], first[u], output, amplitude[u], output);
+        const int32_t steps = chains.steps[g][l];
+        const ZorvQueuePort& queue = self[u]->queue;
+        const bool ownRate = rateRows[u] == self[u]->output.zvo_Values;
+        within[u] = !ownRate && steps <= queue.zvqp_FramesLeft && steps <= ZVU_MAX_BLOCK_STEPS;
+        if (within[u]) {
+            held[u].Load(pair[u], ZVU_CurrentSamples(&queue), steps, queue.zvqp_FramesLeft);
         } else {
-            float at[kFrames];
-            int32_t whole[kFrames];
-            int32_t steps = 0;
-            for (int i = 0; i < kFrames; ++i) {
-                at[i] = chains.at[g][i][l];
-                whole[i] = chains.whole[g][i][l];
-                steps += whole[i];
-            }
-            ZVU_VarRateReads(units[u], &self->queue, pair[u], at, whole, steps, amplitude[u], output);
+            VarRateAlone<W, G, Fixed>(self[u], pair[u], first[u], ownRate, chains, amplitude[g], g, l);
+            held[u].Load(ZVU_SamplePair{}, nullptr, 0, 0);
+            for (int i = 0; i < kFrames; ++i) chains.taken[g][i][l] = 0;
         }
-        self->fraction = fraction;
-        self->previous = pair[u].previous;
-        self->next = pair[u].next;
+    }
+    float aside[N][kFrames];
+    for (int g = 0; g < G; ++g) {
+        FloatLanes<W> out[kFrames];
+        for (int i = 0; i < kFrames; ++i) {
+            Lanes<W> a, b;
+            ZVU_SetLanes<W>(a, [&](int l) { return double{held[g * W + l].value[chains.taken[g][i][l]]}; });
+            ZVU_SetLanes<W>(b, [&](int l) { return double{held[g * W + l].value[chains.taken[g][i][l] + 1]}; });
+            out[i] = ZVU_ROUNDED(W, (a + (b - a) * ZVU_WIDE(W, chains.at[g][i])) * ZVU_WIDE(W, amplitude[g][i]));
+        }
+        float* rows[W];
+        for (int l = 0; l < W; ++l) {
+            const int u = g * W + l;
+            rows[l] = within[u] ? self[u]->output.zvo_Values : aside[u];
+        }
+        StoreColumns<W>(rows, out);
+    }
+    for (int u = 0; u < N; ++u) {
+        if (!within[u]) continue;
+        const int g = u / W;
+        const int l = u % W;
+        const int32_t steps = chains.steps[g][l];
+        pair[u] = held[u].PairAfter(steps);
+        ZVU_StepWithinSegment(&self[u]->queue, steps, ZVU_MONO_FRAME_BYTES);
+        self[u]->fraction = chains.last[g][l];
+        self[u]->previous = pair[u].previous;
+        self[u]->next = pair[u].next;
+    }
+    for (int u = 0; u < N; ++u) {
+        if (within[u]) continue;
+        self[u]->previous = pair[u].previous;
+        self[u]->next = pair[u].next;
+    }
+}
+
+// Inputs that repeat one value through the block (unconnected ones) are
+// read as one column.
+template <int W, int G>
+ZVU_ALWAYS_INLINE void VarRateLanes(ZorvUnit* const* units) {
+    constexpr int N = W * G;
+    PlayerSampleVarRateUnit* self[N];
+    const float* rateRows[N];
+    const float* amplitudeRows[N];
+    ZVU_Repeats repeats;
+    for (int u = 0; u < N; ++u) {
+        self[u] = reinterpret_cast<PlayerSampleVarRateUnit*>(units[u]);
+        rateRows[u] = ZVU_Block(self[u]->rate);
+        amplitudeRows[u] = ZVU_Block(self[u]->amplitude);
+        repeats.Add(rateRows[u]);
+        repeats.Add(amplitudeRows[u]);
+    }
+    if (repeats.All()) {
+        VarRateBatch<W, G, true>(self, rateRows, amplitudeRows);
+    } else {
+        VarRateBatch<W, G, false>(self, rateRows, amplitudeRows);
     }
 }
 
