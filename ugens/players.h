@@ -1,7 +1,7 @@
-// The records of the envelope player and the variable-rate sample player and
-// the pieces of their computes that their one-unit computes
-// (ugens/players.cpp) and their lanes (ugens/players_vector.cpp,
-// ugens/envelope_lanes.cpp) share, so that both make the same operations.
+// The records of the players and recorders and the pieces of their computes
+// that their one-unit computes (ugens/players.cpp) and their lanes
+// (ugens/players_vector.cpp, ugens/envelope_lanes.cpp) share, so that both
+// make the same operations.
 // Back only.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include "core/atomic.h"
 #include "data/queues.h"
 #include "ugens/kind.h"
+#include "ugens/simd.h"
 #include "units/unit.h"
 
 // Each envelope frame (duration in seconds, value) is a linear segment from
@@ -65,6 +66,35 @@ inline void ZVU_EnvelopeRestIfNotFinite(PlayerEnvelopeUnit* self) {
 }
 
 
+// Play one sample frame per engine frame (mono, stereo).
+struct PlayerSampleMonoUnit {
+    ZorvUnit unit;
+    ZorvQueuePort queue;
+    ZorvInputPart amplitude;
+    ZorvOutputPart output;
+};
+
+struct PlayerSampleStereoUnit {
+    ZorvUnit unit;
+    ZorvQueuePort queue;
+    ZorvInputPart amplitude;
+    ZorvOutputPart output[2];  // left, right
+};
+
+// Write each input frame into the current queue frame, then step on: the
+// frame current when a block starts receives the block's first input.
+struct RecorderSampleMonoUnit {
+    ZorvUnit unit;
+    ZorvInputPart input;
+    ZorvQueuePort queue;
+};
+
+struct RecorderSampleStereoUnit {
+    ZorvUnit unit;
+    ZorvInputPart input[2];  // left, right
+    ZorvQueuePort queue;
+};
+
 // Reads mono samples at Rate sample frames per second, interpolating between
 // the previous sample A and the next sample B; the output lags the data by
 // one frame.
@@ -80,6 +110,7 @@ struct PlayerSampleVarRateUnit {
 };
 
 constexpr int32_t ZVU_MONO_FRAME_BYTES = 2;
+constexpr int32_t ZVU_STEREO_FRAME_BYTES = 4;
 constexpr double ZVU_MAX_SAMPLES_PER_FRAME = 2.0;
 
 // A 16-bit sample s reads as s * 2^-15. Sample values cross between the
@@ -180,3 +211,7 @@ float ZVU_VarRateFrames(ZorvUnit* unit, ZorvQueuePort* queue, ZVU_SamplePair& pa
 // all stay within the segment they are taken without a call.
 void ZVU_VarRateReads(ZorvUnit* unit, ZorvQueuePort* queue, ZVU_SamplePair& pair, const float* at,
                       const int32_t* whole, int32_t steps, const float* amplitude, float* output);
+
+// The batches of the sample players and recorders of one frame per engine
+// frame on the vector paths (ugens/players_vector.cpp).
+void ZVU_SelectSampleLanes(ZVU_SimdPath path);

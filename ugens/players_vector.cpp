@@ -14,7 +14,9 @@
 
 #include "back/back.h"
 #include "core/front.h"
+#include "core/atomic.h"
 #include "ugens/bandlimited_lanes.h"
+#include "ugens/families.h"
 #include "ugens/kind.h"
 #include "ugens/lanes.h"
 #include "ugens/players.h"
@@ -192,6 +194,109 @@ ZVU_ALWAYS_INLINE void VarRateLanes(ZorvUnit* const* units) {
     }
 }
 
+// ---- The players and recorders of one frame per engine frame -------------------
+
+// A block of these kinds stays within its segment when 8 frames follow the
+// current one (a player reads those 8, a recorder writes the current one
+// and the 7 after it, and both step by 8): then its frames are read or
+// written in one vector, each sample one atomic access, and converted all
+// at once; a block that leaves the segment (or an idle queue) is computed by
+// the one-unit compute, stepping across the end frame by frame. Units
+// compute one after another, in the batch's order, each exactly as alone.
+// The frames are 8 lanes of single values on both paths.
+constexpr int kSampleBatch = 8;  // units a batch computes: 8, or 16 where as many follow
+using Frames = FloatLanes<kFrames>;
+using FrameInts = typename LaneVector<kFrames>::ints;
+
+ZVU_ALWAYS_INLINE bool BlockWithin(const ZorvQueuePort& queue) { return queue.zvqp_FramesLeft >= kFrames; }
+
+ZVU_ALWAYS_INLINE void LoadBlock(Frames& out, const float* block) { std::memcpy(&out, block, sizeof out); }
+ZVU_ALWAYS_INLINE void StoreBlock(float* block, const Frames& frames) { std::memcpy(block, &frames, sizeof frames); }
+
+// Samples s * 2^-15: exact in single precision, so LoadSample's values.
+ZVU_ALWAYS_INLINE void MonoSamples(Frames& out, const int16_t* first) {
+    FrameInts s;
+    ZVU_SetLanes<kFrames>(s, [&](int k) { return int32_t{ZorvA_LoadRelaxed(first[k])}; });
+    out = __builtin_convertvector(s, Frames) * 0x1p-15f;
+}
+ZVU_ALWAYS_INLINE void StereoSamples(Frames& left, Frames& right, const int16_t* first) {
+    FrameInts l, r;
+    ZVU_SetLanes<kFrames>(l, [&](int k) { return int32_t{ZorvA_LoadRelaxed(first[2 * k])}; });
+    ZVU_SetLanes<kFrames>(r, [&](int k) { return int32_t{ZorvA_LoadRelaxed(first[2 * k + 1])}; });
+    left = __builtin_convertvector(l, Frames) * 0x1p-15f;
+    right = __builtin_convertvector(r, Frames) * 0x1p-15f;
+}
+
+// ZorvS_FloatToShort of 8 values: the same clamps, then the rounding to the
+// nearest integer (ties to even) of cvtss2si, by adding and taking off
+// 1.5 * 2^23, exact for the clamped values; the integer then converts
+// exactly.
+ZVU_ALWAYS_INLINE void ToShorts(FrameInts& out, const Frames& x) {
+    constexpr float kShift = 12582912.0f;  // 1.5 * 2^23
+    const Frames y = x * 32768.0f;
+    Frames c = y > -32768.0f ? y : Frames{} - 32768.0f;
+    c = c < 32767.0f ? c : Frames{} + 32767.0f;
+    c = y == y ? c : Frames{};
+    out = __builtin_convertvector((c + kShift) - kShift, FrameInts);
+}
+
+ZVU_ALWAYS_INLINE void StoreShorts(uint8_t* frames, int stride, int channel, const FrameInts& values) {
+    int16_t* samples = reinterpret_cast<int16_t*>(frames);
+    ZVU_ForLanes<kFrames>(
+        [&](int k) { ZorvA_StoreRelaxed(samples[k * stride + channel], static_cast<int16_t>(values[k])); });
+}
+
+ZVU_ALWAYS_INLINE void PlayMono(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<PlayerSampleMonoUnit*>(unit);
+    if (!BlockWithin(self->queue)) return gZorvBack.laneKinds[ZVU_LANE_PLAYER_SAMPLE_MONO].single(unit);
+    Frames amplitude, v;
+    LoadBlock(amplitude, ZVU_Block(self->amplitude));
+    MonoSamples(v, ZVU_CurrentSamples(&self->queue) + 1);
+    StoreBlock(self->output.zvo_Values, amplitude * v);
+    ZVU_StepWithinSegment(&self->queue, kFrames, ZVU_MONO_FRAME_BYTES);
+}
+
+ZVU_ALWAYS_INLINE void PlayStereo(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<PlayerSampleStereoUnit*>(unit);
+    if (!BlockWithin(self->queue)) return gZorvBack.laneKinds[ZVU_LANE_PLAYER_SAMPLE_STEREO].single(unit);
+    Frames amplitude, left, right;
+    LoadBlock(amplitude, ZVU_Block(self->amplitude));
+    StereoSamples(left, right, ZVU_CurrentSamples(&self->queue) + 2);
+    StoreBlock(self->output[0].zvo_Values, amplitude * left);
+    StoreBlock(self->output[1].zvo_Values, amplitude * right);
+    ZVU_StepWithinSegment(&self->queue, kFrames, ZVU_STEREO_FRAME_BYTES);
+}
+
+ZVU_ALWAYS_INLINE void RecordMono(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<RecorderSampleMonoUnit*>(unit);
+    if (!BlockWithin(self->queue)) return gZorvBack.laneKinds[ZVU_LANE_RECORDER_SAMPLE_MONO].single(unit);
+    Frames input;
+    LoadBlock(input, ZVU_Block(self->input));
+    FrameInts shorts;
+    ToShorts(shorts, input);
+    StoreShorts(self->queue.zvqp_Position, 1, 0, shorts);
+    ZVU_StepWithinSegment(&self->queue, kFrames, ZVU_MONO_FRAME_BYTES);
+}
+
+ZVU_ALWAYS_INLINE void RecordStereo(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<RecorderSampleStereoUnit*>(unit);
+    if (!BlockWithin(self->queue)) return gZorvBack.laneKinds[ZVU_LANE_RECORDER_SAMPLE_STEREO].single(unit);
+    Frames left, right;
+    LoadBlock(left, ZVU_Block(self->input[0]));
+    LoadBlock(right, ZVU_Block(self->input[1]));
+    FrameInts shorts;
+    ToShorts(shorts, left);
+    StoreShorts(self->queue.zvqp_Position, 2, 0, shorts);
+    ToShorts(shorts, right);
+    StoreShorts(self->queue.zvqp_Position, 2, 1, shorts);
+    ZVU_StepWithinSegment(&self->queue, kFrames, ZVU_STEREO_FRAME_BYTES);
+}
+
+template <void (*Block)(ZorvUnit*), int Count>
+ZVU_ALWAYS_INLINE void SampleBatch(ZorvUnit* const* units) {
+    for (int k = 0; k < Count; ++k) Block(units[k]);
+}
+
 constexpr int kAvx2Width = 4;
 constexpr int kAvx512Width = 8;
 
@@ -209,6 +314,25 @@ ZVU_LaneKind VarRateAvx2Run() {
 ZVU_LaneKind VarRateAvx512Run() {
     return ZVU_BatchKind<kAvx512Width>(nullptr, nullptr, VarRateAvx512Lanes, VarRateAvx512Pairs);
 }
+
+template <void (*Block)(ZorvUnit*), int Count>
+__attribute__((target("avx2"))) void SampleAvx2Batch(ZorvUnit* const* units) {
+    SampleBatch<Block, Count>(units);
+}
+template <void (*Block)(ZorvUnit*), int Count>
+__attribute__((target("avx512f"))) void SampleAvx512Batch(ZorvUnit* const* units) {
+    SampleBatch<Block, Count>(units);
+}
+template <void (*Block)(ZorvUnit*)>
+ZVU_LaneKind SampleAvx2Run() {
+    return ZVU_BatchKind<kSampleBatch>(nullptr, nullptr, SampleAvx2Batch<Block, kSampleBatch>,
+                                       SampleAvx2Batch<Block, 2 * kSampleBatch>);
+}
+template <void (*Block)(ZorvUnit*)>
+ZVU_LaneKind SampleAvx512Run() {
+    return ZVU_BatchKind<kSampleBatch>(nullptr, nullptr, SampleAvx512Batch<Block, kSampleBatch>,
+                                       SampleAvx512Batch<Block, 2 * kSampleBatch>);
+}
 #endif
 
 }  // namespace
@@ -218,5 +342,29 @@ ZVU_LaneKind ZVU_PlayerSampleVarRateLanesFor(ZVU_SimdPath path, ZorvComputeFunct
     return ZVU_LanesOnVectorPaths(path, single, &VarRateAvx2Run, &VarRateAvx512Run);
 #else
     return ZVU_LanesOnVectorPaths(path, single, nullptr, nullptr);
+#endif
+}
+
+void ZVU_SelectSampleLanes(ZVU_SimdPath path) {
+    ZVU_LaneKind* kinds = gZorvBack.laneKinds;
+#if defined(__x86_64__)
+    kinds[ZVU_LANE_PLAYER_SAMPLE_MONO] = ZVU_LanesOnVectorPaths(
+        path, gZorvClassPlayerSampleMono.zvc_Compute, &SampleAvx2Run<PlayMono>, &SampleAvx512Run<PlayMono>);
+    kinds[ZVU_LANE_PLAYER_SAMPLE_STEREO] = ZVU_LanesOnVectorPaths(
+        path, gZorvClassPlayerSampleStereo.zvc_Compute, &SampleAvx2Run<PlayStereo>, &SampleAvx512Run<PlayStereo>);
+    kinds[ZVU_LANE_RECORDER_SAMPLE_MONO] = ZVU_LanesOnVectorPaths(
+        path, gZorvClassRecorderSampleMono.zvc_Compute, &SampleAvx2Run<RecordMono>, &SampleAvx512Run<RecordMono>);
+    kinds[ZVU_LANE_RECORDER_SAMPLE_STEREO] =
+        ZVU_LanesOnVectorPaths(path, gZorvClassRecorderSampleStereo.zvc_Compute, &SampleAvx2Run<RecordStereo>,
+                               &SampleAvx512Run<RecordStereo>);
+#else
+    kinds[ZVU_LANE_PLAYER_SAMPLE_MONO] =
+        ZVU_LanesOnVectorPaths(path, gZorvClassPlayerSampleMono.zvc_Compute, nullptr, nullptr);
+    kinds[ZVU_LANE_PLAYER_SAMPLE_STEREO] =
+        ZVU_LanesOnVectorPaths(path, gZorvClassPlayerSampleStereo.zvc_Compute, nullptr, nullptr);
+    kinds[ZVU_LANE_RECORDER_SAMPLE_MONO] =
+        ZVU_LanesOnVectorPaths(path, gZorvClassRecorderSampleMono.zvc_Compute, nullptr, nullptr);
+    kinds[ZVU_LANE_RECORDER_SAMPLE_STEREO] =
+        ZVU_LanesOnVectorPaths(path, gZorvClassRecorderSampleStereo.zvc_Compute, nullptr, nullptr);
 #endif
 }
