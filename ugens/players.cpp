@@ -345,7 +345,9 @@ void ZVU_VarRateReads(ZorvUnit* unit, ZorvQueuePort* queue, ZVU_SamplePair& pair
                       const int32_t* whole, int32_t steps, const float* amplitude, float* output) {
     if (steps <= queue->zvqp_FramesLeft && steps <= ZVU_MAX_BLOCK_STEPS) {
         ZVU_HeldSamples held;
-        held.Load(pair, ZVU_CurrentSamples(queue), steps, queue->zvqp_FramesLeft);
+        // Alone, only the samples stepped to are read: the unrolled read of 16
+        // that the batches take measured 1.2x slower here.
+        held.Load(pair, ZVU_CurrentSamples(queue), steps, 0);
         int32_t taken = 0;
         for (int i = 0; i < ZORV_BLOCK; ++i) {
             output[i] = ZVU_Interpolated(held.PairAfter(taken), at[i], amplitude[i]);
