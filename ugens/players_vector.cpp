@@ -258,9 +258,14 @@ ZVU_ALWAYS_INLINE void PlayMono(ZorvUnit* unit) {
 
 ZVU_ALWAYS_INLINE void PlayStereo(ZorvUnit* unit) {
     auto* self = reinterpret_cast<PlayerSampleStereoUnit*>(unit);
-    if (!BlockWithin(self->queue)) return gZorvBack.laneKinds[ZVU_LANE_PLAYER_SAMPLE_STEREO].single(unit);
+    // An amplitude that reads the unit's own left output gives each right
+    // frame the left frame just written: as alone.
+    const float* amplitudeBlock = ZVU_Block(self->amplitude);
+    if (!BlockWithin(self->queue) || amplitudeBlock == self->output[0].zvo_Values) {
+        return gZorvBack.laneKinds[ZVU_LANE_PLAYER_SAMPLE_STEREO].single(unit);
+    }
     Frames amplitude, left, right;
-    LoadBlock(amplitude, ZVU_Block(self->amplitude));
+    LoadBlock(amplitude, amplitudeBlock);
     StereoSamples(left, right, ZVU_CurrentSamples(&self->queue) + 2);
     StoreBlock(self->output[0].zvo_Values, amplitude * left);
     StoreBlock(self->output[1].zvo_Values, amplitude * right);

@@ -325,7 +325,10 @@ Render RenderCase(const SampleCase& c, ZVU_SimdPath path) {
                 zorv_test::Patch::Connect(left, unit, ZORV_PORT_INPUT, 0, 0);
                 if (channels == 2) zorv_test::Patch::Connect(right, unit, ZORV_PORT_INPUT, 0, 1);
             } else {
-                zorv_test::Patch::Set(unit, ZORV_PORT_AMPLITUDE, 0.25 + 0.03125 * k);
+                zorv_test::Patch::Set(unit, ZORV_PORT_AMPLITUDE, -1.0 + 0.0625 * k);
+                // Amplitudes read from the unit's own outputs (each part) and an earlier unit's.
+                if (k == 5 || k == 6) zorv_test::Patch::Connect(unit, unit, ZORV_PORT_AMPLITUDE, (k - 5) * (channels - 1), 0);
+                if (k == 9) zorv_test::Patch::Connect(queued[1], unit, ZORV_PORT_AMPLITUDE, 0, 0);
                 // Rates 0 .. 3 times the frame rate (limited to 2 samples a frame).
                 if (c.typeId == ZORV_UNIT_PLAYER_SAMPLE_VAR_RATE) {
                     zorv_test::Patch::Set(unit, ZORV_PORT_RATE, 44100.0 * (k % 13) * 0.25);
