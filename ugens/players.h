@@ -184,12 +184,15 @@ inline int32_t ZVU_WholeSamples(float f) {
 }
 
 // One frame's fraction: moved on by the rate, less the whole samples it
-// passed, which the frame then steps by.
+// passed, which the frame then steps by. Within 0..3 the difference (the
+// fraction less 1 above 1, less 2 from 2) is exact in single precision, so
+// it is taken there, as the lanes take it (ugens/players_vector.cpp).
 inline float ZVU_NextFraction(float fraction, float rate, double framePeriod, int32_t* whole) {
     const double step = ZVU_Clip(static_cast<double>(rate) * framePeriod, 0.0, ZVU_MAX_SAMPLES_PER_FRAME);
     const float moved = static_cast<float>(static_cast<double>(fraction) + step);
     *whole = ZVU_WholeSamples(moved);
-    return static_cast<float>(static_cast<double>(moved) - *whole);
+    if (!(moved >= 0.0f && moved <= 3.0f)) return static_cast<float>(static_cast<double>(moved) - *whole);
+    return moved - static_cast<float>(*whole);
 }
 
 // The start of a block: an idle queue starts from the sample held, towards

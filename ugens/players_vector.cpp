@@ -40,31 +40,39 @@ struct VarRateChains {
 };
 
 // fraction -> fraction moved on by the rate, less its whole part, in lanes.
+// The moved fraction is within 0..3 (ZVU_WholeSamples), where its whole
+// part is taken by the same two comparisons, and where the fraction less
+// 1 (above 1) or 2 (from 2) is exact in single precision, so that its
+// rounding from double precision is that value: both differences are
+// taken beside the comparisons, which keeps the chain from frame to frame
+// short.
 template <int W, int G, bool Fixed>
 ZVU_ALWAYS_INLINE void RunChains(VarRateChains<W, G>& chains, const Columns<W, Fixed>* rate, const float* first,
                                  double framePeriod) {
-    constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52, as ZVU_FloorIndexNear
-    Lanes<W> fraction[G];
+    FloatLanes<W> fraction[G];
     IntLanes<W> taken[G];
     for (int g = 0; g < G; ++g) {
-        ZVU_SetLanes<W>(fraction[g], [&](int l) { return double{first[g * W + l]}; });
+        std::memcpy(&fraction[g], first + g * W, sizeof fraction[g]);
         taken[g] = IntLanes<W>{};
     }
     for (int i = 0; i < kFrames; ++i) {
         for (int g = 0; g < G; ++g) {
-            chains.at[g][i] = ZVU_ROUNDED(W, fraction[g]);
+            chains.at[g][i] = fraction[g];
             std::memcpy(chains.taken[g][i], &taken[g], sizeof taken[g]);
             Lanes<W> step;
             ZVU_ClipLanes<W>(step, ZVU_WIDE(W, rate[g][i]) * framePeriod, 0.0, ZVU_MAX_SAMPLES_PER_FRAME);
-            const Lanes<W> moved = ZVU_WIDE(W, ZVU_ROUNDED(W, fraction[g] + step));
-            const Lanes<W> whole = (moved - 0.5 + kShift) - kShift;
-            chains.whole[g][i] = __builtin_convertvector(whole, IntLanes<W>);
+            const FloatLanes<W> moved = ZVU_ROUNDED(W, ZVU_WIDE(W, fraction[g]) + step);
+            const IntLanes<W> pastOne = moved > 1.0f;  // all bits set where true
+            const IntLanes<W> pastTwo = moved >= 2.0f;
+            chains.whole[g][i] = -(pastOne + pastTwo);
             taken[g] += chains.whole[g][i];
-            fraction[g] = ZVU_WIDE(W, ZVU_ROUNDED(W, moved - whole));
+            const FloatLanes<W> lessOne = moved - 1.0f;
+            const FloatLanes<W> lessTwo = moved - 2.0f;
+            fraction[g] = pastTwo ? lessTwo : (pastOne ? lessOne : moved);
         }
     }
     for (int g = 0; g < G; ++g) {
-        chains.last[g] = ZVU_ROUNDED(W, fraction[g]);
+        chains.last[g] = fraction[g];
         chains.steps[g] = taken[g];
     }
 }
