@@ -157,6 +157,7 @@ struct ZVU_HeldSamples {
         value[0] = pair.previous;
         value[1] = pair.next;
         if (available >= ZVU_MAX_BLOCK_STEPS) {
+#pragma GCC unroll 16
             for (int32_t k = 1; k <= ZVU_MAX_BLOCK_STEPS; ++k) value[k + 1] = ZVU_LoadSampleSingle(current + k);
             return;
         }
