@@ -110,13 +110,6 @@ void ComputePlayerEnvelope(ZorvUnit* unit) {
 
 // ---- PlayerSampleMono, PlayerSampleStereo -----------------------------------------
 
-struct PlayerSampleMonoUnit {
-    ZorvUnit unit;
-    ZorvQueuePort queue;
-    ZorvInputPart amplitude;
-    ZorvOutputPart output;
-};
-
 const ZorvPortDesc kPlayerSampleMonoPorts[] = {
     QueuePort<PlayerSampleMonoUnit>(ZV_SIGNAL_SIGNED, kMonoChannels),
     ZVU_AmplitudePort<PlayerSampleMonoUnit>(),
@@ -151,13 +144,6 @@ void ComputePlayerSampleMono(ZorvUnit* unit) {
         ++i;
     }
 }
-
-struct PlayerSampleStereoUnit {
-    ZorvUnit unit;
-    ZorvQueuePort queue;
-    ZorvInputPart amplitude;
-    ZorvOutputPart output[2];  // left, right
-};
 
 const ZorvPortDesc kPlayerSampleStereoPorts[] = {
     QueuePort<PlayerSampleStereoUnit>(ZV_SIGNAL_SIGNED, kStereoChannels),
@@ -239,14 +225,6 @@ void ComputePlayerSampleVarRate(ZorvUnit* unit) {
 
 // ---- RecorderSampleMono, RecorderSampleStereo -------------------------------------
 
-// Writes each input frame into the current queue frame, then steps on: the
-// frame current when a block starts receives the block's first input.
-struct RecorderSampleMonoUnit {
-    ZorvUnit unit;
-    ZorvInputPart input;
-    ZorvQueuePort queue;
-};
-
 const ZorvPortDesc kRecorderSampleMonoPorts[] = {
     ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 1, offsetof(RecorderSampleMonoUnit, input)),
     QueuePort<RecorderSampleMonoUnit>(ZV_SIGNAL_SIGNED, kMonoChannels),
@@ -269,12 +247,6 @@ void ComputeRecorderSampleMono(ZorvUnit* unit) {
         ++i;
     }
 }
-
-struct RecorderSampleStereoUnit {
-    ZorvUnit unit;
-    ZorvInputPart input[2];  // left, right
-    ZorvQueuePort queue;
-};
 
 const ZorvPortDesc kRecorderSampleStereoPorts[] = {
     ZVU_Port(ZORV_PORT_INPUT, ZV_PORT_INPUT, ZV_SIGNAL_SIGNED, 2, offsetof(RecorderSampleStereoUnit, input)),
@@ -371,15 +343,17 @@ float ZVU_VarRateFrames(ZorvUnit* unit, ZorvQueuePort* queue, ZVU_SamplePair& pa
 
 void ZVU_VarRateReads(ZorvUnit* unit, ZorvQueuePort* queue, ZVU_SamplePair& pair, const float* at,
                       const int32_t* whole, int32_t steps, const float* amplitude, float* output) {
-    if (steps <= queue->zvqp_FramesLeft) {
-        const int16_t* frame = ZVU_CurrentSamples(queue);
+    if (steps <= queue->zvqp_FramesLeft && steps <= ZVU_MAX_BLOCK_STEPS) {
+        ZVU_HeldSamples held;
+        // Alone, only the samples stepped to are read: the unrolled read of 16
+        // that the batches take measured 1.2x slower here.
+        held.Load(pair, ZVU_CurrentSamples(queue), steps, 0);
+        int32_t taken = 0;
         for (int i = 0; i < ZORV_BLOCK; ++i) {
-            output[i] = ZVU_Interpolated(pair, at[i], amplitude[i]);
-            for (int32_t n = 0; n < whole[i]; ++n) {
-                pair.previous = pair.next;
-                pair.next = ZVU_LoadSample(++frame, 0);
-            }
+            output[i] = ZVU_Interpolated(held.PairAfter(taken), at[i], amplitude[i]);
+            taken += whole[i];
         }
+        pair = held.PairAfter(steps);
         ZVU_StepWithinSegment(queue, steps, ZVU_MONO_FRAME_BYTES);
         return;
     }
@@ -392,4 +366,5 @@ void ZVU_VarRateReads(ZorvUnit* unit, ZorvQueuePort* queue, ZVU_SamplePair& pair
 void ZVU_SelectPlayerComputes(ZVU_SimdPath path) {
     gZorvBack.laneKinds[ZVU_LANE_VAR_RATE] = ZVU_PlayerSampleVarRateLanesFor(path, &ComputePlayerSampleVarRate);
     gZorvBack.laneKinds[ZVU_LANE_ENVELOPE] = ZVU_PlayerEnvelopeLanesFor(path, &ComputePlayerEnvelope);
+    ZVU_SelectSampleLanes(path);
 }

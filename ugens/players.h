@@ -1,7 +1,7 @@
-// The records of the envelope player and the variable-rate sample player and
-// the pieces of their computes that their one-unit computes
-// (ugens/players.cpp) and their lanes (ugens/players_vector.cpp,
-// ugens/envelope_lanes.cpp) share, so that both make the same operations.
+// The records of the players and recorders and the pieces of their computes
+// that their one-unit computes (ugens/players.cpp) and their lanes
+// (ugens/players_vector.cpp, ugens/envelope_lanes.cpp) share, so that both
+// make the same operations.
 // Back only.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include "core/atomic.h"
 #include "data/queues.h"
 #include "ugens/kind.h"
+#include "ugens/simd.h"
 #include "units/unit.h"
 
 // Each envelope frame (duration in seconds, value) is a linear segment from
@@ -65,6 +66,35 @@ inline void ZVU_EnvelopeRestIfNotFinite(PlayerEnvelopeUnit* self) {
 }
 
 
+// Play one sample frame per engine frame (mono, stereo).
+struct PlayerSampleMonoUnit {
+    ZorvUnit unit;
+    ZorvQueuePort queue;
+    ZorvInputPart amplitude;
+    ZorvOutputPart output;
+};
+
+struct PlayerSampleStereoUnit {
+    ZorvUnit unit;
+    ZorvQueuePort queue;
+    ZorvInputPart amplitude;
+    ZorvOutputPart output[2];  // left, right
+};
+
+// Write each input frame into the current queue frame, then step on: the
+// frame current when a block starts receives the block's first input.
+struct RecorderSampleMonoUnit {
+    ZorvUnit unit;
+    ZorvInputPart input;
+    ZorvQueuePort queue;
+};
+
+struct RecorderSampleStereoUnit {
+    ZorvUnit unit;
+    ZorvInputPart input[2];  // left, right
+    ZorvQueuePort queue;
+};
+
 // Reads mono samples at Rate sample frames per second, interpolating between
 // the previous sample A and the next sample B; the output lags the data by
 // one frame.
@@ -80,6 +110,7 @@ struct PlayerSampleVarRateUnit {
 };
 
 constexpr int32_t ZVU_MONO_FRAME_BYTES = 2;
+constexpr int32_t ZVU_STEREO_FRAME_BYTES = 4;
 constexpr double ZVU_MAX_SAMPLES_PER_FRAME = 2.0;
 
 // A 16-bit sample s reads as s * 2^-15. Sample values cross between the
@@ -87,6 +118,12 @@ constexpr double ZVU_MAX_SAMPLES_PER_FRAME = 2.0;
 inline float ZVU_LoadSample(const int16_t* samples, int channel) {
     const int16_t s = ZorvA_LoadRelaxed(samples[channel]);
     return static_cast<float>(s * 0x1p-15);
+}
+
+// The same value in single precision arithmetic: s and s * 2^-15 are exact
+// there, so it rounds to the same float with one conversion fewer.
+inline float ZVU_LoadSampleSingle(const int16_t* sample) {
+    return static_cast<float>(ZorvA_LoadRelaxed(*sample)) * 0x1p-15f;
 }
 
 // The interpolation's two samples through a block, in locals.
@@ -101,6 +138,32 @@ struct ZVU_SamplePair {
         if (ZVU_StepQueue(queue, ZVU_MONO_FRAME_BYTES) < 0) ZorvS_RequestStop(unit);
         if (const int16_t* frame = ZVU_CurrentSamples(queue)) next = ZVU_LoadSample(frame, 0);
     }
+};
+
+// A block steps by 2 samples a frame at most.
+constexpr int32_t ZVU_MAX_BLOCK_STEPS = 2 * ZORV_BLOCK;
+
+// The pairs a block passes through where all its steps stay within the
+// segment: value[k] and value[k + 1] are A and B after k steps (A and B
+// themselves, then the frames after the current one), so each frame takes
+// its pair at once, with no branch on the steps, as stepping would.
+struct ZVU_HeldSamples {
+    float value[ZVU_MAX_BLOCK_STEPS + 2];
+
+    // `available`: the frames left in the segment after the current one.
+    // Where the block cannot reach the end, as many as it could take are
+    // read, a count the compiler knows, so no branch depends on the steps.
+    void Load(const ZVU_SamplePair& pair, const int16_t* current, int32_t steps, int32_t available) {
+        value[0] = pair.previous;
+        value[1] = pair.next;
+        if (available >= ZVU_MAX_BLOCK_STEPS) {
+#pragma GCC unroll 16
+            for (int32_t k = 1; k <= ZVU_MAX_BLOCK_STEPS; ++k) value[k + 1] = ZVU_LoadSampleSingle(current + k);
+            return;
+        }
+        for (int32_t k = 1; k <= steps; ++k) value[k + 1] = ZVU_LoadSampleSingle(current + k);
+    }
+    ZVU_SamplePair PairAfter(int32_t steps) const { return ZVU_SamplePair{value[steps], value[steps + 1]}; }
 };
 
 // Output[i] from A and B at the fraction the frame starts with.
@@ -122,12 +185,15 @@ inline int32_t ZVU_WholeSamples(float f) {
 }
 
 // One frame's fraction: moved on by the rate, less the whole samples it
-// passed, which the frame then steps by.
+// passed, which the frame then steps by. Within 0..3 the difference (the
+// fraction less 1 above 1, less 2 from 2) is exact in single precision, so
+// it is taken there, as the lanes take it (ugens/players_vector.cpp).
 inline float ZVU_NextFraction(float fraction, float rate, double framePeriod, int32_t* whole) {
     const double step = ZVU_Clip(static_cast<double>(rate) * framePeriod, 0.0, ZVU_MAX_SAMPLES_PER_FRAME);
     const float moved = static_cast<float>(static_cast<double>(fraction) + step);
     *whole = ZVU_WholeSamples(moved);
-    return static_cast<float>(static_cast<double>(moved) - *whole);
+    if (!(moved >= 0.0f && moved <= 3.0f)) return static_cast<float>(static_cast<double>(moved) - *whole);
+    return moved - static_cast<float>(*whole);
 }
 
 // The start of a block: an idle queue starts from the sample held, towards
@@ -149,3 +215,7 @@ float ZVU_VarRateFrames(ZorvUnit* unit, ZorvQueuePort* queue, ZVU_SamplePair& pa
 // all stay within the segment they are taken without a call.
 void ZVU_VarRateReads(ZorvUnit* unit, ZorvQueuePort* queue, ZVU_SamplePair& pair, const float* at,
                       const int32_t* whole, int32_t steps, const float* amplitude, float* output);
+
+// The batches of the sample players and recorders of one frame per engine
+// frame on the vector paths (ugens/players_vector.cpp).
+void ZVU_SelectSampleLanes(ZVU_SimdPath path);

@@ -236,13 +236,19 @@ bool AddBarrier(int32_t index) {
 // Queued data: a unit that writes into it (a recorder) keeps its order with
 // the last unit that wrote and with every unit that read since; a unit that
 // only reads it (a player) keeps its order with the last unit that wrote,
-// not with other readers.
+// not with other readers. Two writers of one kind with no reader between
+// may share a batch: the batches of those kinds compute their units one
+// after another in list order (ugens/players_vector.cpp), so each writes
+// after the one before it, as in the list.
 bool WriteData(int32_t index) {
     Work& w = gWork;
     for (int32_t i = w.lastDataWriter + 1; i < index; ++i) {
         if (w.unit[i]->zvu_Sharing == ZVU_SHARES_READ_DATA && !AddEdge(i, index, true)) return false;
     }
-    if (w.lastDataWriter != kNone && !AddEdge(w.lastDataWriter, index, true)) return false;
+    if (w.lastDataWriter != kNone) {
+        const bool sameKind = w.unit[w.lastDataWriter]->zvu_Class == w.unit[index]->zvu_Class;
+        if (!AddEdge(w.lastDataWriter, index, !sameKind)) return false;
+    }
     w.lastDataWriter = index;
     return true;
 }

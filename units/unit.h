@@ -106,7 +106,13 @@ constexpr int ZVU_LANE_VAR_RATE = 46;  // ugens/players_vector.cpp
 constexpr int ZVU_LANE_ENVELOPE = 47;  // ugens/envelope_lanes.cpp
 constexpr int ZVU_LANE_DELAY_FIXED = 48;     // ugens/delays.cpp
 constexpr int ZVU_LANE_DELAY_VARIABLE = 49;  // ugens/delays_vector.cpp
-constexpr int ZVU_LANE_KINDS = 50;
+// The sample players and recorders that read or write one frame per engine
+// frame (ugens/players_vector.cpp).
+constexpr int ZVU_LANE_PLAYER_SAMPLE_MONO = 50;
+constexpr int ZVU_LANE_PLAYER_SAMPLE_STEREO = 51;
+constexpr int ZVU_LANE_RECORDER_SAMPLE_MONO = 52;
+constexpr int ZVU_LANE_RECORDER_SAMPLE_STEREO = 53;
+constexpr int ZVU_LANE_KINDS = 54;
 
 // What a kind's compute touches besides its own record (with any buffer the
 // record owns), its input blocks, its bus parts and data nobody writes while

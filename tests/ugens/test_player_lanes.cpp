@@ -19,6 +19,7 @@
 #include "back/back.h"
 #include "core/things.h"
 #include "data/data.h"
+#include "tests/support/same_bits.h"
 #include "tests/support/units.h"
 #include "ugens/players.h"
 #include "ugens/simd.h"
@@ -180,5 +181,205 @@ TEST_P(VarRateLanes, VariableRatePlayersMatchTheScalarPath) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, VarRateLanes, ::testing::Values(ZVU_SIMD_AVX2, ZVU_SIMD_AVX512),
                          [](const auto& info) { return std::string(ZVU_SimdPathName(info.param)); });
+
+// ---- Every sample player and recorder in batches, by a table of cases ----------------
+//
+// Units of one kind on one sample, each with a queue of its own, on the
+// scalar path and on each vector path, kept bit for bit: the ticks' mixes
+// and frames and every output part (same_bits), the recorded sample and
+// every queue's position and counts after every tick. The cases: looped
+// segments that end within a block, one-frame segments, queues that end
+// (and stop their units), rates from 0 to three times the frame rate, and
+// players and recorders listed among one another on one sample.
+namespace samples {
+
+constexpr int kUnits = 24;
+constexpr int kTicks = 40;
+constexpr int32_t kFrames = 203;  // no block's multiple, so segments end within blocks
+
+enum class Queueing : uint8_t {
+    LoopedWhole,   // the whole sample, looped
+    LoopedShort,   // 13 frames looped: the end within most blocks
+    SingleFrames,  // segments of one frame, looped
+    Ending,        // stretches that end, some asking for a stop
+    Requeued,      // random stretches queued and cleared between ticks
+};
+
+struct SampleCase {
+    const char* name;
+    uint32_t typeId;
+    Queueing queueing;
+    bool mixed = false;  // 11 players, a recorder, 11 players, a recorder on one sample
+};
+
+const SampleCase kCases[] = {
+    {"MonoPlayersLooped", ZORV_UNIT_PLAYER_SAMPLE_MONO, Queueing::LoopedWhole},
+    {"MonoPlayersShortLoops", ZORV_UNIT_PLAYER_SAMPLE_MONO, Queueing::LoopedShort},
+    {"MonoPlayersSingleFrames", ZORV_UNIT_PLAYER_SAMPLE_MONO, Queueing::SingleFrames},
+    {"MonoPlayersEnding", ZORV_UNIT_PLAYER_SAMPLE_MONO, Queueing::Ending},
+    {"MonoPlayersRequeued", ZORV_UNIT_PLAYER_SAMPLE_MONO, Queueing::Requeued},
+    {"StereoPlayersLooped", ZORV_UNIT_PLAYER_SAMPLE_STEREO, Queueing::LoopedWhole},
+    {"StereoPlayersShortLoops", ZORV_UNIT_PLAYER_SAMPLE_STEREO, Queueing::LoopedShort},
+    {"StereoPlayersEnding", ZORV_UNIT_PLAYER_SAMPLE_STEREO, Queueing::Ending},
+    {"StereoPlayersRequeued", ZORV_UNIT_PLAYER_SAMPLE_STEREO, Queueing::Requeued},
+    {"MonoRecordersLooped", ZORV_UNIT_RECORDER_SAMPLE_MONO, Queueing::LoopedWhole},
+    {"MonoRecordersShortLoops", ZORV_UNIT_RECORDER_SAMPLE_MONO, Queueing::LoopedShort},
+    {"MonoRecordersEnding", ZORV_UNIT_RECORDER_SAMPLE_MONO, Queueing::Ending},
+    {"MonoRecordersRequeued", ZORV_UNIT_RECORDER_SAMPLE_MONO, Queueing::Requeued},
+    {"StereoRecordersLooped", ZORV_UNIT_RECORDER_SAMPLE_STEREO, Queueing::LoopedWhole},
+    {"StereoRecordersSingleFrames", ZORV_UNIT_RECORDER_SAMPLE_STEREO, Queueing::SingleFrames},
+    {"StereoRecordersRequeued", ZORV_UNIT_RECORDER_SAMPLE_STEREO, Queueing::Requeued},
+    {"VarRateLooped", ZORV_UNIT_PLAYER_SAMPLE_VAR_RATE, Queueing::LoopedWhole},
+    {"VarRateShortLoops", ZORV_UNIT_PLAYER_SAMPLE_VAR_RATE, Queueing::LoopedShort},
+    {"VarRateEnding", ZORV_UNIT_PLAYER_SAMPLE_VAR_RATE, Queueing::Ending},
+    {"MonoPlayersAndRecorders", ZORV_UNIT_PLAYER_SAMPLE_MONO, Queueing::LoopedShort, true},
+    {"StereoPlayersAndRecorders", ZORV_UNIT_PLAYER_SAMPLE_STEREO, Queueing::Requeued, true},
+    {"VarRatePlayersAndRecorders", ZORV_UNIT_PLAYER_SAMPLE_VAR_RATE, Queueing::LoopedWhole, true},
+};
+
+bool IsStereo(uint32_t typeId) {
+    return typeId == ZORV_UNIT_PLAYER_SAMPLE_STEREO || typeId == ZORV_UNIT_RECORDER_SAMPLE_STEREO;
+}
+bool IsRecorder(uint32_t typeId) {
+    return typeId == ZORV_UNIT_RECORDER_SAMPLE_MONO || typeId == ZORV_UNIT_RECORDER_SAMPLE_STEREO;
+}
+uint32_t RecorderFor(uint32_t typeId) {
+    return IsStereo(typeId) ? ZORV_UNIT_RECORDER_SAMPLE_STEREO : ZORV_UNIT_RECORDER_SAMPLE_MONO;
+}
+
+void QueueFor(Queueing queueing, int32_t unit, int32_t sample, int k, std::mt19937& random) {
+    switch (queueing) {
+    case Queueing::LoopedWhole:
+        EXPECT_EQ(Zorv_QueueData(unit, ZORV_PORT_DATA_QUEUE, sample, 0, kFrames, ZORV_QUEUE_LOOP), 0);
+        return;
+    case Queueing::LoopedShort:
+        EXPECT_EQ(Zorv_QueueData(unit, ZORV_PORT_DATA_QUEUE, sample, (7 * k) % 150, 13, ZORV_QUEUE_LOOP), 0);
+        return;
+    case Queueing::SingleFrames:
+        EXPECT_EQ(Zorv_QueueData(unit, ZORV_PORT_DATA_QUEUE, sample, (5 * k) % kFrames, 1, ZORV_QUEUE_LOOP), 0);
+        return;
+    case Queueing::Ending: {
+        const int32_t flags = k % 3 == 0 ? ZORV_QUEUE_AUTO_STOP : 0;
+        EXPECT_EQ(Zorv_QueueData(unit, ZORV_PORT_DATA_QUEUE, sample, k, 40 + (9 * k) % 120, flags), 0);
+        return;
+    }
+    case Queueing::Requeued: zorv_test::QueueSomeOf(unit, sample, kFrames, random, 4, false); return;
+    }
+}
+
+// The recorders' input: a sine beyond full scale, so that recording clips.
+int32_t Source(zorv_test::Patch& patch, double frequency) {
+    const int32_t sine = patch.Unit(ZORV_UNIT_WAVE_SINE);
+    zorv_test::Patch::Set(sine, ZORV_PORT_FREQUENCY, frequency);
+    zorv_test::Patch::Set(sine, ZORV_PORT_AMPLITUDE, 1.25);
+    return sine;
+}
+
+struct Render {
+    zorv_test::Trace trace;
+    std::vector<uint32_t> data;  // the sample and every queue's fields, after every tick
+    std::vector<int> batches;    // the batch sizes of the case's kind at the second tick
+};
+
+const ZorvQueuePort& QueueOf(int32_t token) {
+    const ZorvPortDesc* port = zorv_test::PortOf(token, ZORV_PORT_DATA_QUEUE);
+    return *reinterpret_cast<const ZorvQueuePort*>(reinterpret_cast<const uint8_t*>(zorv_test::UnitOf(token)) +
+                                                   port->zvp_Offset);
+}
+
+Render RenderCase(const SampleCase& c, ZVU_SimdPath path) {
+    Render render;
+    int32_t sample = 0;
+    std::vector<int32_t> queued;  // the players and recorders
+    std::vector<int32_t> ofKind;
+    std::mt19937 random(77);
+    const int channels = IsStereo(c.typeId) ? 2 : 1;
+    const auto build = [&](zorv_test::Patch& patch) {
+        std::vector<int16_t> values(static_cast<size_t>(kFrames) * channels);
+        for (int16_t& v : values) v = static_cast<int16_t>(static_cast<int32_t>(random() % 65536) - 32768);
+        sample = Zorv_CreateSample(kFrames, channels);
+        EXPECT_EQ(Zorv_WriteSample(sample, 0, values.data(), kFrames), 0);
+        const int32_t left = Source(patch, 331.0);
+        const int32_t right = Source(patch, 1234.5);
+        const int32_t notANumber = patch.Unit(ZORV_UNIT_MATH_SUBTRACT);  // infinity less infinity
+        zorv_test::Patch::Set(notANumber, ZORV_PORT_INPUT_A, kInf);
+        zorv_test::Patch::Set(notANumber, ZORV_PORT_INPUT_B, kInf);
+        const int32_t huge = patch.Unit(ZORV_UNIT_MATH_MULTIPLY);  // the sine times 10^30
+        zorv_test::Patch::Set(huge, ZORV_PORT_INPUT_A, 1e30);
+        zorv_test::Patch::Connect(left, huge, ZORV_PORT_INPUT_B);
+        for (int k = 0; k < kUnits; ++k) {
+            const bool recorder = IsRecorder(c.typeId) || (c.mixed && k % 12 == 11);
+            const int32_t unit = patch.Unit(recorder && !IsRecorder(c.typeId) ? RecorderFor(c.typeId) : c.typeId);
+            queued.push_back(unit);
+            if (!recorder || IsRecorder(c.typeId)) ofKind.push_back(unit);
+            if (recorder && k % 3 == 1) {
+                // Not a number (taken as 0), and values to clip and to round (ties).
+                static const float kEdges[] = {1.0f, -1.0f, 0.5f, -0.0f, 1.5f / 32768.0f, 2.5f / 32768.0f,
+                                               -0.99998474f};
+                zorv_test::Patch::Connect(notANumber, unit, ZORV_PORT_INPUT, 0, 0);
+                if (channels == 2) zorv_test::Patch::Set(unit, ZORV_PORT_INPUT, kEdges[k % std::size(kEdges)], 1);
+            } else if (recorder && k % 3 == 2) {
+                zorv_test::Patch::Set(unit, ZORV_PORT_INPUT, 0.25 + 0.0625 * (k % 7), 0);
+                if (channels == 2) zorv_test::Patch::Connect(huge, unit, ZORV_PORT_INPUT, 0, 1);
+            } else if (recorder) {
+                zorv_test::Patch::Connect(left, unit, ZORV_PORT_INPUT, 0, 0);
+                if (channels == 2) zorv_test::Patch::Connect(right, unit, ZORV_PORT_INPUT, 0, 1);
+            } else {
+                zorv_test::Patch::Set(unit, ZORV_PORT_AMPLITUDE, -1.0 + 0.0625 * k);
+                // Amplitudes read from the unit's own outputs (each part) and an earlier unit's.
+                if (k == 5 || k == 6) zorv_test::Patch::Connect(unit, unit, ZORV_PORT_AMPLITUDE, (k - 5) * (channels - 1), 0);
+                if (k == 9) zorv_test::Patch::Connect(queued[1], unit, ZORV_PORT_AMPLITUDE, 0, 0);
+                // Rates 0 .. 3 times the frame rate (limited to 2 samples a frame).
+                if (c.typeId == ZORV_UNIT_PLAYER_SAMPLE_VAR_RATE) {
+                    zorv_test::Patch::Set(unit, ZORV_PORT_RATE, 44100.0 * (k % 13) * 0.25);
+                }
+            }
+            QueueFor(c.queueing, unit, sample, k, random);
+        }
+        patch.StartAll();
+    };
+    const auto atTick = [&](const zorv_test::Patch&, int tick) {
+        if (tick > 0) {
+            std::vector<int16_t> recorded(static_cast<size_t>(kFrames) * channels);
+            EXPECT_EQ(Zorv_ReadSample(sample, 0, recorded.data(), kFrames), 0);
+            for (int16_t v : recorded) render.data.push_back(static_cast<uint16_t>(v));
+            for (int32_t unit : queued) {
+                const ZorvQueuePort& q = QueueOf(unit);
+                render.data.push_back(static_cast<uint32_t>(q.zvqp_FramesLeft));
+                render.data.push_back(static_cast<uint32_t>(q.zvqp_FrameCount));
+                render.data.push_back(q.zvqp_Position == nullptr ? 0u : 1u);
+            }
+        }
+        if (tick == 2) render.batches = zorv_test::BatchSizes(ofKind);
+        if (c.queueing == Queueing::Requeued && tick % 3 == 2) {
+            for (int n = 0; n < 5; ++n) {
+                QueueFor(c.queueing, queued[random() % queued.size()], sample, n, random);
+            }
+        }
+    };
+    render.trace = zorv_test::RenderOnPath(path, build, atTick, kTicks);
+    return render;
+}
+
+class SampleLanes : public zorv_test::PathTest {};
+
+TEST_P(SampleLanes, EveryCaseMatchesTheScalarPathInBatches) {
+    for (const SampleCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const Render want = RenderCase(c, ZVU_SIMD_SCALAR);
+        const Render got = RenderCase(c, GetParam());
+        EXPECT_TRUE(zorv_test::SameTrace(got.trace, want.trace));
+        EXPECT_EQ(got.data, want.data);
+        // Batches formed: of 8 or 16 (the variable-rate player: of its lane width).
+        ASSERT_FALSE(got.batches.empty()) << "no batch";
+        EXPECT_GE(got.batches[0], 4);
+        EXPECT_TRUE(want.batches.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SampleLanes, ::testing::Values(ZVU_SIMD_AVX2, ZVU_SIMD_AVX512),
+                         [](const auto& info) { return std::string(ZVU_SimdPathName(info.param)); });
+
+}  // namespace samples
 
 }  // namespace
