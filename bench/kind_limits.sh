@@ -14,6 +14,7 @@
 # over scalar, and the flags.
 #
 #   bash bench/kind_limits.sh [rounds (3)] [cores (8)] [units (1000)]
+#   bash bench/kind_limits.sh --quick [cores (8)]   one round, one repetition, shorter runs
 #
 # cores: a comma-separated list, e.g. 8,9. ZORV_BENCH_REPETITIONS sets the
 # repetitions in each process (3), ZORV_BENCH_KINDS the kinds (a regular
@@ -21,10 +22,17 @@
 # file that keeps every measurement (the table's input).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+min_time=0.1
+repetitions="${ZORV_BENCH_REPETITIONS:-3}"
+if [[ "${1:-}" == --quick ]]; then
+  shift
+  set -- 1 "${1:-8}"
+  min_time=0.05
+  repetitions=1
+fi
 rounds="${1:-3}"
 cores="${2:-8}"
 units="${3:-1000}"
-repetitions="${ZORV_BENCH_REPETITIONS:-3}"
 kinds="${ZORV_BENCH_KINDS:-[A-Za-z0-9]+}"
 paths="${ZORV_BENCH_PATHS:-scalar sse2 avx2 avx512}"
 binary="${ZORV_BENCH_BINARY:-$root/build-bench/bench/zorv_bench}"
@@ -52,7 +60,7 @@ for core in "${core_list[@]}"; do
       ZORV_SIMD="$path" timeout 1800 taskset -c "$core" "$binary" \
         --benchmark_filter="^(Unit|KindLimit)/($kinds)/units:$units\$" \
         --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
-        --benchmark_min_time=0.1 --benchmark_format=json 2>>"$out/errors.$core" |
+        --benchmark_min_time="$min_time" --benchmark_format=json 2>>"$out/errors.$core" |
         python3 -c "
 import json, sys
 text = sys.stdin.read()

@@ -11,7 +11,8 @@ Per kind: the engine's and the limit's median on each path; engine / limit,
 each process's own ratio (its engine median over its limit median), the
 median over the processes; the worst vector path's median over scalar's.
 Flags: a path whose engine / limit is above 1.2; a vector path slower than
-scalar in every measurement (its fastest run slower than scalar's slowest).
+scalar in every measurement, of at least three on each side (its fastest run
+slower than scalar's slowest).
 """
 import os
 import re
@@ -19,6 +20,7 @@ import statistics
 import sys
 
 LIMIT = 1.2
+MIN_RUNS = 3  # measurements of each side before a path is called slower than scalar
 
 
 def read(name):
@@ -131,7 +133,7 @@ def table(samples, errors, lanes, paths):
                 ratio = median(x) / median(s)
                 if worst is None or ratio > worst:
                     worst, worst_path = ratio, p
-                if min(x) > max(s):
+                if min(len(x), len(s)) >= MIN_RUNS and min(x) > max(s):
                     slower.append((kind, p, ratio, min(x), max(s)))
             mark = " **!**" if any(k == kind for k, *_ in slower) else ""
             row.append((cell(worst) + " (%s)" % worst_path if worst is not None else "-") + mark)
@@ -153,7 +155,8 @@ def table(samples, errors, lanes, paths):
         print("  %s on %s: %.2f (%.2f-%.2f)" % (kind, p, r, lo, hi))
     if not over:
         print("  none")
-    print("slower than scalar in every measurement (path: median ratio; fastest run, scalar's slowest):")
+    print("slower than scalar in every measurement, of %d or more (path: median ratio; fastest run, scalar's slowest):"
+          % MIN_RUNS)
     for kind, p, r, lo, hi in slower:
         print("  %s on %s: %.2f (%.3g ns against %.3g ns)" % (kind, p, r, lo, hi))
     if not slower:
