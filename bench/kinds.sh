@@ -7,6 +7,8 @@
 # with a lane limit (LaneLimit/<Kind>/units:1000, bench_compute_limits.cpp),
 # the engine's cost over its limit's on avx2 and avx512. Medians of the
 # repetitions, interleaved at random, the process pinned to one core.
+# bench/kind_limits.sh has every kind against its own computes alone
+# (KindLimit/<Kind>/units:N) on every path.
 #
 #   bash bench/kinds.sh [repetitions (3)] [core (2)]
 #   bash bench/kinds.sh --quick [core (2)]    one repetition, shorter runs
