@@ -40,6 +40,9 @@ ZVU_LaneKind ZVU_WaveSineLanesFor(ZVU_SimdPath path, ZorvComputeFunction single)
 // The sawtooth's lanes (its single compute is the scalar one on every path),
 // and the biquad's.
 ZVU_LaneKind ZVU_WaveSawtoothLanesFor(ZVU_SimdPath path, ZorvComputeFunction single);
+// The interpolated noise's lanes (its single compute is the scalar one on
+// every path).
+ZVU_LaneKind ZVU_NoiseInterpolatedLanesFor(ZVU_SimdPath path, ZorvComputeFunction single);
 ZVU_LaneKind ZVU_FilterBiquadLanesFor(ZVU_SimdPath path, ZorvComputeFunction single);
 
 // The band-limited sawtooth's compute for the path; nullptr for the scalar

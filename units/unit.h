@@ -106,7 +106,11 @@ constexpr int ZVU_LANE_VAR_RATE = 46;  // ugens/players_vector.cpp
 constexpr int ZVU_LANE_ENVELOPE = 47;  // ugens/envelope_lanes.cpp
 constexpr int ZVU_LANE_DELAY_FIXED = 48;     // ugens/delays.cpp
 constexpr int ZVU_LANE_DELAY_VARIABLE = 49;  // ugens/delays_vector.cpp
-constexpr int ZVU_LANE_KINDS = 50;
+// 50 .. 53: free here. A lane kind no kind fills has width 0: the planner
+// and the unit reference pass over it.
+constexpr int ZVU_LANE_NOISE_INTERPOLATED = 54;  // ugens/oscillators_vector.cpp
+constexpr int ZVU_LANE_ENV_PARABOLIC = 55;       // ugens/recursive_vector.cpp
+constexpr int ZVU_LANE_KINDS = 56;
 
 // What a kind's compute touches besides its own record (with any buffer the
 // record owns), its input blocks, its bus parts and data nobody writes while

@@ -63,6 +63,7 @@ const KindCase kKinds[] = {
     {"BusReader", ZORV_UNIT_BUS_READER},
     {"LineIn", ZORV_UNIT_LINE_IN},
     {"NoiseWhite", ZORV_UNIT_NOISE_WHITE},
+    {"NoiseInterpolated", ZORV_UNIT_NOISE_INTERPOLATED},
     {"WaveSquare", ZORV_UNIT_WAVE_SQUARE},
     {"WaveTriangle", ZORV_UNIT_WAVE_TRIANGLE},
     {"WavePulse", ZORV_UNIT_WAVE_PULSE},
@@ -76,7 +77,8 @@ const KindCase kKinds[] = {
     {"FilterSpringMass", ZORV_UNIT_FILTER_SPRING_MASS},
     {"GateLatch", ZORV_UNIT_GATE_LATCH},
     {"LagLinear", ZORV_UNIT_LAG_LINEAR},
-    {"GateSchmitt", ZORV_UNIT_GATE_SCHMITT, false},
+    {"GateSchmitt", ZORV_UNIT_GATE_SCHMITT},
+    {"EnvParabolic", ZORV_UNIT_ENV_PARABOLIC},
     {"WaveTable", ZORV_UNIT_WAVE_TABLE},
     {"TableLookup", ZORV_UNIT_TABLE_LOOKUP},
 };
