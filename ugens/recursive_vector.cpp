@@ -21,6 +21,7 @@
 #include "ugens/phase.h"
 #include "ugens/vector_computes.h"
 #include "units/batches.h"
+#include "units/lane_states.h"
 
 namespace {
 
@@ -441,6 +442,34 @@ ZVU_ALWAYS_INLINE void SchmittLanes(ZorvUnit* const* units) {
         setLevel[j] = read(self->setLevel);
         resetLevel[j] = read(self->resetLevel);
     }
+    // A block in which no trigger changes (each high one's input stays above
+    // ResetLevel, each low one's at or below SetLevel) outputs each state in
+    // every frame and no pulse: no frame computed in lanes.
+    typedef float Floats8 __attribute__((vector_size(32)));
+    typedef int32_t Ints8 __attribute__((vector_size(32)));
+    // (The test stops at the first unit that changes: in a busy batch it
+    // costs one unit's.)
+    bool quiet = true;
+    for (int j = 0; j < kUnits && quiet; ++j) {
+        Floats8 x, set, reset;
+        std::memcpy(&x, input[j], sizeof x);
+        std::memcpy(&set, setLevel[j], sizeof set);
+        std::memcpy(&reset, resetLevel[j], sizeof reset);
+        const bool up = output[j][ZORV_BLOCK - 1] > 0.0f;
+        const Ints8 changes = up ? ~(x > reset) : (x > set);
+        uint32_t changed = 0;
+        for (int i = 0; i < ZORV_BLOCK; ++i) changed |= static_cast<uint32_t>(changes[i]);
+        quiet = changed == 0;
+    }
+    if (quiet) {
+        for (int j = 0; j < kUnits; ++j) {
+            const float s = output[j][ZORV_BLOCK - 1];
+            const Floats8 repeated = {s, s, s, s, s, s, s, s};
+            std::memcpy(output[j], &repeated, sizeof repeated);
+            std::memset(triggered[j], 0, sizeof(float) * ZORV_BLOCK);
+        }
+        return;
+    }
     FloatLanes<W> x[G][ZORV_BLOCK];
     FloatLanes<W> state[G];
     Ints<W> high[G];
@@ -547,7 +576,14 @@ ZVU_ALWAYS_INLINE void ArchFrames(const float* const* input, const Columns<W, Fi
     }
     const FloatLanes<W> zero{};
     const FloatLanes<W> one = FloatLanes<W>{} + 1.0f;
-    FloatLanes<W> out[G][ZORV_BLOCK], pulse[G][ZORV_BLOCK], passed[G][ZORV_BLOCK];
+    // The frames' serial part, with the masks in double-precision lanes: the
+    // single-precision ones (the inputs' tests, the outputs' choices) are
+    // made before and after it, off its chain of dependent operations.
+    Masks above[G][ZORV_BLOCK], ran[G][ZORV_BLOCK], started[G][ZORV_BLOCK];
+    for (int g = 0; g < G; ++g) {
+        for (int i = 0; i < ZORV_BLOCK; ++i) above[g][i] = __builtin_convertvector(x[g][i] > zero, Masks);
+    }
+    Lanes<W> levels[G][ZORV_BLOCK];
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         for (int g = 0; g < G; ++g) {
             Lanes<W> startSlope, startCurvature;
@@ -557,20 +593,27 @@ ZVU_ALWAYS_INLINE void ArchFrames(const float* const* input, const Columns<W, Fi
             } else {
                 ArchStart<W>(startSlope, startCurvature, f[g][i], a[g][i], twoOverRate);
             }
-            const Ints<W> was = __builtin_convertvector(running[g], Ints<W>);
-            const Ints<W> triggers = ~was & (x[g][i] > zero);
-            const Masks starts = __builtin_convertvector(triggers, Masks);
+            const Masks was = running[g];
+            const Masks starts = ~was & above[g][i];
             const Lanes<W> stepped = level[g] + slope[g];
             const Masks ends = stepped <= ZVU_LANE_SPLAT(W, 0.0);
             const Lanes<W> held = starts ? ZVU_LANE_SPLAT(W, 0.0) : level[g];
-            level[g] = running[g] ? (ends ? ZVU_LANE_SPLAT(W, 0.0) : stepped) : held;
+            level[g] = was ? (ends ? ZVU_LANE_SPLAT(W, 0.0) : stepped) : held;
             const Lanes<W> kept = starts ? startSlope : slope[g];
-            slope[g] = running[g] ? slope[g] + curvature[g] : kept;
+            slope[g] = was ? slope[g] + curvature[g] : kept;
             curvature[g] = starts ? startCurvature : curvature[g];
-            running[g] = (running[g] & ~ends) | starts;
-            out[g][i] = __builtin_convertvector(level[g], FloatLanes<W>);
-            pulse[g][i] = triggers ? one : zero;
-            passed[g][i] = was ? x[g][i] : zero;
+            running[g] = (was & ~ends) | starts;
+            levels[g][i] = level[g];
+            ran[g][i] = was;
+            started[g][i] = starts;
+        }
+    }
+    FloatLanes<W> out[G][ZORV_BLOCK], pulse[G][ZORV_BLOCK], passed[G][ZORV_BLOCK];
+    for (int g = 0; g < G; ++g) {
+        for (int i = 0; i < ZORV_BLOCK; ++i) {
+            out[g][i] = __builtin_convertvector(levels[g][i], FloatLanes<W>);
+            pulse[g][i] = __builtin_convertvector(started[g][i], Ints<W>) ? one : zero;
+            passed[g][i] = __builtin_convertvector(ran[g][i], Ints<W>) ? x[g][i] : zero;
         }
     }
     for (int g = 0; g < G; ++g) {
@@ -595,8 +638,9 @@ ZVU_ALWAYS_INLINE void ArchFrames(const float* const* input, const Columns<W, Fi
 // G vectors of W arches. A block in which no arch runs and no input frame
 // is above 0 changes no running value (after every block they are finite,
 // or were put back to rest): each unit's output repeats its level and both
-// trigger outputs are 0, with no frame computed.
-template <int W, int G>
+// trigger outputs are 0, with no frame computed. Any other block computes
+// its frames in lanes (LaneFrames), or unit by unit.
+template <int W, int G, bool LaneFrames>
 ZVU_ALWAYS_INLINE void ArchLanes(ZorvUnit* const* units) {
     using Kept = ArchKept<W, G>;
     constexpr int kUnits = G * W;
@@ -607,19 +651,42 @@ ZVU_ALWAYS_INLINE void ArchLanes(ZorvUnit* const* units) {
     float* output[kUnits];
     float* accepted[kUnits];
     float* ignored[kUnits];
-    Bits8 triggers{};
     for (int j = 0; j < kUnits; ++j) {
         input[j] = ZVU_Block(unit(j)->input);
         output[j] = unit(j)->output.zvo_Values;
         accepted[j] = unit(j)->triggerAccepted.zvo_Values;
         ignored[j] = unit(j)->triggerIgnored.zvo_Values;
+    }
+    // Busy where an arch runs, else where an input frame is above 0 (the
+    // test stops at the first unit that has one).
+    Kept* kept = ZVU_KeptLanes<Kept>(units[0]);
+    bool busy = false;
+    if (kept != nullptr) {
+        for (int g = 0; g < G; ++g) {
+            for (int l = 0; l < W; ++l) busy |= kept->active[g][l] != 0;
+        }
+    } else {
+        for (int j = 0; j < kUnits; ++j) busy |= unit(j)->active != 0;
+    }
+    for (int j = 0; j < kUnits && !busy; ++j) {
         Floats8 x;
         std::memcpy(&x, input[j], sizeof x);
-        triggers |= reinterpret_cast<Bits8>(x > Floats8{});
+        const Bits8 above = reinterpret_cast<Bits8>(x > Floats8{});
+        for (int i = 0; i < ZORV_BLOCK; ++i) busy |= above[i] != 0;
+    }
+    if constexpr (!LaneFrames) {
+        if (busy) {
+            // Each unit by its one-unit compute, in the batch's order: as in
+            // lanes, a unit reading a later member (or itself) sees its last
+            // block. What the batch kept is stale now.
+            const ZorvComputeFunction single = gZorvBack.laneKinds[ZVU_LANE_ENV_PARABOLIC].single;
+            for (int j = 0; j < kUnits; ++j) single(units[j]);
+            if (kept != nullptr) units[0]->zvu_LaneState->epoch = 0;
+            return;
+        }
     }
     FloatLanes<W> level[G], slope[G], curvature[G];
     Ints<W> active[G];
-    Kept* kept = ZVU_KeptLanes<Kept>(units[0]);
     const float* amplitude[kUnits];
     const float* frequency[kUnits];
     bool fixed = true;
@@ -668,12 +735,7 @@ ZVU_ALWAYS_INLINE void ArchLanes(ZorvUnit* const* units) {
             keep->active[g] = active[g];
         }
     };
-    uint32_t busy = 0;
-    for (int i = 0; i < ZORV_BLOCK; ++i) busy |= triggers[i];
-    for (int g = 0; g < G; ++g) {
-        for (int l = 0; l < W; ++l) busy |= static_cast<uint32_t>(active[g][l]);
-    }
-    if (busy == 0) {
+    if (!busy) {
         for (int g = 0; g < G; ++g) {
             ZVU_ForLanes<W>([&](int l) {
                 const float v = level[g][l];
@@ -833,11 +895,11 @@ void SelectSchmittLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
 }
 template <int G>
 __attribute__((target("avx2"))) void ArchAvx2(ZorvUnit* const* units) {
-    ArchLanes<4, G>(units);
+    ArchLanes<4, G, false>(units);
 }
 template <int G>
 __attribute__((target("avx512f"))) void ArchAvx512(ZorvUnit* const* units) {
-    ArchLanes<8, G>(units);
+    ArchLanes<8, G, true>(units);
 }
 void SelectArchLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
     gZorvBack.laneKinds[ZVU_LANE_ENV_PARABOLIC] =
