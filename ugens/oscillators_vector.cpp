@@ -445,6 +445,10 @@ ZVU_LaneKind ZVU_WaveSawtoothLanesFor(ZVU_SimdPath path, ZorvComputeFunction sin
     return LanesOf(SinePathFor(path).sawRun, single);
 }
 
+// Measured against the one-unit compute (ns a unit-frame, 1000 units at
+// 440 Hz): 1.02-1.10 on AVX2 and 0.65 on AVX-512 against 1.27; whole
+// processes of 500 units: at 5 Hz 0.84 and 0.51 of it, at 2000 Hz (a draw
+// in most blocks of a batch) 1.05 (0.96-1.09, within noise) and 0.69.
 ZVU_LaneKind ZVU_NoiseInterpolatedLanesFor(ZVU_SimdPath path, ZorvComputeFunction single) {
     return LanesOf(SinePathFor(path).noiseRun, single);
 }

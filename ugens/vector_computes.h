@@ -80,7 +80,7 @@ void ZVU_SelectArithmeticLanes(ZVU_SimdPath path);
 void ZVU_SelectWaveLanes(ZVU_SimdPath path);
 // The same for the one-pole, one-zero, one-pole-one-zero and two-pole
 // filters, the spring-mass resonator, the exponential and linear lags, the
-// peak follower and the latch.
+// peak follower, the latch, the Schmitt trigger and the parabolic arch.
 void ZVU_SelectRecursiveLanes(ZVU_SimdPath path);
 // Batches of the table readers, each unit by its one-unit compute.
 void ZVU_SelectCallBatches(ZVU_SimdPath path);
