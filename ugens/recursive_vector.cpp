@@ -447,16 +447,19 @@ ZVU_ALWAYS_INLINE void SchmittLanes(ZorvUnit* const* units) {
     // every frame and no pulse: no frame computed in lanes.
     typedef float Floats8 __attribute__((vector_size(32)));
     typedef int32_t Ints8 __attribute__((vector_size(32)));
-    // (The test stops at the first unit that changes: in a busy batch it
-    // costs one unit's.)
+    // (The test stops at the first vector's units that change: in a busy
+    // batch it costs one vector's.)
     bool quiet = true;
-    for (int j = 0; j < kUnits && quiet; ++j) {
-        Floats8 x, set, reset;
-        std::memcpy(&x, input[j], sizeof x);
-        std::memcpy(&set, setLevel[j], sizeof set);
-        std::memcpy(&reset, resetLevel[j], sizeof reset);
-        const bool up = output[j][ZORV_BLOCK - 1] > 0.0f;
-        const Ints8 changes = up ? ~(x > reset) : (x > set);
+    for (int g = 0; g < G && quiet; ++g) {
+        Ints8 changes{};
+        for (int j = g * W; j < g * W + W; ++j) {
+            Floats8 x, set, reset;
+            std::memcpy(&x, input[j], sizeof x);
+            std::memcpy(&set, setLevel[j], sizeof set);
+            std::memcpy(&reset, resetLevel[j], sizeof reset);
+            const bool up = output[j][ZORV_BLOCK - 1] > 0.0f;
+            changes |= up ? ~(x > reset) : (x > set);
+        }
         uint32_t changed = 0;
         for (int i = 0; i < ZORV_BLOCK; ++i) changed |= static_cast<uint32_t>(changes[i]);
         quiet = changed == 0;
@@ -658,7 +661,7 @@ ZVU_ALWAYS_INLINE void ArchLanes(ZorvUnit* const* units) {
         ignored[j] = unit(j)->triggerIgnored.zvo_Values;
     }
     // Busy where an arch runs, else where an input frame is above 0 (the
-    // test stops at the first unit that has one).
+    // test stops at the first vector's units that have one).
     Kept* kept = ZVU_KeptLanes<Kept>(units[0]);
     bool busy = false;
     if (kept != nullptr) {
@@ -668,10 +671,13 @@ ZVU_ALWAYS_INLINE void ArchLanes(ZorvUnit* const* units) {
     } else {
         for (int j = 0; j < kUnits; ++j) busy |= unit(j)->active != 0;
     }
-    for (int j = 0; j < kUnits && !busy; ++j) {
-        Floats8 x;
-        std::memcpy(&x, input[j], sizeof x);
-        const Bits8 above = reinterpret_cast<Bits8>(x > Floats8{});
+    for (int g = 0; g < G && !busy; ++g) {
+        Bits8 above{};
+        for (int j = g * W; j < g * W + W; ++j) {
+            Floats8 x;
+            std::memcpy(&x, input[j], sizeof x);
+            above |= reinterpret_cast<Bits8>(x > Floats8{});
+        }
         for (int i = 0; i < ZORV_BLOCK; ++i) busy |= above[i] != 0;
     }
     if constexpr (!LaneFrames) {
