@@ -225,12 +225,18 @@ ZVU_ALWAYS_INLINE void NoiseFrames(ZorvUnit* const* units, const Columns<W, Fixe
             const Lanes<W> inc = magnitude >= zero ? high : zero;
             const Lanes<W> p = position[g] + inc;
             const Masks draw = p > one;
-            // The position rounded to single precision, less its floor.
-            const Lanes<W> rounded = ZVU_WIDEN(W, __builtin_convertvector(p, FloatLanes<W>));
-            const Lanes<W> floor = (rounded - 0.5 + kShift) - kShift;
-            position[g] = draw ? rounded - floor : p;
-            at[g][i] = position[g];
             draws[g][i] = draw;
+            bool wraps = false;
+            for (int l = 0; l < W; ++l) wraps |= draws[g][i][l] != 0;
+            if (wraps) {  // rare: the wrap stays off the chain of the frames without one
+                // The position rounded to single precision, less its floor.
+                const Lanes<W> rounded = ZVU_WIDEN(W, __builtin_convertvector(p, FloatLanes<W>));
+                const Lanes<W> floor = (rounded - 0.5 + kShift) - kShift;
+                position[g] = draw ? rounded - floor : p;
+            } else {
+                position[g] = p;
+            }
+            at[g][i] = position[g];
             any[g] |= draw;
         }
     }
@@ -446,9 +452,10 @@ ZVU_LaneKind ZVU_WaveSawtoothLanesFor(ZVU_SimdPath path, ZorvComputeFunction sin
 }
 
 // Measured against the one-unit compute (ns a unit-frame, 1000 units at
-// 440 Hz): 1.02-1.10 on AVX2 and 0.65 on AVX-512 against 1.27; whole
-// processes of 500 units: at 5 Hz 0.84 and 0.51 of it, at 2000 Hz (a draw
-// in most blocks of a batch) 1.05 (0.96-1.09, within noise) and 0.69.
+// 440 Hz): 0.60 on AVX2 and 0.47 on AVX-512 against 1.28; whole processes
+// of 500 units: at 5 Hz 0.46 and 0.38 of its cost, at 2000 Hz 0.93 and
+// 0.86. With the wrap computed in every frame (no test for one) the lanes
+// were 1.05 and 0.69 at 2000 Hz but 0.84 and 0.51 at 5 Hz.
 ZVU_LaneKind ZVU_NoiseInterpolatedLanesFor(ZVU_SimdPath path, ZorvComputeFunction single) {
     return LanesOf(SinePathFor(path).noiseRun, single);
 }
