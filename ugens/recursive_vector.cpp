@@ -894,9 +894,11 @@ template <void (*Lanes)(ZorvUnit* const*), void (*Pairs)(ZorvUnit* const*), int 
 ZVU_LaneKind SchmittRun() {
     return ZVU_BatchKind<W>(nullptr, nullptr, Lanes, Pairs);
 }
-// Measured (ns a unit-frame, 500 to 1000 units, against the one-unit
-// compute): quiet triggers 0.41-0.49 on AVX2 and 0.39-0.51 on AVX-512
-// against 0.70; triggers that fire every frame 0.65 on AVX2 against 0.91.
+// Measured: quiet triggers 0.42 ns a unit-frame on AVX2 and 0.38 on
+// AVX-512 against 0.71 for the one-unit compute (1000 units); triggers
+// that fire every frame (500 units, whole process against whole process)
+// 0.73 of the one-unit compute on AVX2, and on AVX-512 1.07 of these lanes
+// without the test for a quiet block (0.63 of the one-unit compute).
 // Without the quiet block the AVX2 lanes were no faster (0.71 against 0.70).
 void SelectSchmittLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
     gZorvBack.laneKinds[ZVU_LANE_GATE_SCHMITT] =
@@ -911,11 +913,11 @@ template <int G>
 __attribute__((target("avx512f"))) void ArchAvx512(ZorvUnit* const* units) {
     ArchLanes<8, G, true>(units);
 }
-// Idle arches cost 0.29-0.42 ns a unit-frame on AVX2 and 0.27-0.37 on
-// AVX-512 against 0.77 for the one-unit compute (1000 units). Busy ones
-// (an arch running in every block, 500 units, whole process against whole
-// process): the lane frames 0.95 of the one-unit compute on AVX-512, but
-// 1.45 on AVX2, where a busy block therefore computes unit by unit (0.99).
+// Idle arches cost 0.32 ns a unit-frame on AVX2 and 0.30 on AVX-512
+// against 0.80 for the one-unit compute (1000 units). Busy ones (an arch
+// running in every block, 500 units, whole process against whole process):
+// the lane frames 0.93 of the one-unit compute on AVX-512, but 1.45 on
+// AVX2, where a busy block therefore computes unit by unit (0.99).
 void SelectArchLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
     gZorvBack.laneKinds[ZVU_LANE_ENV_PARABOLIC] =
         ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, &SchmittRun<ArchAvx2<1>, ArchAvx2<2>, 4>,
