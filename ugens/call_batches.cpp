@@ -5,7 +5,9 @@
 // kind; what it saves is the per-unit cost of a pass (one visit and one
 // planned call a unit). The same batches were measured no faster for the
 // interpolated noise (1.21 against 1.16 ns a unit-frame), the Schmitt
-// trigger and the parabolic arch (within 4 %), whose computes cost more.
+// trigger and the parabolic arch (within 4 %), whose computes cost more:
+// they have lanes of their own (ugens/oscillators_vector.cpp,
+// ugens/recursive_vector.cpp).
 #include "back/back.h"
 #include "ugens/block_lanes.h"
 #include "ugens/families.h"

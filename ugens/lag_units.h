@@ -1,7 +1,6 @@
-// The records of the lags, the follower, the latch and the Schmitt trigger,
-// shared by their
-// one-unit computes (ugens/lags.cpp) and their lanes
-// (ugens/recursive_vector.cpp).
+// The records of the lags, the follower, the latch, the Schmitt trigger and
+// the parabolic arch, shared by their one-unit computes (ugens/lags.cpp)
+// and their lanes (ugens/recursive_vector.cpp).
 #pragma once
 
 #include <cstdint>
@@ -63,4 +62,19 @@ struct GateSchmittUnit {
     ZorvInputPart resetLevel;
     ZorvOutputPart triggered;
     ZorvOutputPart output;  // 0 or 1, and the trigger's state
+};
+
+// The arch's running values are private, single precision between blocks.
+struct EnvParabolicUnit {
+    ZorvUnit unit;
+    ZorvOutputPart output;
+    ZorvOutputPart triggerAccepted;
+    ZorvOutputPart triggerIgnored;
+    ZorvInputPart input;
+    ZorvInputPart amplitude;
+    ZorvInputPart frequency;
+    float level;
+    float slope;
+    float curvature;
+    int32_t active;
 };

@@ -176,20 +176,6 @@ void ComputeGateSchmitt(ZorvUnit* unit) {
 
 // ---- Parabolic arch ---------------------------------------------------------------
 
-struct EnvParabolicUnit {
-    ZorvUnit unit;
-    ZorvOutputPart output;
-    ZorvOutputPart triggerAccepted;
-    ZorvOutputPart triggerIgnored;
-    ZorvInputPart input;
-    ZorvInputPart amplitude;
-    ZorvInputPart frequency;
-    float level;
-    float slope;
-    float curvature;
-    int32_t active;
-};
-
 const ZorvPortDesc kEnvParabolicPorts[] = {
     ZVU_Port(ZORV_PORT_OUTPUT, ZV_PORT_OUTPUT, ZV_SIGNAL_RAW, 1, offsetof(EnvParabolicUnit, output)),
     ZVU_Port(ZORV_PORT_TRIGGER_ACCEPTED, ZV_PORT_OUTPUT, ZV_SIGNAL_SIGNED, 1,

@@ -273,17 +273,6 @@ void ComputeNoiseWhite(ZorvUnit* unit) {
     }
 }
 
-// Phase is the position 0..1 between the previous and the next random value.
-struct NoiseInterpolatedUnit {
-    ZorvUnit unit;
-    ZorvInputPart frequency;
-    ZorvInputPart amplitude;
-    ZorvVariablePart phase;
-    ZorvOutputPart output;
-    float previous;
-    float next;
-};
-
 const ZorvPortDesc kNoiseInterpolatedPorts[] = {
     ZVU_FrequencyPort<NoiseInterpolatedUnit>(ZV_SIGNAL_FREQUENCY),
     ZVU_AmplitudePort<NoiseInterpolatedUnit>(),
@@ -325,6 +314,8 @@ void ZVU_SelectOscillatorComputes(ZVU_SimdPath path) {
     gZorvClassWaveSine.zvc_Compute = sine != nullptr ? sine : &ComputeWaveSine;
     gZorvBack.laneKinds[ZVU_LANE_SINE] = ZVU_WaveSineLanesFor(path, gZorvClassWaveSine.zvc_Compute);
     gZorvBack.laneKinds[ZVU_LANE_SAWTOOTH] = ZVU_WaveSawtoothLanesFor(path, &ComputeWaveSawtooth);
+    gZorvBack.laneKinds[ZVU_LANE_NOISE_INTERPOLATED] =
+        ZVU_NoiseInterpolatedLanesFor(path, &ComputeNoiseInterpolated);
 }
 ZorvUnitClass gZorvClassWaveSawtooth =
     ZVU_Class<WaveSawtoothUnit>(ZORV_UNIT_WAVE_SAWTOOTH, kWaveSawtoothPorts, &ComputeWaveSawtooth);

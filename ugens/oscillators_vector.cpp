@@ -1,8 +1,9 @@
 // The sine oscillator by blocks: the serial phase step (add the increment,
 // at most one correction) apart from the frame-parallel rest (increments,
-// fold, polynomial, amplitude), which runs in vector registers; and sines
-// and sawtooths of a batch (units/batches.h) one unit per lane, in one
-// vector or a pair of vectors (their arithmetic in ugens/phase_lanes.h). The same
+// fold, polynomial, amplitude), which runs in vector registers; and sines,
+// sawtooths and interpolated noises of a batch (units/batches.h) one unit
+// per lane, in one vector or a pair of vectors (the phase oscillators'
+// arithmetic in ugens/phase_lanes.h). The same
 // source is built for the baseline processor, AVX2 and AVX-512 through
 // target attributes; each path makes the same IEEE operations in the same
 // order as the scalar compute (ugens/phase.h, ugens/oscillators.cpp), so the
@@ -14,7 +15,9 @@
 #include "ugens/lanes.h"
 #include "ugens/phase.h"
 #include "ugens/phase_lanes.h"
+#include "ugens/random.h"
 #include "ugens/vector_computes.h"
+#include "core/process.h"
 #include "units/batches.h"
 #include "units/lane_states.h"
 
@@ -179,6 +182,185 @@ ZVU_ALWAYS_INLINE void SawtoothLanes(ZorvUnit* const* units) {
     PhaseLanes<W, G, WaveSawtoothUnit>(units, ZVU_SawtoothValue<W>);
 }
 
+// ---- Interpolated noise in lanes ----------------------------------------------
+
+// What a batch of interpolated noises keeps from block to block
+// (units/lane_states.h) when every unit's frequency and amplitude are its
+// own values, which repeat one value and change only when a port value is
+// applied: those values as columns, and each unit's position and its two
+// random values as it stores them.
+template <int W, int G>
+struct NoiseKept {
+    Columns<W, true> frequency[G];
+    Columns<W, true> amplitude[G];
+    Lanes<W> position[G];
+    FloatLanes<W> previous[G], next[G];
+};
+
+// G vectors of W interpolated noises. The positions do not depend on the
+// random values, so they come first, frame by frame in lanes, with the
+// frames where each unit draws. Then the draws, unit by unit in the batch's
+// (the list's) order and frame by frame within a unit, each the next value
+// of the shared sequence: the order in which the units alone would draw
+// them. Then the outputs from the positions and the values drawn.
+template <int W, int G, bool Fixed>
+ZVU_ALWAYS_INLINE void NoiseFrames(ZorvUnit* const* units, const Columns<W, Fixed>* f, const Columns<W, Fixed>* a,
+                                   Lanes<W>* position, FloatLanes<W>* previous, FloatLanes<W>* next) {
+    typedef int64_t Masks __attribute__((vector_size(8 * W)));
+    typedef uint64_t Bits __attribute__((vector_size(8 * W)));
+    constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52, as ZVU_FloorIndexNear
+    const double framePeriod = gZorvFront.zvf_FramePeriod;
+    const Lanes<W> one = ZVU_LANE_SPLAT(W, 1.0);
+    const Lanes<W> zero = ZVU_LANE_SPLAT(W, 0.0);
+    Lanes<W> at[G][ZORV_BLOCK];
+    Masks draws[G][ZORV_BLOCK];
+    Masks any[G] = {};
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        for (int g = 0; g < G; ++g) {
+            // |1/r * f| limited to 1; not a number gives 0 and holds the position.
+            const Lanes<W> x = framePeriod * ZVU_WIDEN(W, f[g][i]);
+            const Lanes<W> magnitude = reinterpret_cast<Lanes<W>>(reinterpret_cast<Bits>(x) &
+                                                                  (Bits{} + 0x7fffffffffffffffu));
+            const Lanes<W> high = magnitude > one ? one : magnitude;
+            const Lanes<W> inc = magnitude >= zero ? high : zero;
+            const Lanes<W> p = position[g] + inc;
+            const Masks draw = p > one;
+            draws[g][i] = draw;
+            bool wraps = false;
+            for (int l = 0; l < W; ++l) wraps |= draws[g][i][l] != 0;
+            if (wraps) {  // rare: the wrap stays off the chain of the frames without one
+                // The position rounded to single precision, less its floor.
+                const Lanes<W> rounded = ZVU_WIDEN(W, __builtin_convertvector(p, FloatLanes<W>));
+                const Lanes<W> floor = (rounded - 0.5 + kShift) - kShift;
+                position[g] = draw ? rounded - floor : p;
+            } else {
+                position[g] = p;
+            }
+            at[g][i] = position[g];
+            any[g] |= draw;
+        }
+    }
+    bool drawn = false;
+    for (int g = 0; g < G; ++g) {
+        for (int l = 0; l < W; ++l) drawn |= any[g][l] != 0;
+    }
+    float value[G][ZORV_BLOCK][W];
+    if (drawn) {
+        std::memset(value, 0, sizeof value);
+        uint32_t state = gZorvProcess.randomState;
+        for (int g = 0; g < G; ++g) {
+            for (int l = 0; l < W; ++l) {
+                if (any[g][l] == 0) continue;
+                for (int i = 0; i < ZORV_BLOCK; ++i) {
+                    if (draws[g][i][l] == 0) continue;
+                    state = state * 196314165u + 907633515u;
+                    value[g][i][l] = static_cast<float>(static_cast<int32_t>(state) * ZVU_TWO_TO_MINUS_31);
+                }
+            }
+        }
+        gZorvProcess.randomState = state;
+    }
+    float* output[G * W];
+    for (int j = 0; j < G * W; ++j) output[j] = reinterpret_cast<NoiseInterpolatedUnit*>(units[j])->output.zvo_Values;
+    FloatLanes<W> out[G][ZORV_BLOCK];
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        for (int g = 0; g < G; ++g) {
+            if (drawn) {
+                FloatLanes<W> fresh;
+                std::memcpy(&fresh, value[g][i], sizeof fresh);
+                const auto draw = __builtin_convertvector(draws[g][i], typename LaneVector<W>::ints);
+                previous[g] = draw ? next[g] : previous[g];
+                next[g] = draw ? fresh : next[g];
+            }
+            const Lanes<W> from = ZVU_WIDEN(W, previous[g]);
+            const Lanes<W> v = from + (ZVU_WIDEN(W, next[g]) - from) * at[g][i];
+            out[g][i] = __builtin_convertvector(v * ZVU_WIDEN(W, a[g][i]), FloatLanes<W>);
+        }
+    }
+    for (int g = 0; g < G; ++g) StoreColumns<W>(output + g * W, out[g]);
+}
+
+// Stores the units' positions and random values, and keeps them where the
+// batch keeps its lanes.
+template <int W, int G>
+ZVU_ALWAYS_INLINE void StoreNoise(ZorvUnit* const* units, const Lanes<W>* position, const FloatLanes<W>* previous,
+                                  const FloatLanes<W>* next, NoiseKept<W, G>* kept) {
+    for (int g = 0; g < G; ++g) {
+        const FloatLanes<W> stored = __builtin_convertvector(position[g], FloatLanes<W>);
+        ZVU_ForLanes<W>([&](int l) {
+            auto* self = reinterpret_cast<NoiseInterpolatedUnit*>(units[g * W + l]);
+            self->previous = previous[g][l];
+            self->next = next[g][l];
+            ZVU_WriteBack(self->phase.zvv_Value, stored[l]);
+        });
+        if (kept != nullptr) {
+            kept->position[g] = ZVU_WIDEN(W, stored);
+            kept->previous[g] = previous[g];
+            kept->next[g] = next[g];
+        }
+    }
+}
+
+template <int W, int G>
+ZVU_ALWAYS_INLINE void NoiseInterpolatedLanes(ZorvUnit* const* units) {
+    using Kept = NoiseKept<W, G>;
+    constexpr int kUnits = G * W;
+    Lanes<W> position[G];
+    FloatLanes<W> previous[G], next[G];
+    if (Kept* kept = ZVU_KeptLanes<Kept>(units[0])) {
+        for (int g = 0; g < G; ++g) {
+            position[g] = kept->position[g];
+            previous[g] = kept->previous[g];
+            next[g] = kept->next[g];
+        }
+        NoiseFrames<W, G, true>(units, kept->frequency, kept->amplitude, position, previous, next);
+        StoreNoise<W, G>(units, position, previous, next, kept);
+        return;
+    }
+    const float* frequency[kUnits];
+    const float* amplitude[kUnits];
+    ZVU_Repeats repeats;
+    bool own = true;
+    for (int j = 0; j < kUnits; ++j) {
+        auto* self = reinterpret_cast<NoiseInterpolatedUnit*>(units[j]);
+        frequency[j] = ZVU_Block(self->frequency);
+        amplitude[j] = ZVU_Block(self->amplitude);
+        repeats.Add(frequency[j]);
+        repeats.Add(amplitude[j]);
+        own &= frequency[j] == self->frequency.zvi_Values && amplitude[j] == self->amplitude.zvi_Values;
+    }
+    for (int g = 0; g < G; ++g) {
+        auto unit = [&](int l) { return reinterpret_cast<NoiseInterpolatedUnit*>(units[g * W + l]); };
+        ZVU_SetLanes<W>(position[g], [&](int l) { return static_cast<double>(unit(l)->phase.zvv_Value); });
+        ZVU_SetLanes<W>(previous[g], [&](int l) { return unit(l)->previous; });
+        ZVU_SetLanes<W>(next[g], [&](int l) { return unit(l)->next; });
+    }
+    if (!repeats.All()) {
+        Columns<W, false> f[G], a[G];
+        for (int g = 0; g < G; ++g) {
+            f[g].Load(frequency + g * W);
+            a[g].Load(amplitude + g * W);
+        }
+        NoiseFrames<W, G, false>(units, f, a, position, previous, next);
+        StoreNoise<W, G>(units, position, previous, next, nullptr);
+        return;
+    }
+    Columns<W, true> f[G], a[G];
+    for (int g = 0; g < G; ++g) {
+        f[g].Load(frequency + g * W);
+        a[g].Load(amplitude + g * W);
+    }
+    NoiseFrames<W, G, true>(units, f, a, position, previous, next);
+    Kept* kept = own ? ZVU_KeepLanes<Kept>(units[0]) : nullptr;
+    if (kept != nullptr) {
+        for (int g = 0; g < G; ++g) {
+            kept->frequency[g] = f[g];
+            kept->amplitude[g] = a[g];
+        }
+    }
+    StoreNoise<W, G>(units, position, previous, next, kept);
+}
+
 
 // One set of entry points per path; the baseline's has no attribute.
 #define ZVU_SINE_KERNELS(Name, Attribute)                                                                       \
@@ -202,6 +384,11 @@ ZVU_ALWAYS_INLINE void SawtoothLanes(ZorvUnit* const* units) {
     Attribute void Name##SawPairs(ZorvUnit* const* units) { SawtoothLanes<Name##Width, 2>(units); }      \
     ZVU_LaneKind Name##SawRun() {                                                                             \
         return ZVU_BatchKind<Name##Width>(nullptr, nullptr,        Name##SawLanes, Name##SawPairs);         \
+    }                                                                                                         \
+    Attribute void Name##NoiseLanes(ZorvUnit* const* units) { NoiseInterpolatedLanes<Name##Width, 1>(units); } \
+    Attribute void Name##NoisePairs(ZorvUnit* const* units) { NoiseInterpolatedLanes<Name##Width, 2>(units); } \
+    ZVU_LaneKind Name##NoiseRun() {                                                                           \
+        return ZVU_BatchKind<Name##Width>(nullptr, nullptr, Name##NoiseLanes, Name##NoisePairs);             \
     }
 
 // Lanes per vector: one register of doubles (wider generic vectors are
@@ -223,6 +410,7 @@ struct SinePath {
     ZorvComputeFunction compute;                       // nullptr: the scalar compute
     ZVU_LaneKind (*run)();     // nullptr: no lanes
     ZVU_LaneKind (*sawRun)();  // the sawtooth's lanes
+    ZVU_LaneKind (*noiseRun)();  // the interpolated noise's lanes
 };
 
 SinePath SinePathFor(ZVU_SimdPath path) {
@@ -231,12 +419,14 @@ SinePath SinePathFor(ZVU_SimdPath path) {
     // The baseline's block compute was measured slower than the scalar one
     // (3.2 against 2.2 ns a unit-frame, 1000 units), so units keep the
     // scalar compute there; the kernel stays for the tests.
-    case ZVU_SIMD_SSE2: return {&SineSse2Float, &SineSse2Double, nullptr, nullptr, nullptr};
-    case ZVU_SIMD_AVX2: return {&SineAvx2Float, &SineAvx2Double, &SineAvx2Unit, &SineAvx2Run, &SineAvx2SawRun};
+    case ZVU_SIMD_SSE2: return {&SineSse2Float, &SineSse2Double, nullptr, nullptr, nullptr, nullptr};
+    case ZVU_SIMD_AVX2:
+        return {&SineAvx2Float, &SineAvx2Double, &SineAvx2Unit, &SineAvx2Run, &SineAvx2SawRun, &SineAvx2NoiseRun};
     case ZVU_SIMD_AVX512:
-        return {&SineAvx512Float, &SineAvx512Double, &SineAvx512Unit, &SineAvx512Run, &SineAvx512SawRun};
+        return {&SineAvx512Float, &SineAvx512Double, &SineAvx512Unit,
+                &SineAvx512Run,   &SineAvx512SawRun, &SineAvx512NoiseRun};
 #endif
-    default: return {&SineScalar<float>, &SineScalar<double>, nullptr, nullptr, nullptr};
+    default: return {&SineScalar<float>, &SineScalar<double>, nullptr, nullptr, nullptr, nullptr};
     }
 }
 }  // namespace
@@ -259,4 +449,13 @@ ZVU_LaneKind ZVU_WaveSineLanesFor(ZVU_SimdPath path, ZorvComputeFunction single)
 
 ZVU_LaneKind ZVU_WaveSawtoothLanesFor(ZVU_SimdPath path, ZorvComputeFunction single) {
     return LanesOf(SinePathFor(path).sawRun, single);
+}
+
+// Measured against the one-unit compute (ns a unit-frame, 1000 units at
+// 440 Hz): 0.60 on AVX2 and 0.47 on AVX-512 against 1.28; whole processes
+// of 500 units: at 5 Hz 0.46 and 0.38 of its cost, at 2000 Hz 0.93 and
+// 0.86. With the wrap computed in every frame (no test for one) the lanes
+// were 1.05 and 0.69 at 2000 Hz but 0.84 and 0.51 at 5 Hz.
+ZVU_LaneKind ZVU_NoiseInterpolatedLanesFor(ZVU_SimdPath path, ZorvComputeFunction single) {
+    return LanesOf(SinePathFor(path).noiseRun, single);
 }

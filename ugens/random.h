@@ -22,3 +22,16 @@ struct NoiseWhiteUnit {
     ZorvInputPart amplitude;
     ZorvOutputPart output;
 };
+
+// The interpolated noise's record, shared by its one-unit compute
+// (ugens/oscillators.cpp) and its lanes (ugens/oscillators_vector.cpp).
+// Phase is the position 0..1 between the previous and the next random value.
+struct NoiseInterpolatedUnit {
+    ZorvUnit unit;
+    ZorvInputPart frequency;
+    ZorvInputPart amplitude;
+    ZorvVariablePart phase;
+    ZorvOutputPart output;
+    float previous;
+    float next;
+};

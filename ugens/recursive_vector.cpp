@@ -1,7 +1,8 @@
 // The one-pole, one-zero, one-pole-one-zero and two-pole filters, the
 // spring-mass resonator, the exponential and linear lags, the peak
-// follower, the latch and the Schmitt trigger in vector lanes: W units of a batch
-// (units/batches.h), one per lane, frame by frame, in one vector or a pair.
+// follower, the latch, the Schmitt trigger and the parabolic arch in vector
+// lanes: W units of a batch (units/batches.h), one per lane, frame by frame,
+// in one vector or a pair.
 // Each lane makes its unit's operations in their order, as its one-unit
 // compute (ugens/filters.cpp, ugens/lags.cpp) does: inputs widened, sums
 // left to right in double precision, a carried state in double precision
@@ -17,8 +18,10 @@
 #include "ugens/kind.h"
 #include "ugens/lanes.h"
 #include "ugens/lag_units.h"
+#include "ugens/phase.h"
 #include "ugens/vector_computes.h"
 #include "units/batches.h"
+#include "units/lane_states.h"
 
 namespace {
 
@@ -439,6 +442,37 @@ ZVU_ALWAYS_INLINE void SchmittLanes(ZorvUnit* const* units) {
         setLevel[j] = read(self->setLevel);
         resetLevel[j] = read(self->resetLevel);
     }
+    // A block in which no trigger changes (each high one's input stays above
+    // ResetLevel, each low one's at or below SetLevel) outputs each state in
+    // every frame and no pulse: no frame computed in lanes.
+    typedef float Floats8 __attribute__((vector_size(32)));
+    typedef int32_t Ints8 __attribute__((vector_size(32)));
+    // (The test stops at the first vector's units that change: in a busy
+    // batch it costs one vector's.)
+    bool quiet = true;
+    for (int g = 0; g < G && quiet; ++g) {
+        Ints8 changes{};
+        for (int j = g * W; j < g * W + W; ++j) {
+            Floats8 x, set, reset;
+            std::memcpy(&x, input[j], sizeof x);
+            std::memcpy(&set, setLevel[j], sizeof set);
+            std::memcpy(&reset, resetLevel[j], sizeof reset);
+            const bool up = output[j][ZORV_BLOCK - 1] > 0.0f;
+            changes |= up ? ~(x > reset) : (x > set);
+        }
+        uint32_t changed = 0;
+        for (int i = 0; i < ZORV_BLOCK; ++i) changed |= static_cast<uint32_t>(changes[i]);
+        quiet = changed == 0;
+    }
+    if (quiet) {
+        for (int j = 0; j < kUnits; ++j) {
+            const float s = output[j][ZORV_BLOCK - 1];
+            const Floats8 repeated = {s, s, s, s, s, s, s, s};
+            std::memcpy(output[j], &repeated, sizeof repeated);
+            std::memset(triggered[j], 0, sizeof(float) * ZORV_BLOCK);
+        }
+        return;
+    }
     FloatLanes<W> x[G][ZORV_BLOCK];
     FloatLanes<W> state[G];
     Ints<W> high[G];
@@ -484,6 +518,285 @@ ZVU_ALWAYS_INLINE void SchmittLanes(ZorvUnit* const* units) {
     } else {
         run(std::false_type{});
     }
+}
+
+// ---- The parabolic arch: a serial recurrence per lane --------------------------
+
+// What a batch of arches keeps from block to block (units/lane_states.h)
+// when every unit's amplitude and frequency are its own values, which repeat
+// one value and change only when a port value is applied: those values as
+// columns, and the arches' running values as the units store them.
+template <int W, int G>
+struct ArchKept {
+    Columns<W, true> amplitude[G], frequency[G];
+    FloatLanes<W> level[G], slope[G], curvature[G];
+    Ints<W> active[G];
+};
+
+// The arch a trigger starts, from a frame's frequency and amplitude, as
+// the one-unit compute's StartArch: inc clipped, q = inc^2 rounded to single
+// precision, slope (inc - q) A 4, curvature q A -8.
+template <int W>
+ZVU_ALWAYS_INLINE void ArchStart(Lanes<W>& slope, Lanes<W>& curvature, const FloatLanes<W>& f,
+                                 const FloatLanes<W>& a, double twoOverRate) {
+    const Lanes<W> x = twoOverRate * ZVU_WIDEN(W, f);
+    const Lanes<W> high = x > ZVU_LANE_SPLAT(W, 1.0) ? ZVU_LANE_SPLAT(W, 1.0) : x;
+    const Lanes<W> inc = x >= ZVU_LANE_SPLAT(W, -1.0) ? high : ZVU_LANE_SPLAT(W, -1.0);
+    const Lanes<W> q = ZVU_WIDEN(W, __builtin_convertvector(inc * inc, FloatLanes<W>));
+    const Lanes<W> amplitude = ZVU_WIDEN(W, a);
+    slope = (inc - q) * amplitude * 4.0;
+    curvature = q * amplitude * -8.0;
+}
+
+// G vectors of W arches, frame by frame: where an arch runs its level and
+// slope step (an arch whose level comes to 0 or below ends at 0) and
+// TriggerIgnored takes the input; where none runs an input above 0 starts
+// one (level 0) with a pulse on TriggerAccepted. The running values are
+// carried in double precision through the block and stored in single
+// precision after it, a unit whose values are not finite put back to rest,
+// as alone. All inputs are read before any output is written.
+template <int W, int G, bool Fixed>
+ZVU_ALWAYS_INLINE void ArchFrames(const float* const* input, const Columns<W, Fixed>* a,
+                                  const Columns<W, Fixed>* f, float* const* output, float* const* accepted,
+                                  float* const* ignored, FloatLanes<W>* storedLevel, FloatLanes<W>* storedSlope,
+                                  FloatLanes<W>* storedCurvature, Ints<W>* active) {
+    typedef int64_t Masks __attribute__((vector_size(8 * W)));
+    const double twoOverRate = ZVU_TwoOverRate();
+    FloatLanes<W> x[G][ZORV_BLOCK];
+    Lanes<W> level[G], slope[G], curvature[G];
+    Masks running[G];
+    for (int g = 0; g < G; ++g) {
+        LoadColumns<W>(x[g], input + g * W);
+        level[g] = ZVU_WIDEN(W, storedLevel[g]);
+        slope[g] = ZVU_WIDEN(W, storedSlope[g]);
+        curvature[g] = ZVU_WIDEN(W, storedCurvature[g]);
+        running[g] = __builtin_convertvector(active[g], Masks);
+    }
+    // With fixed inputs every trigger of the block starts the same arch.
+    Lanes<W> fixedSlope[G], fixedCurvature[G];
+    if constexpr (Fixed) {
+        for (int g = 0; g < G; ++g) ArchStart<W>(fixedSlope[g], fixedCurvature[g], f[g][0], a[g][0], twoOverRate);
+    }
+    const FloatLanes<W> zero{};
+    const FloatLanes<W> one = FloatLanes<W>{} + 1.0f;
+    // The frames' serial part, with the masks in double-precision lanes: the
+    // single-precision ones (the inputs' tests, the outputs' choices) are
+    // made before and after it, off its chain of dependent operations.
+    Masks above[G][ZORV_BLOCK], ran[G][ZORV_BLOCK], started[G][ZORV_BLOCK];
+    for (int g = 0; g < G; ++g) {
+        for (int i = 0; i < ZORV_BLOCK; ++i) above[g][i] = __builtin_convertvector(x[g][i] > zero, Masks);
+    }
+    Lanes<W> levels[G][ZORV_BLOCK];
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        for (int g = 0; g < G; ++g) {
+            Lanes<W> startSlope, startCurvature;
+            if constexpr (Fixed) {
+                startSlope = fixedSlope[g];
+                startCurvature = fixedCurvature[g];
+            } else {
+                ArchStart<W>(startSlope, startCurvature, f[g][i], a[g][i], twoOverRate);
+            }
+            const Masks was = running[g];
+            const Masks starts = ~was & above[g][i];
+            const Lanes<W> stepped = level[g] + slope[g];
+            const Masks ends = stepped <= ZVU_LANE_SPLAT(W, 0.0);
+            const Lanes<W> held = starts ? ZVU_LANE_SPLAT(W, 0.0) : level[g];
+            level[g] = was ? (ends ? ZVU_LANE_SPLAT(W, 0.0) : stepped) : held;
+            const Lanes<W> kept = starts ? startSlope : slope[g];
+            slope[g] = was ? slope[g] + curvature[g] : kept;
+            curvature[g] = starts ? startCurvature : curvature[g];
+            running[g] = (was & ~ends) | starts;
+            levels[g][i] = level[g];
+            ran[g][i] = was;
+            started[g][i] = starts;
+        }
+    }
+    FloatLanes<W> out[G][ZORV_BLOCK], pulse[G][ZORV_BLOCK], passed[G][ZORV_BLOCK];
+    for (int g = 0; g < G; ++g) {
+        for (int i = 0; i < ZORV_BLOCK; ++i) {
+            out[g][i] = __builtin_convertvector(levels[g][i], FloatLanes<W>);
+            pulse[g][i] = __builtin_convertvector(started[g][i], Ints<W>) ? one : zero;
+            passed[g][i] = __builtin_convertvector(ran[g][i], Ints<W>) ? x[g][i] : zero;
+        }
+    }
+    for (int g = 0; g < G; ++g) {
+        StoreColumns<W>(output + g * W, out[g]);
+        StoreColumns<W>(accepted + g * W, pulse[g]);
+        StoreColumns<W>(ignored + g * W, passed[g]);
+        const FloatLanes<W> l = __builtin_convertvector(level[g], FloatLanes<W>);
+        const FloatLanes<W> s = __builtin_convertvector(slope[g], FloatLanes<W>);
+        const FloatLanes<W> c = __builtin_convertvector(curvature[g], FloatLanes<W>);
+        const Ints<W> on = __builtin_convertvector(running[g], Ints<W>);
+        // The one-unit compute's test: the sum of the stored values (the
+        // flag 0 or 1) in double precision is finite exactly when each is.
+        const Lanes<W> sum = ZVU_WIDEN(W, l) + ZVU_WIDEN(W, s) + ZVU_WIDEN(W, c) + ZVU_WIDEN(W, on & 1);
+        const Ints<W> finite = ZVU_FINITE_MASK(W, sum);
+        storedLevel[g] = finite ? l : zero;
+        storedSlope[g] = finite ? s : zero;
+        storedCurvature[g] = finite ? c : zero;
+        active[g] = finite & on;
+    }
+}
+
+// G vectors of W arches. A block in which no arch runs and no input frame
+// is above 0 changes no running value (after every block they are finite,
+// or were put back to rest): each unit's output repeats its level and both
+// trigger outputs are 0, with no frame computed. Any other block computes
+// its frames in lanes (LaneFrames), or unit by unit.
+template <int W, int G, bool LaneFrames>
+ZVU_ALWAYS_INLINE void ArchLanes(ZorvUnit* const* units) {
+    using Kept = ArchKept<W, G>;
+    constexpr int kUnits = G * W;
+    typedef uint32_t Bits8 __attribute__((vector_size(32)));
+    typedef float Floats8 __attribute__((vector_size(32)));
+    auto unit = [units](int j) { return reinterpret_cast<EnvParabolicUnit*>(units[j]); };
+    const float* input[kUnits];
+    float* output[kUnits];
+    float* accepted[kUnits];
+    float* ignored[kUnits];
+    for (int j = 0; j < kUnits; ++j) {
+        input[j] = ZVU_Block(unit(j)->input);
+        output[j] = unit(j)->output.zvo_Values;
+        accepted[j] = unit(j)->triggerAccepted.zvo_Values;
+        ignored[j] = unit(j)->triggerIgnored.zvo_Values;
+    }
+    // Busy where an arch runs, else where an input frame is above 0 (the
+    // test stops at the first vector's units that have one).
+    Kept* kept = ZVU_KeptLanes<Kept>(units[0]);
+    bool busy = false;
+    if (kept != nullptr) {
+        for (int g = 0; g < G; ++g) {
+            for (int l = 0; l < W; ++l) busy |= kept->active[g][l] != 0;
+        }
+    } else {
+        for (int j = 0; j < kUnits; ++j) busy |= unit(j)->active != 0;
+    }
+    for (int g = 0; g < G && !busy; ++g) {
+        Bits8 above{};
+        for (int j = g * W; j < g * W + W; ++j) {
+            Floats8 x;
+            std::memcpy(&x, input[j], sizeof x);
+            above |= reinterpret_cast<Bits8>(x > Floats8{});
+        }
+        for (int i = 0; i < ZORV_BLOCK; ++i) busy |= above[i] != 0;
+    }
+    if constexpr (!LaneFrames) {
+        if (busy) {
+            // Each unit by its one-unit compute, in the batch's order: as in
+            // lanes, a unit reading a later member (or itself) sees its last
+            // block. What the batch kept is stale now.
+            const ZorvComputeFunction single = gZorvBack.laneKinds[ZVU_LANE_ENV_PARABOLIC].single;
+            for (int j = 0; j < kUnits; ++j) single(units[j]);
+            if (kept != nullptr) units[0]->zvu_LaneState->epoch = 0;
+            return;
+        }
+    }
+    FloatLanes<W> level[G], slope[G], curvature[G];
+    Ints<W> active[G];
+    const float* amplitude[kUnits];
+    const float* frequency[kUnits];
+    bool fixed = true;
+    bool own = true;
+    if (kept != nullptr) {
+        for (int g = 0; g < G; ++g) {
+            level[g] = kept->level[g];
+            slope[g] = kept->slope[g];
+            curvature[g] = kept->curvature[g];
+            active[g] = kept->active[g];
+        }
+    } else {
+        for (int g = 0; g < G; ++g) {
+            ZVU_SetLanes<W>(level[g], [&](int l) { return unit(g * W + l)->level; });
+            ZVU_SetLanes<W>(slope[g], [&](int l) { return unit(g * W + l)->slope; });
+            ZVU_SetLanes<W>(curvature[g], [&](int l) { return unit(g * W + l)->curvature; });
+            ZVU_SetLanes<W>(active[g], [&](int l) { return unit(g * W + l)->active != 0 ? -1 : 0; });
+        }
+        ZVU_Repeats repeats;
+        for (int j = 0; j < kUnits; ++j) {
+            amplitude[j] = ZVU_Block(unit(j)->amplitude);
+            frequency[j] = ZVU_Block(unit(j)->frequency);
+            repeats.Add(amplitude[j]);
+            repeats.Add(frequency[j]);
+            own &= amplitude[j] == unit(j)->amplitude.zvi_Values && frequency[j] == unit(j)->frequency.zvi_Values;
+        }
+        fixed = repeats.All();
+    }
+    // Where the batch keeps its lanes from now on (their columns taken from
+    // the fixed inputs), or none.
+    auto keepNow = [&](const Columns<W, true>* a, const Columns<W, true>* f) -> Kept* {
+        Kept* keep = own ? ZVU_KeepLanes<Kept>(units[0]) : nullptr;
+        if (keep != nullptr) {
+            for (int g = 0; g < G; ++g) {
+                keep->amplitude[g] = a[g];
+                keep->frequency[g] = f[g];
+            }
+        }
+        return keep;
+    };
+    auto keepState = [&](Kept* keep) {
+        for (int g = 0; g < G; ++g) {
+            keep->level[g] = level[g];
+            keep->slope[g] = slope[g];
+            keep->curvature[g] = curvature[g];
+            keep->active[g] = active[g];
+        }
+    };
+    if (!busy) {
+        for (int g = 0; g < G; ++g) {
+            ZVU_ForLanes<W>([&](int l) {
+                const float v = level[g][l];
+                const Floats8 repeated = {v, v, v, v, v, v, v, v};
+                std::memcpy(output[g * W + l], &repeated, sizeof repeated);
+                std::memset(accepted[g * W + l], 0, sizeof(float) * ZORV_BLOCK);
+                std::memset(ignored[g * W + l], 0, sizeof(float) * ZORV_BLOCK);
+            });
+        }
+        // The records (and what the batch keeps) still hold.
+        if (kept == nullptr && fixed) {
+            Columns<W, true> a[G], f[G];
+            for (int g = 0; g < G; ++g) {
+                a[g].Load(amplitude + g * W);
+                f[g].Load(frequency + g * W);
+            }
+            if (Kept* keep = keepNow(a, f)) keepState(keep);
+        }
+        return;
+    }
+    auto finish = [&](Kept* keep) {
+        for (int g = 0; g < G; ++g) {
+            ZVU_ForLanes<W>([&](int l) {
+                EnvParabolicUnit* self = unit(g * W + l);
+                self->level = level[g][l];
+                self->slope = slope[g][l];
+                self->curvature = curvature[g][l];
+                self->active = active[g][l] != 0 ? 1 : 0;
+            });
+        }
+        if (keep != nullptr) keepState(keep);
+    };
+    if (kept != nullptr) {
+        ArchFrames<W, G, true>(input, kept->amplitude, kept->frequency, output, accepted, ignored, level, slope,
+                               curvature, active);
+        finish(kept);
+        return;
+    }
+    if (!fixed) {
+        Columns<W, false> a[G], f[G];
+        for (int g = 0; g < G; ++g) {
+            a[g].Load(amplitude + g * W);
+            f[g].Load(frequency + g * W);
+        }
+        ArchFrames<W, G, false>(input, a, f, output, accepted, ignored, level, slope, curvature, active);
+        finish(nullptr);
+        return;
+    }
+    Columns<W, true> a[G], f[G];
+    for (int g = 0; g < G; ++g) {
+        a[g].Load(amplitude + g * W);
+        f[g].Load(frequency + g * W);
+    }
+    ArchFrames<W, G, true>(input, a, f, output, accepted, ignored, level, slope, curvature, active);
+    finish(keepNow(a, f));
 }
 
 // Whether a trigger reads an output (either) of one of the units before it.
@@ -570,6 +883,10 @@ void SelectLagLinearLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
                                &LagLinearRun<LagLinearAvx512<1>, LagLinearAvx512<2>, 8>);
 }
 template <int G>
+__attribute__((target("avx2"))) void SchmittAvx2(ZorvUnit* const* units) {
+    SchmittLanes<4, G>(units);
+}
+template <int G>
 __attribute__((target("avx512f"))) void SchmittAvx512(ZorvUnit* const* units) {
     SchmittLanes<8, G>(units);
 }
@@ -577,11 +894,34 @@ template <void (*Lanes)(ZorvUnit* const*), void (*Pairs)(ZorvUnit* const*), int 
 ZVU_LaneKind SchmittRun() {
     return ZVU_BatchKind<W>(nullptr, nullptr, Lanes, Pairs);
 }
-// On AVX2 the trigger's lanes were no faster than its scalar compute (0.66
-// to 0.70 against 0.68 ns a unit-frame), so they run on AVX-512 only.
+// Measured: quiet triggers 0.42 ns a unit-frame on AVX2 and 0.38 on
+// AVX-512 against 0.71 for the one-unit compute (1000 units); triggers
+// that fire every frame (500 units, whole process against whole process)
+// 0.73 of the one-unit compute on AVX2, and on AVX-512 1.07 of these lanes
+// without the test for a quiet block (0.63 of the one-unit compute).
+// Without the quiet block the AVX2 lanes were no faster (0.71 against 0.70).
 void SelectSchmittLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
-    gZorvBack.laneKinds[ZVU_LANE_GATE_SCHMITT] = ZVU_LanesOnVectorPaths(
-        path, cls.zvc_Compute, nullptr, &SchmittRun<SchmittAvx512<1>, SchmittAvx512<2>, 8>);
+    gZorvBack.laneKinds[ZVU_LANE_GATE_SCHMITT] =
+        ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, &SchmittRun<SchmittAvx2<1>, SchmittAvx2<2>, 4>,
+                               &SchmittRun<SchmittAvx512<1>, SchmittAvx512<2>, 8>);
+}
+template <int G>
+__attribute__((target("avx2"))) void ArchAvx2(ZorvUnit* const* units) {
+    ArchLanes<4, G, false>(units);
+}
+template <int G>
+__attribute__((target("avx512f"))) void ArchAvx512(ZorvUnit* const* units) {
+    ArchLanes<8, G, true>(units);
+}
+// Idle arches cost 0.32 ns a unit-frame on AVX2 and 0.30 on AVX-512
+// against 0.80 for the one-unit compute (1000 units). Busy ones (an arch
+// running in every block, 500 units, whole process against whole process):
+// the lane frames 0.93 of the one-unit compute on AVX-512, but 1.45 on
+// AVX2, where a busy block therefore computes unit by unit (0.99).
+void SelectArchLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
+    gZorvBack.laneKinds[ZVU_LANE_ENV_PARABOLIC] =
+        ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, &SchmittRun<ArchAvx2<1>, ArchAvx2<2>, 4>,
+                               &SchmittRun<ArchAvx512<1>, ArchAvx512<2>, 8>);
 }
 #else
 template <int Index, typename Kind, bool Avx2 = true>
@@ -593,6 +933,9 @@ void SelectLagLinearLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
 }
 void SelectSchmittLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
     gZorvBack.laneKinds[ZVU_LANE_GATE_SCHMITT] = ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, nullptr, nullptr);
+}
+void SelectArchLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
+    gZorvBack.laneKinds[ZVU_LANE_ENV_PARABOLIC] = ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, nullptr, nullptr);
 }
 #endif
 
@@ -608,6 +951,7 @@ void ZVU_SelectRecursiveLanes(ZVU_SimdPath path) {
     SelectLanes<ZVU_LANE_GATE_LATCH, GateLatch>(path, gZorvClassGateLatch);
     SelectLagLinearLanes(path, gZorvClassLagLinear);
     SelectSchmittLanes(path, gZorvClassGateSchmitt);
+    SelectArchLanes(path, gZorvClassEnvParabolic);
     // The follower's lanes on AVX2: 0.50 against 0.51 ns a unit-frame.
     SelectLanes<ZVU_LANE_FOLLOWER_PEAK, FollowerPeak, false>(path, gZorvClassFollowerPeak);
 }

@@ -8,7 +8,7 @@
 //     writers (their sums are bus parts): nothing else;
 //   - the line output adds into the stereo mix;
 //   - the noise kinds step one random generator that all of them share
-//     (white noise's batches draw for their units in list order);
+//     (the batches of each draw for their units in list order);
 //   - players step data queues over samples and envelopes that several
 //     units may play at once, and request stops; recorders do the same and
 //     write into the data. A player's queue is its own, and so is what it
@@ -38,7 +38,7 @@ constexpr ZorvKindSharing kSharing[] = {
     {ZORV_UNIT_WAVE_TABLE, ZVU_SHARES_NOTHING},
     {ZORV_UNIT_TABLE_LOOKUP, ZVU_SHARES_NOTHING},
     {ZORV_UNIT_NOISE_WHITE, ZVU_SHARES_RANDOM_IN_ORDER},
-    {ZORV_UNIT_NOISE_INTERPOLATED, ZVU_SHARES_RANDOM},
+    {ZORV_UNIT_NOISE_INTERPOLATED, ZVU_SHARES_RANDOM_IN_ORDER},
     {ZORV_UNIT_WAVE_BAND_SAWTOOTH, ZVU_SHARES_NOTHING},
     {ZORV_UNIT_WAVE_BAND_SQUARE, ZVU_SHARES_NOTHING},
     {ZORV_UNIT_WAVE_BAND_PULSE, ZVU_SHARES_NOTHING},

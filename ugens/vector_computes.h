@@ -40,6 +40,9 @@ ZVU_LaneKind ZVU_WaveSineLanesFor(ZVU_SimdPath path, ZorvComputeFunction single)
 // The sawtooth's lanes (its single compute is the scalar one on every path),
 // and the biquad's.
 ZVU_LaneKind ZVU_WaveSawtoothLanesFor(ZVU_SimdPath path, ZorvComputeFunction single);
+// The interpolated noise's lanes (its single compute is the scalar one on
+// every path).
+ZVU_LaneKind ZVU_NoiseInterpolatedLanesFor(ZVU_SimdPath path, ZorvComputeFunction single);
 ZVU_LaneKind ZVU_FilterBiquadLanesFor(ZVU_SimdPath path, ZorvComputeFunction single);
 
 // The band-limited sawtooth's compute for the path; nullptr for the scalar
@@ -77,7 +80,7 @@ void ZVU_SelectArithmeticLanes(ZVU_SimdPath path);
 void ZVU_SelectWaveLanes(ZVU_SimdPath path);
 // The same for the one-pole, one-zero, one-pole-one-zero and two-pole
 // filters, the spring-mass resonator, the exponential and linear lags, the
-// peak follower and the latch.
+// peak follower, the latch, the Schmitt trigger and the parabolic arch.
 void ZVU_SelectRecursiveLanes(ZVU_SimdPath path);
 // Batches of the table readers, each unit by its one-unit compute.
 void ZVU_SelectCallBatches(ZVU_SimdPath path);

@@ -112,7 +112,11 @@ constexpr int ZVU_LANE_PLAYER_SAMPLE_MONO = 50;
 constexpr int ZVU_LANE_PLAYER_SAMPLE_STEREO = 51;
 constexpr int ZVU_LANE_RECORDER_SAMPLE_MONO = 52;
 constexpr int ZVU_LANE_RECORDER_SAMPLE_STEREO = 53;
-constexpr int ZVU_LANE_KINDS = 54;
+constexpr int ZVU_LANE_NOISE_INTERPOLATED = 54;  // ugens/oscillators_vector.cpp
+constexpr int ZVU_LANE_ENV_PARABOLIC = 55;       // ugens/recursive_vector.cpp
+// A lane kind no kind fills has width 0: the planner and the unit reference
+// pass over it.
+constexpr int ZVU_LANE_KINDS = 56;
 
 // What a kind's compute touches besides its own record (with any buffer the
 // record owns), its input blocks, its bus parts and data nobody writes while

@@ -8,7 +8,8 @@
 // clips); the table readers with tables of several sizes, or none. Midway
 // values are set and connections change; later units stop and start again
 // (a new plan, other batches). After every block: every output frame, every
-// variable and the unit's private state.
+// variable and the unit's private state. The same again with inputs mostly
+// at rest (sparse pulses, low frequencies).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,6 +64,7 @@ const KindCase kKinds[] = {
     {"BusReader", ZORV_UNIT_BUS_READER},
     {"LineIn", ZORV_UNIT_LINE_IN},
     {"NoiseWhite", ZORV_UNIT_NOISE_WHITE},
+    {"NoiseInterpolated", ZORV_UNIT_NOISE_INTERPOLATED},
     {"WaveSquare", ZORV_UNIT_WAVE_SQUARE},
     {"WaveTriangle", ZORV_UNIT_WAVE_TRIANGLE},
     {"WavePulse", ZORV_UNIT_WAVE_PULSE},
@@ -76,14 +78,33 @@ const KindCase kKinds[] = {
     {"FilterSpringMass", ZORV_UNIT_FILTER_SPRING_MASS},
     {"GateLatch", ZORV_UNIT_GATE_LATCH},
     {"LagLinear", ZORV_UNIT_LAG_LINEAR},
-    {"GateSchmitt", ZORV_UNIT_GATE_SCHMITT, false},
+    {"GateSchmitt", ZORV_UNIT_GATE_SCHMITT},
+    {"EnvParabolic", ZORV_UNIT_ENV_PARABOLIC},
     {"WaveTable", ZORV_UNIT_WAVE_TABLE},
     {"TableLookup", ZORV_UNIT_TABLE_LOOKUP},
 };
 
+// How the inputs move: smoothly with edge values, or sparsely (mostly at
+// rest, now and then a pulse, frequencies low), so that batches also meet
+// blocks in which nothing happens: triggers that stay quiet, arches that do
+// not run, noise that draws no value.
+enum Motion { kSmooth, kSparse };
+Motion gMotion = kSmooth;
+
+// Sparse: a frequency of a few hertz to a few hundred; otherwise -0.25 with
+// a pulse of 1 in one frame every 23 blocks or so, each unit and input at
+// its own time (Amplitude 0.5 throughout).
+float SparseSignal(uint32_t port, int unit, size_t input, int block, int frame) {
+    if (port == ZORV_PORT_FREQUENCY) return 2.0f + 37.0f * static_cast<float>(unit % 11);
+    if (port == ZORV_PORT_AMPLITUDE) return 0.5f;
+    const bool pulse = (block + unit * 5 + static_cast<int>(input) * 7) % 23 == 0 && frame == (unit + block) % 8;
+    return pulse ? 1.0f : -0.25f;
+}
+
 // A value that changes smoothly from frame to frame, or (now and then) an
 // edge value; frequencies in the audio range and beyond.
 float Signal(uint32_t port, int unit, size_t input, int block, int frame) {
+    if (gMotion == kSparse) return SparseSignal(port, unit, input, block, frame);
     const int pick = unit * 7 + static_cast<int>(input) * 3 + block * 5 + frame * 11;
     if ((unit + static_cast<int>(input) + block + frame) % 5 == 0) return kEdges[pick % kEdgeCount];
     const float smooth = static_cast<float>(1.6 * std::sin(0.37 * pick + 0.1 * unit));
@@ -167,7 +188,8 @@ std::vector<uint32_t> Render(ZVU_SimdPath path, uint32_t typeId) {
             for (size_t k = 0; k < inputs.size(); ++k) {
                 if (DriveOf(u, k) != kSet) continue;
                 const int pick = u * 3 + static_cast<int>(k) + salt;
-                const float value = (u + static_cast<int>(k) + salt) % 4 == 0 ? kEdges[pick % kEdgeCount]
+                const bool edge = gMotion == kSmooth && (u + static_cast<int>(k) + salt) % 4 == 0;
+                const float value = edge ? kEdges[pick % kEdgeCount]
                                                             : Signal(inputs[k].port->zvp_Id, u, k, salt, 0);
                 zorv_test::ApplyNow(units[u], inputs[k].port->zvp_Id, inputs[k].part, value);
             }
@@ -280,11 +302,12 @@ bool SameOrBothNaN(uint32_t want, uint32_t got) {
 
 class KindLanes : public zorv_test::PathTest {};
 
-TEST_P(KindLanes, EveryKindMatchesTheScalarPath) {
+void ExpectEveryKindMatches(ZVU_SimdPath path, Motion motion) {
+    gMotion = motion;
     for (const KindCase& kind : kKinds) {
         SCOPED_TRACE(kind.name);
         const std::vector<uint32_t> want = Render(ZVU_SIMD_SCALAR, kind.typeId);
-        const std::vector<uint32_t> got = Render(GetParam(), kind.typeId);
+        const std::vector<uint32_t> got = Render(path, kind.typeId);
         ASSERT_EQ(want.size(), got.size());
         const size_t perBlock = (want.size() - 1) / kBlocks;
         for (size_t i = 0; i < want.size(); ++i) {
@@ -293,6 +316,16 @@ TEST_P(KindLanes, EveryKindMatchesTheScalarPath) {
                 << (i % perBlock) / (perBlock / kUnits) << ", value " << (i % perBlock) % (perBlock / kUnits);
         }
     }
+}
+
+TEST_P(KindLanes, EveryKindMatchesTheScalarPath) {
+    ExpectEveryKindMatches(GetParam(), kSmooth);
+    gMotion = kSmooth;
+}
+
+TEST_P(KindLanes, EveryKindMatchesTheScalarPathWithSparseInputs) {
+    ExpectEveryKindMatches(GetParam(), kSparse);
+    gMotion = kSmooth;
 }
 
 // Every unit of 24 started one after another is in a batch (none, for a
