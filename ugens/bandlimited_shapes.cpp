@@ -242,11 +242,13 @@ ZVU_ALWAYS_INLINE void WaveBlocks(const WaveBandPulseUnit& self, const float** i
 // frequency columns, the levels of their increments, and the phases (and
 // previous sawtooths) as the units store them. The other inputs' columns
 // are kept too when they are the units' own repeating values (`fixed`);
-// otherwise (an envelope's amplitude, mostly) they are read at every block.
+// otherwise (an envelope's amplitude, mostly) they are read at every block
+// from the blocks kept, so that the members' records are only written.
 template <int W, int G, int Inputs>
 struct BandKept {
     Columns<W, true> frequency[G];
     Columns<W, true> input[Inputs][G];
+    const float* blocks[Inputs][G * W];
     bool fixed;
     FloatLanes<W> phase[G];
     FloatLanes<W> previous[G];
@@ -302,20 +304,6 @@ ZVU_ALWAYS_INLINE void BandLanes(ZorvUnit* const* units) {
     FloatLanes<W> previous[G] = {};  // the impulse's
     // blocks[0]: the frequencies; blocks[k + 1]: input k beside them
     const float* blocks[kInputs + 1][kUnits];
-    const auto gatherBlocks = [&](bool* own, ZVU_Repeats* repeats) {
-        for (int j = 0; j < kUnits; ++j) {
-            const float* in[kInputs + 1];
-            WaveBlocks(*record(j), in);
-            for (int k = 0; k <= kInputs; ++k) {
-                blocks[k][j] = in[k];
-                if (repeats != nullptr) repeats[k == 0 ? 0 : 1].Add(in[k]);
-            }
-            if (own == nullptr) continue;
-            own[0] &= in[0] == record(j)->frequency.zvi_Values;
-            own[1] &= in[1] == record(j)->amplitude.zvi_Values;
-            if constexpr (kInputs > 1) own[1] &= in[2] == record(j)->width.zvi_Values;
-        }
-    };
     Kept* kept = ZVU_KeptLanes<Kept>(units[0]);
     if (kept != nullptr) {
         BandFrames<W, G, true> frames;
@@ -323,9 +311,8 @@ ZVU_ALWAYS_INLINE void BandLanes(ZorvUnit* const* units) {
             BandBlock<Kind, W, G, true, true>(frames, kept->frequency, kept->input, output, kept->phase,
                                               kept->previous, kept->levels);
         } else {
-            gatherBlocks(nullptr, nullptr);
             Columns<W, false> input[kInputs][G];
-            LoadInputs<W, G, kInputs>(input, blocks + 1);
+            LoadInputs<W, G, kInputs>(input, kept->blocks);
             BandBlock<Kind, W, G, true, false>(frames, kept->frequency, input, output, kept->phase, kept->previous,
                                                kept->levels);
         }
@@ -336,7 +323,17 @@ ZVU_ALWAYS_INLINE void BandLanes(ZorvUnit* const* units) {
     } else {
         bool own[2] = {true, true};  // the frequencies, the other inputs
         ZVU_Repeats repeats[2];
-        gatherBlocks(own, repeats);
+        for (int j = 0; j < kUnits; ++j) {
+            const float* in[kInputs + 1];
+            WaveBlocks(*record(j), in);
+            for (int k = 0; k <= kInputs; ++k) {
+                blocks[k][j] = in[k];
+                repeats[k == 0 ? 0 : 1].Add(in[k]);
+            }
+            own[0] &= in[0] == record(j)->frequency.zvi_Values;
+            own[1] &= in[1] == record(j)->amplitude.zvi_Values;
+            if constexpr (kInputs > 1) own[1] &= in[2] == record(j)->width.zvi_Values;
+        }
         for (int g = 0; g < G; ++g) {
             ZVU_SetLanes<W>(phase[g], [&](int l) { return record(g * W + l)->phase.zvv_Value; });
             if constexpr (Kind::kPrevious) {
@@ -354,6 +351,7 @@ ZVU_ALWAYS_INLINE void BandLanes(ZorvUnit* const* units) {
                 kept = own[0] ? ZVU_KeepLanes<Kept>(units[0]) : nullptr;
                 if (kept == nullptr) return;
                 kept->fixed = fixedInput != nullptr;
+                if (!kept->fixed) std::memcpy(kept->blocks, blocks + 1, sizeof kept->blocks);
                 for (int g = 0; g < G; ++g) {
                     kept->frequency[g] = frequency[g];
                     if (fixedInput != nullptr) {
