@@ -1,8 +1,8 @@
-// The band-limited square, pulse, impulse and triangle in lanes: the units
-// of a batch (units/batches.h), one unit per lane, on the AVX2 and AVX-512
-// paths. As the sawtooth's lanes do (ugens/bandlimited_vector.cpp), each
-// batch steps every lane's phases through the block first, then reads the
-// tables for all the block's frames at once; each lane makes the
+// The band-limited sawtooth, square, pulse, impulse and triangle in lanes:
+// the units of a batch (units/batches.h), one unit per lane, on the AVX2 and
+// AVX-512 paths. Each batch steps every lane's phases through the block
+// first, then reads the tables for all the block's frames at once (measured
+// 1.25x to 1.45x faster than frame by frame); each lane makes the
 // operations of its unit's one-unit compute (ugens/bandlimited.cpp) in the
 // same order, so the bits are the same. The square and the pulse read their
 // two sawtooths of a frame by the frame's one level. Every input is read
@@ -10,6 +10,7 @@
 // itself) sees its last block.
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "back/back.h"
 #include "ugens/bandlimited.h"
@@ -37,7 +38,7 @@ ZVU_ALWAYS_INLINE const FloatLanes<W>& ColumnAt(const Columns<W, Fixed>* columns
 }
 
 // A batch's block: each frame's phase and increment and the levels they
-// read by.
+// read by (Fixed: one increment a vector, its frequency blocks repeating).
 template <int W, int G, bool Fixed>
 struct BandFrames {
     FloatLanes<W> phases[G * kFrames];
@@ -104,19 +105,21 @@ ZVU_ALWAYS_INLINE void OneShape(Lanes<W>* value, const BandFrames<W, G, Fixed>& 
 //
 // Each kind names its record, its set and its input blocks (frequency,
 // amplitude, then its own), and makes its outputs from a block's frames and
-// input columns (input[k][g]: input k of vector g); the impulse keeps its
-// previous sawtooth too.
+// the columns of the inputs beside the frequency (input[k][g]: input k of
+// vector g, the amplitude first); the impulse keeps its previous sawtooth
+// too. Fixed: the frames' frequency blocks repeat one value (one increment
+// a vector); FixedInputs: the other inputs' blocks do.
 
 // (s1 - s2) * amplitude * (0.92 - |inc|), s1 rounded to single precision.
 struct BandSquare {
     using Record = WaveBandSquareUnit;
-    static constexpr int kInputs = 2;
+    static constexpr int kInputs = 1;
     static constexpr bool kPrevious = false;
     ZVU_ALWAYS_INLINE static const ZorvSawMulti& Set() { return gZorvBack.sawMulti; }
 
-    template <int W, int G, bool Fixed>
+    template <int W, int G, bool Fixed, bool FixedInputs>
     ZVU_ALWAYS_INLINE static void Values(FloatLanes<W>* out, const BandFrames<W, G, Fixed>& frames,
-                                         const Columns<W, Fixed> (*input)[G], FloatLanes<W>*) {
+                                         const Columns<W, FixedInputs> (*input)[G], FloatLanes<W>*) {
         constexpr int N = G * kFrames;
         FloatLanes<W> second[N];
         // The shift is exact in single precision as well: rounded once from
@@ -129,7 +132,7 @@ struct BandSquare {
             MagnitudeOf<W>(magnitude, frames.Inc(at));
             const Lanes<W> gain = static_cast<double>(ZVU_BAND_SQUARE_GAIN) - magnitude;
             const Lanes<W> first = ZVU_WIDE(W, ZVU_ROUNDED(W, value[at]));
-            out[at] = ZVU_ROUNDED(W, (first - value[N + at]) * ZVU_WIDE(W, ColumnAt<W>(input[1], at)) * gain);
+            out[at] = ZVU_ROUNDED(W, (first - value[N + at]) * ZVU_WIDE(W, ColumnAt<W>(input[0], at)) * gain);
         }
     }
 };
@@ -138,23 +141,23 @@ struct BandSquare {
 // -1..+1 and the second phase moved by it.
 struct BandPulse {
     using Record = WaveBandPulseUnit;
-    static constexpr int kInputs = 3;
+    static constexpr int kInputs = 2;
     static constexpr bool kPrevious = false;
     ZVU_ALWAYS_INLINE static const ZorvSawMulti& Set() { return gZorvBack.sawMulti; }
 
-    template <int W, int G, bool Fixed>
+    template <int W, int G, bool Fixed, bool FixedInputs>
     ZVU_ALWAYS_INLINE static void Values(FloatLanes<W>* out, const BandFrames<W, G, Fixed>& frames,
-                                         const Columns<W, Fixed> (*input)[G], FloatLanes<W>*) {
+                                         const Columns<W, FixedInputs> (*input)[G], FloatLanes<W>*) {
         constexpr int N = G * kFrames;
-        constexpr int kWidths = G * (Fixed ? 1 : kFrames);  // laid out as the increments
+        constexpr int kWidths = G * (FixedInputs ? 1 : kFrames);  // one a vector, or one a frame
         Lanes<W> w[kWidths];
         for (int l = 0; l < kWidths; ++l) {
-            const FloatLanes<W>& width = Fixed ? input[2][l][0] : ColumnAt<W>(input[2], l);
+            const FloatLanes<W>& width = FixedInputs ? input[1][l][0] : ColumnAt<W>(input[1], l);
             ZVU_ClipLanes<W>(w[l], ZVU_WIDE(W, width), -1.0, 1.0);
         }
         FloatLanes<W> second[N];
         for (int at = 0; at < N; ++at) {
-            SecondPhaseLanes<W>(second[at], ZVU_WIDE(W, frames.phases[at]) + 1.0 - w[Fixed ? at / kFrames : at]);
+            SecondPhaseLanes<W>(second[at], ZVU_WIDE(W, frames.phases[at]) + 1.0 - w[FixedInputs ? at / kFrames : at]);
         }
         Lanes<W> value[2 * N];
         TwoSawtooths<W, G, Fixed>(value, frames, second);
@@ -163,8 +166,8 @@ struct BandPulse {
             MagnitudeOf<W>(magnitude, frames.Inc(at));
             const Lanes<W> gain = 1.0 - magnitude;
             const Lanes<W> first = ZVU_WIDE(W, ZVU_ROUNDED(W, value[at]));
-            const Lanes<W> difference = first - value[N + at] - w[Fixed ? at / kFrames : at];
-            out[at] = ZVU_ROUNDED(W, difference * ZVU_WIDE(W, ColumnAt<W>(input[1], at)) * gain);
+            const Lanes<W> difference = first - value[N + at] - w[FixedInputs ? at / kFrames : at];
+            out[at] = ZVU_ROUNDED(W, difference * ZVU_WIDE(W, ColumnAt<W>(input[0], at)) * gain);
         }
     }
 };
@@ -174,42 +177,52 @@ struct BandPulse {
 // unit's own.
 struct BandImpulse {
     using Record = WaveBandImpulseUnit;
-    static constexpr int kInputs = 2;
+    static constexpr int kInputs = 1;
     static constexpr bool kPrevious = true;
     ZVU_ALWAYS_INLINE static const ZorvSawMulti& Set() { return gZorvBack.sawMulti; }
 
-    template <int W, int G, bool Fixed>
+    template <int W, int G, bool Fixed, bool FixedInputs>
     ZVU_ALWAYS_INLINE static void Values(FloatLanes<W>* out, const BandFrames<W, G, Fixed>& frames,
-                                         const Columns<W, Fixed> (*input)[G], FloatLanes<W>* previous) {
+                                         const Columns<W, FixedInputs> (*input)[G], FloatLanes<W>* previous) {
         Lanes<W> value[G * kFrames];
         OneShape<W, G, Fixed>(value, frames, Set(), ZVU_SawtoothShape{});
         for (int g = 0; g < G; ++g) {
             for (int i = 0; i < kFrames; ++i) {
                 const int at = kFrames * g + i;
-                out[at] = ZVU_ROUNDED(W, (ZVU_WIDE(W, previous[g]) - value[at]) * ZVU_WIDE(W, input[1][g][i]) * 0.5);
+                out[at] = ZVU_ROUNDED(W, (ZVU_WIDE(W, previous[g]) - value[at]) * ZVU_WIDE(W, input[0][g][i]) * 0.5);
                 previous[g] = ZVU_ROUNDED(W, value[at]);
             }
         }
     }
 };
 
-// The triangle set read as the sawtooth's is, times the amplitude.
-struct BandTriangle {
-    using Record = WaveBandTriangleUnit;
-    static constexpr int kInputs = 2;
+// A set's shape read at the phase, times the amplitude: the sawtooth, and
+// the triangle from its own set.
+template <typename Unit, typename Shape>
+struct BandRead {
+    using Record = Unit;
+    static constexpr int kInputs = 1;
     static constexpr bool kPrevious = false;
-    ZVU_ALWAYS_INLINE static const ZorvSawMulti& Set() { return gZorvBack.triangleMulti; }
+    ZVU_ALWAYS_INLINE static const ZorvSawMulti& Set() {
+        if constexpr (std::is_same_v<Shape, ZVU_TriangleShape>) {
+            return gZorvBack.triangleMulti;
+        } else {
+            return gZorvBack.sawMulti;
+        }
+    }
 
-    template <int W, int G, bool Fixed>
+    template <int W, int G, bool Fixed, bool FixedInputs>
     ZVU_ALWAYS_INLINE static void Values(FloatLanes<W>* out, const BandFrames<W, G, Fixed>& frames,
-                                         const Columns<W, Fixed> (*input)[G], FloatLanes<W>*) {
+                                         const Columns<W, FixedInputs> (*input)[G], FloatLanes<W>*) {
         Lanes<W> value[G * kFrames];
-        OneShape<W, G, Fixed>(value, frames, Set(), ZVU_TriangleShape{});
+        OneShape<W, G, Fixed>(value, frames, Set(), Shape{});
         for (int at = 0; at < G * kFrames; ++at) {
-            out[at] = ZVU_ROUNDED(W, value[at] * ZVU_WIDE(W, ColumnAt<W>(input[1], at)));
+            out[at] = ZVU_ROUNDED(W, value[at] * ZVU_WIDE(W, ColumnAt<W>(input[0], at)));
         }
     }
 };
+using BandSawtooth = BandRead<WaveBandSawtoothUnit, ZVU_SawtoothShape>;
+using BandTriangle = BandRead<WaveBandTriangleUnit, ZVU_TriangleShape>;
 
 template <typename Record>
 ZVU_ALWAYS_INLINE void WaveBlocks(const Record& self, const float** in) {
@@ -225,25 +238,31 @@ ZVU_ALWAYS_INLINE void WaveBlocks(const WaveBandPulseUnit& self, const float** i
 // ---- Batches -----------------------------------------------------------------------
 
 // What a batch keeps from block to block (units/lane_states.h) when every
-// input of every unit is its own values, each block repeating one value:
-// those values as columns, the increments and their levels, and the phases
-// (and previous sawtooths) as the units store them.
+// unit's frequency is its own values, each block repeating one value: the
+// frequency columns, the levels of their increments, and the phases (and
+// previous sawtooths) as the units store them. The other inputs' columns
+// are kept too when they are the units' own repeating values (`fixed`);
+// otherwise (an envelope's amplitude, mostly) they are read at every block
+// from the blocks kept, so that the members' records are only written.
 template <int W, int G, int Inputs>
 struct BandKept {
+    Columns<W, true> frequency[G];
     Columns<W, true> input[Inputs][G];
+    const float* blocks[Inputs][G * W];
+    bool fixed;
     FloatLanes<W> phase[G];
     FloatLanes<W> previous[G];
-    FloatLanes<W> incs[G];
     ZVU_BandLevel<W> levels[G];
 };
 
 // One block of a batch from its input columns: the phases stepped, the
-// levels made (or, given, those kept), the outputs stored.
-template <typename Kind, int W, int G, bool Fixed>
-ZVU_ALWAYS_INLINE void BandBlock(BandFrames<W, G, Fixed>& frames, const Columns<W, Fixed> (*input)[G],
-                                 float* const* output, FloatLanes<W>* phase, FloatLanes<W>* previous,
-                                 const ZVU_BandLevel<W>* kept) {
-    ZVU_BandPhases<W, G, Fixed>(frames.phases, frames.incs, input[0], phase, ZVU_TwoOverRate());
+// levels made (or, given, those kept), the outputs stored. Fixed: the
+// frequency blocks repeat; FixedInputs: the other inputs' blocks too.
+template <typename Kind, int W, int G, bool Fixed, bool FixedInputs>
+ZVU_ALWAYS_INLINE void BandBlock(BandFrames<W, G, Fixed>& frames, const Columns<W, Fixed>* frequency,
+                                 const Columns<W, FixedInputs> (*input)[G], float* const* output,
+                                 FloatLanes<W>* phase, FloatLanes<W>* previous, const ZVU_BandLevel<W>* kept) {
+    ZVU_BandPhases<W, G, Fixed>(frames.phases, frames.incs, frequency, phase, ZVU_TwoOverRate());
     frames.tables = ZVU_HasTables(Kind::Set());
     if (frames.tables) {
         if constexpr (Fixed) {
@@ -257,8 +276,17 @@ ZVU_ALWAYS_INLINE void BandBlock(BandFrames<W, G, Fixed>& frames, const Columns<
         }
     }
     FloatLanes<W> out[G * kFrames];
-    Kind::template Values<W, G, Fixed>(out, frames, input, previous);
+    Kind::template Values<W, G, Fixed, FixedInputs>(out, frames, input, previous);
     for (int g = 0; g < G; ++g) StoreColumns<W>(output + g * W, out + kFrames * g);
+}
+
+// The columns of G vectors' blocks of each input beside the frequency
+// (blocks[k]: input k + 1 of every unit).
+template <int W, int G, int Inputs, bool Fixed>
+ZVU_ALWAYS_INLINE void LoadInputs(Columns<W, Fixed> (*input)[G], const float* const (*blocks)[G * W]) {
+    for (int k = 0; k < Inputs; ++k) {
+        for (int g = 0; g < G; ++g) input[k][g].Load(blocks[k] + g * W);
+    }
 }
 
 // The lanes of G vectors of W units of a kind, one unit per lane. Every
@@ -267,34 +295,44 @@ template <typename Kind, int W, int G>
 ZVU_ALWAYS_INLINE void BandLanes(ZorvUnit* const* units) {
     using Record = typename Kind::Record;
     constexpr int kUnits = G * W;
-    constexpr int kInputs = Kind::kInputs;
+    constexpr int kInputs = Kind::kInputs;  // beside the frequency
     using Kept = BandKept<W, G, kInputs>;
     const auto record = [units](int j) { return reinterpret_cast<Record*>(units[j]); };
     float* output[kUnits];
     for (int j = 0; j < kUnits; ++j) output[j] = record(j)->output.zvo_Values;
     FloatLanes<W> phase[G];
     FloatLanes<W> previous[G] = {};  // the impulse's
+    // blocks[0]: the frequencies; blocks[k + 1]: input k beside them
+    const float* blocks[kInputs + 1][kUnits];
     Kept* kept = ZVU_KeptLanes<Kept>(units[0]);
     if (kept != nullptr) {
         BandFrames<W, G, true> frames;
-        BandBlock<Kind, W, G, true>(frames, kept->input, output, kept->phase, kept->previous, kept->levels);
+        if (kept->fixed) {
+            BandBlock<Kind, W, G, true, true>(frames, kept->frequency, kept->input, output, kept->phase,
+                                              kept->previous, kept->levels);
+        } else {
+            Columns<W, false> input[kInputs][G];
+            LoadInputs<W, G, kInputs>(input, kept->blocks);
+            BandBlock<Kind, W, G, true, false>(frames, kept->frequency, input, output, kept->phase, kept->previous,
+                                               kept->levels);
+        }
         for (int g = 0; g < G; ++g) {
             phase[g] = kept->phase[g];
             if constexpr (Kind::kPrevious) previous[g] = kept->previous[g];
         }
     } else {
-        const float* blocks[kInputs][kUnits];
-        ZVU_Repeats repeats;
-        bool own = true;
+        bool own[2] = {true, true};  // the frequencies, the other inputs
+        ZVU_Repeats repeats[2];
         for (int j = 0; j < kUnits; ++j) {
-            const float* in[kInputs];
+            const float* in[kInputs + 1];
             WaveBlocks(*record(j), in);
-            for (int k = 0; k < kInputs; ++k) {
+            for (int k = 0; k <= kInputs; ++k) {
                 blocks[k][j] = in[k];
-                repeats.Add(in[k]);
+                repeats[k == 0 ? 0 : 1].Add(in[k]);
             }
-            own &= in[0] == record(j)->frequency.zvi_Values && in[1] == record(j)->amplitude.zvi_Values;
-            if constexpr (kInputs > 2) own &= in[2] == record(j)->width.zvi_Values;
+            own[0] &= in[0] == record(j)->frequency.zvi_Values;
+            own[1] &= in[1] == record(j)->amplitude.zvi_Values;
+            if constexpr (kInputs > 1) own[1] &= in[2] == record(j)->width.zvi_Values;
         }
         for (int g = 0; g < G; ++g) {
             ZVU_SetLanes<W>(phase[g], [&](int l) { return record(g * W + l)->phase.zvv_Value; });
@@ -302,30 +340,46 @@ ZVU_ALWAYS_INLINE void BandLanes(ZorvUnit* const* units) {
                 ZVU_SetLanes<W>(previous[g], [&](int l) { return record(g * W + l)->previous; });
             }
         }
-        if (repeats.All()) {
-            Columns<W, true> input[kInputs][G];
-            for (int k = 0; k < kInputs; ++k) {
-                for (int g = 0; g < G; ++g) input[k][g].Load(blocks[k] + g * W);
-            }
+        if (repeats[0].All()) {
+            Columns<W, true> frequency[G];
+            for (int g = 0; g < G; ++g) frequency[g].Load(blocks[0] + g * W);
             BandFrames<W, G, true> frames;
-            BandBlock<Kind, W, G, true>(frames, input, output, phase, previous, nullptr);
-            kept = own ? ZVU_KeepLanes<Kept>(units[0]) : nullptr;
-            if (kept != nullptr) {
+            // Kept for the next blocks with the other inputs' columns where
+            // they are the units' own values (inputs read from other units
+            // change from block to block, even where this one repeats).
+            const auto keep = [&](const Columns<W, true> (*fixedInput)[G]) {
+                kept = own[0] ? ZVU_KeepLanes<Kept>(units[0]) : nullptr;
+                if (kept == nullptr) return;
+                kept->fixed = fixedInput != nullptr;
+                if (!kept->fixed) std::memcpy(kept->blocks, blocks + 1, sizeof kept->blocks);
                 for (int g = 0; g < G; ++g) {
-                    for (int k = 0; k < kInputs; ++k) kept->input[k][g] = input[k][g];
+                    kept->frequency[g] = frequency[g];
+                    if (fixedInput != nullptr) {
+                        for (int k = 0; k < kInputs; ++k) kept->input[k][g] = fixedInput[k][g];
+                    }
                     kept->phase[g] = phase[g];
                     if constexpr (Kind::kPrevious) kept->previous[g] = previous[g];
-                    kept->incs[g] = frames.incs[g];
                     if (frames.tables) kept->levels[g] = frames.levels.levels[g];
                 }
+            };
+            if (repeats[1].All()) {
+                Columns<W, true> input[kInputs][G];
+                LoadInputs<W, G, kInputs>(input, blocks + 1);
+                BandBlock<Kind, W, G, true, true>(frames, frequency, input, output, phase, previous, nullptr);
+                keep(own[1] ? input : nullptr);
+            } else {
+                Columns<W, false> input[kInputs][G];
+                LoadInputs<W, G, kInputs>(input, blocks + 1);
+                BandBlock<Kind, W, G, true, false>(frames, frequency, input, output, phase, previous, nullptr);
+                keep(nullptr);
             }
         } else {
+            Columns<W, false> frequency[G];
+            for (int g = 0; g < G; ++g) frequency[g].Load(blocks[0] + g * W);
             Columns<W, false> input[kInputs][G];
-            for (int k = 0; k < kInputs; ++k) {
-                for (int g = 0; g < G; ++g) input[k][g].Load(blocks[k] + g * W);
-            }
+            LoadInputs<W, G, kInputs>(input, blocks + 1);
             BandFrames<W, G, false> frames;
-            BandBlock<Kind, W, G, false>(frames, input, output, phase, previous, nullptr);
+            BandBlock<Kind, W, G, false, false>(frames, frequency, input, output, phase, previous, nullptr);
         }
     }
     for (int g = 0; g < G; ++g) {
@@ -363,6 +417,7 @@ constexpr int kAvx512Width = 8;
         return ZVU_BatchKind<kAvx512Width>(nullptr, nullptr, Kind##Avx512Lanes, Kind##Avx512Pairs);           \
     }
 
+ZVU_BAND_LANES(Sawtooth)
 ZVU_BAND_LANES(Square)
 ZVU_BAND_LANES(Pulse)
 ZVU_BAND_LANES(Impulse)
@@ -374,6 +429,9 @@ ZVU_BAND_LANES(Triangle)
 #endif
 }  // namespace
 
+ZVU_LaneKind ZVU_WaveBandSawtoothLanesFor(ZVU_SimdPath path, ZorvComputeFunction single) {
+    return ZVU_LanesOnVectorPaths(path, single, ZVU_BAND_RUNS(Sawtooth));
+}
 ZVU_LaneKind ZVU_WaveBandSquareLanesFor(ZVU_SimdPath path, ZorvComputeFunction single) {
     return ZVU_LanesOnVectorPaths(path, single, ZVU_BAND_RUNS(Square));
 }

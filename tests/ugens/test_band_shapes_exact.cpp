@@ -1,12 +1,14 @@
-// The band-limited square, pulse, impulse and triangle in vector lanes
-// against their one-unit computes on the scalar path, bit for bit: every
+// The band-limited sawtooth, square, pulse, impulse and triangle in vector
+// lanes against their one-unit computes on the scalar path, bit for bit: every
 // output frame, the phase and the impulse's previous sawtooth after every
 // block, over frequencies that reach every branch of the table read, phases
 // at the wrap, amplitudes and widths of every kind (at and beyond the ends
 // of the width's range, not numbers, infinite), inputs connected to the unit
 // before, a later one, the unit itself and other kinds, and changes between
 // blocks: values applied, connections made and broken, units stopped and
-// started again.
+// started again. Frequency blocks repeat one value or vary frame by frame
+// while the other inputs do either (an envelope's amplitude under a fixed
+// pitch, mostly), and a repeated frequency varies for a stretch mid-run.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -35,17 +37,24 @@ constexpr float kBelowOne = 0.99999994f;
 
 using zorv_test::Bits;
 
+// Which control blocks repeat one value.
+struct Repeated {
+    bool frequency;
+    bool others;  // amplitude and width
+};
+
 struct Render {
     ZVU_SimdPath path;
     double rate;
     bool emptyTables;  // both sets empty: the exact shapes
-    bool repeated;     // every control block repeats one value
+    Repeated repeated;
 };
 
-enum Kind { kSquare, kPulse, kImpulse, kTriangle, kKinds };
-constexpr uint32_t kTypes[kKinds] = {ZORV_UNIT_WAVE_BAND_SQUARE, ZORV_UNIT_WAVE_BAND_PULSE,
-                                     ZORV_UNIT_WAVE_BAND_IMPULSE, ZORV_UNIT_WAVE_BAND_TRIANGLE};
-const char* const kNames[kKinds] = {"square", "pulse", "impulse", "triangle"};
+enum Kind { kSawtooth, kSquare, kPulse, kImpulse, kTriangle, kKinds };
+constexpr uint32_t kTypes[kKinds] = {ZORV_UNIT_WAVE_BAND_SAWTOOTH, ZORV_UNIT_WAVE_BAND_SQUARE,
+                                     ZORV_UNIT_WAVE_BAND_PULSE, ZORV_UNIT_WAVE_BAND_IMPULSE,
+                                     ZORV_UNIT_WAVE_BAND_TRIANGLE};
+const char* const kNames[kKinds] = {"sawtooth", "square", "pulse", "impulse", "triangle"};
 
 // Per kind: on AVX-512 pairs of vectors of 8 and some alone, on AVX2 pairs
 // of vectors of 4, single vectors and some alone (the connections below end
@@ -96,14 +105,14 @@ Patch Build(const Render& r) {
             const int32_t unit = zorv_test::Create(kTypes[kind]);
             patch.units[kind].push_back(unit);
             const int seed = 5 * kind + k;
-            Fill(unit, ZORV_PORT_FREQUENCY, r.repeated, [&](int i) {
+            Fill(unit, ZORV_PORT_FREQUENCY, r.repeated.frequency, [&](int i) {
                 return (k % 2 == 0) ? kFrequencies[(3 * seed + i) % kFrequencyCount] : 37.0f + 311.0f * k + 5.0f * i;
             });
-            Fill(unit, ZORV_PORT_AMPLITUDE, r.repeated, [&](int i) {
+            Fill(unit, ZORV_PORT_AMPLITUDE, r.repeated.others, [&](int i) {
                 return (k % 4 == 1) ? kAmplitudes[(seed + 7 * i) % kAmplitudeCount] : 0.03f * k - 0.4f;
             });
             if (kind == kPulse) {
-                Fill(unit, ZORV_PORT_WIDTH, r.repeated, [&](int i) { return kWidths[(k + 5 * i) % kWidthCount]; });
+                Fill(unit, ZORV_PORT_WIDTH, r.repeated.others, [&](int i) { return kWidths[(k + 5 * i) % kWidthCount]; });
             }
             zorv_test::ApplyNow(unit, ZORV_PORT_PHASE, 0,
                                 (k % 4 == 0) ? kBelowOne : (k % 4 == 1 ? -1.0f : 0.07f * k - 0.9f));
@@ -111,7 +120,13 @@ Patch Build(const Render& r) {
     }
     // One pulse's amplitude block differs from a repeated one only in the
     // sign of a zero.
-    if (r.repeated) Fill(patch.units[kPulse][35], ZORV_PORT_AMPLITUDE, false, [](int i) { return i == 7 ? -0.0f : 0.0f; });
+    if (r.repeated.others) {
+        Fill(patch.units[kPulse][35], ZORV_PORT_AMPLITUDE, false, [](int i) { return i == 7 ? -0.0f : 0.0f; });
+    }
+    // And one sawtooth's frequency block.
+    if (r.repeated.frequency) {
+        Fill(patch.units[kSawtooth][7], ZORV_PORT_FREQUENCY, false, [](int i) { return i == 3 ? -0.0f : 0.0f; });
+    }
     patch.sine = zorv_test::Create(ZORV_UNIT_WAVE_SINE);
     zorv_test::Set(patch.sine, ZORV_PORT_FREQUENCY, 31.0);
     patch.scale = zorv_test::Create(ZORV_UNIT_MATH_MULTIPLY_ADD);
@@ -121,6 +136,7 @@ Patch Build(const Render& r) {
     const auto& pulses = patch.units[kPulse];
     const auto& impulses = patch.units[kImpulse];
     const auto& triangles = patch.units[kTriangle];
+    const auto& saws = patch.units[kSawtooth];
     // The first units of each kind read their own values only (their
     // batches keep their lanes); from unit 20 on, inputs are connected to
     // the unit before (which ends a batch), a later one, the unit itself
@@ -137,6 +153,10 @@ Patch Build(const Render& r) {
     Connect(triangles[20], triangles[21], ZORV_PORT_FREQUENCY);
     Connect(triangles[25], triangles[25], ZORV_PORT_AMPLITUDE);
     Connect(patch.scale, triangles[30], ZORV_PORT_FREQUENCY);
+    Connect(saws[20], saws[21], ZORV_PORT_FREQUENCY);
+    Connect(saws[25], saws[25], ZORV_PORT_AMPLITUDE);
+    Connect(patch.scale, saws[30], ZORV_PORT_FREQUENCY);
+    Connect(patch.sine, saws[33], ZORV_PORT_AMPLITUDE);
     Fill(triangles[38], ZORV_PORT_AMPLITUDE, false, [](int i) { return 3.0f - 0.5f * i; });
     EXPECT_EQ(Zorv_StartUnit(patch.sine), 0);
     EXPECT_EQ(Zorv_StartUnit(patch.scale), 0);
@@ -147,21 +167,23 @@ Patch Build(const Render& r) {
 }
 
 // Changes between blocks: new frequencies (drawn, some of them specials)
-// into every third unit's own values at every block (repeated: every 16th); values applied through
+// into every third unit's own values at every block (repeated: every 16th,
+// and at every block from 120 to 139, varying frame by frame); values applied through
 // the ports' signal types, phases set onto the wrap, connections made and
 // broken, units stopped and started again, at chosen blocks.
 void Change(const Patch& patch, const Render& r, int block, std::mt19937& random) {
     std::uniform_real_distribution<float> anyFrequency(-25000.0f, 25000.0f);
     // Repeated blocks change at some blocks only, so that batches keep
     // their lanes through the blocks between.
-    const bool draw = !r.repeated || block % 16 == 0;
+    const bool varying = !r.repeated.frequency || (block >= 120 && block < 140);
+    const bool draw = varying || block % 16 == 0;
     for (int kind = 0; kind < kKinds && draw; ++kind) {
         for (int k = 1; k < kCount; k += 3) {
             const int32_t unit = patch.units[kind][k];
             float drawn[ZORV_BLOCK];
             for (float& v : drawn) v = random() % 4 == 0 ? kFrequencies[random() % kFrequencyCount] : anyFrequency(random);
             if (InputOf(unit, ZORV_PORT_FREQUENCY)->zvi_Block == InputOf(unit, ZORV_PORT_FREQUENCY)->zvi_Values) {
-                Fill(unit, ZORV_PORT_FREQUENCY, r.repeated, [&drawn](int i) { return drawn[i]; });
+                Fill(unit, ZORV_PORT_FREQUENCY, !varying, [&drawn](int i) { return drawn[i]; });
             }
         }
     }
@@ -183,6 +205,9 @@ void Change(const Patch& patch, const Render& r, int block, std::mt19937& random
         EXPECT_EQ(Zorv_DisconnectUnits(squares[30], ZORV_PORT_AMPLITUDE, 0), 0);
         EXPECT_EQ(Zorv_DisconnectUnits(pulses[25], ZORV_PORT_WIDTH, 0), 0);
         Connect(impulses[0], triangles[0], ZORV_PORT_AMPLITUDE);
+        // An amplitude varying frame by frame, read from another kind, in
+        // batches whose frequencies are their units' own values.
+        for (int kind = 0; kind < kKinds; ++kind) Connect(patch.sine, patch.units[kind][12], ZORV_PORT_AMPLITUDE);
     }
     if (block == 200) {
         // At 44100 frames/s with the tables, the next frame of this pulse
@@ -266,11 +291,13 @@ std::string FirstDifference(const std::vector<uint32_t>& want, const std::vector
 class BandShapeLanes : public zorv_test::PathTest {};
 
 // The tables at two rates (one where the level edges fall on exact
-// increments) and empty sets; control blocks varied frame by frame, and
-// repeated. The lanes must have formed pairs of full vectors.
-TEST_P(BandShapeLanes, SquarePulseImpulseAndTriangleMatchTheScalarPath) {
+// increments) and empty sets; frequency blocks and the other control blocks
+// varied frame by frame or repeated, each either way. The lanes must have
+// formed pairs of full vectors.
+TEST_P(BandShapeLanes, EveryBandLimitedKindMatchesTheScalarPath) {
     const int pair = GetParam() == ZVU_SIMD_AVX512 ? 16 : 8;  // two vectors of lanes
-    for (bool repeated : {false, true}) {
+    for (Repeated repeated : {Repeated{false, false}, Repeated{true, true}, Repeated{true, false},
+                              Repeated{false, true}}) {
         const Render renders[] = {{GetParam(), 44100.0, false, repeated},
                                   {GetParam(), 32768.0, false, repeated},
                                   {GetParam(), 32768.0, true, repeated}};
@@ -280,7 +307,8 @@ TEST_P(BandShapeLanes, SquarePulseImpulseAndTriangleMatchTheScalarPath) {
             const std::vector<uint32_t> got = RenderShapes(r, &batches);
             EXPECT_EQ(FirstDifference(want, got), "") << "at " << r.rate << " frames/s"
                                                       << (r.emptyTables ? ", no tables" : "")
-                                                      << (r.repeated ? ", repeated blocks" : "");
+                                                      << (r.repeated.frequency ? ", repeated frequencies" : "")
+                                                      << (r.repeated.others ? ", repeated amplitudes and widths" : "");
             for (int kind = 0; kind < kKinds; ++kind) EXPECT_EQ(batches[kind], pair) << kNames[kind];
         }
     }

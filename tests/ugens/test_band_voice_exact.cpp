@@ -24,6 +24,7 @@
 #include "ugens/sawmulti.h"
 #include "ugens/simd.h"
 #include "ugens/state_variable.h"
+#include "units/lane_states.h"
 #include "zorv.h"
 
 namespace {
@@ -174,6 +175,7 @@ const float kFilterSpecials[] = {kNaN, kInf, -kInf, 0.0f, -0.0f, 2.5f, -0.5f, 1e
 template <typename Value>
 void Fill(ZorvInputPart* in, bool repeated, Value value) {
     for (int i = 0; i < ZORV_BLOCK; ++i) in->zvi_Values[i] = value(repeated ? 0 : i);
+    ZVU_NewLaneEpoch();  // as an applied value does: a batch may keep the values it read
 }
 
 // Sawtooths started one after another, then state-variable filters each
