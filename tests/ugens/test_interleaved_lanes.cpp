@@ -241,6 +241,61 @@ void PansIntoAlternatingBuses(Patch& p) {
     StartAll(p);
 }
 
+// Echo voices: a sine into a feedback MathMultiplyAdd (the delay's output
+// times 0.4 plus the sine) into a DelayFixed, and a second MathMultiplyAdd
+// (the delay's output times 0.45 plus the sine) through a pan into the line
+// output, voice after voice.
+std::vector<int32_t> gEchoSines, gEchoMixes;  // of the render being built
+void EchoVoices(Patch& p) {
+    gEchoSines.clear();
+    gEchoMixes.clear();
+    const int32_t out = p.Unit(ZORV_UNIT_LINE_OUT);
+    for (int k = 0; k < 37; ++k) {
+        gEchoSines.push_back(Sine(p, k));
+        Set(gEchoSines.back(), ZORV_PORT_AMPLITUDE, 0.06);
+        const int32_t feedback = p.Unit(ZORV_UNIT_MATH_MULTIPLY_ADD);
+        const int32_t delay = p.Unit(ZORV_UNIT_DELAY_FIXED, 50 + 13 * k);
+        const int32_t mix = p.Unit(ZORV_UNIT_MATH_MULTIPLY_ADD);
+        const int32_t pan = p.Unit(ZORV_UNIT_MIX_PAN);
+        Connect(delay, feedback, ZORV_PORT_INPUT_A);
+        Set(feedback, ZORV_PORT_INPUT_B, 0.4);
+        Connect(gEchoSines.back(), feedback, ZORV_PORT_INPUT_C);
+        Connect(feedback, delay, ZORV_PORT_INPUT);
+        Connect(delay, mix, ZORV_PORT_INPUT_A);
+        Set(mix, ZORV_PORT_INPUT_B, 0.45);
+        Connect(gEchoSines.back(), mix, ZORV_PORT_INPUT_C);
+        Connect(mix, pan, ZORV_PORT_INPUT);
+        Set(pan, ZORV_PORT_PAN, -0.8 + 0.044 * k);
+        Connect(pan, out, ZORV_PORT_INPUT, 0, 0);
+        Connect(pan, out, ZORV_PORT_INPUT, 1, 1);
+        gEchoMixes.push_back(mix);
+    }
+    StartAll(p);
+}
+
+// Between ticks the mixes' inputs are connected elsewhere, set and let go:
+// the batches that keep the blocks their units read must follow.
+void EchoConnectionsChange(const Patch&, int tick) {
+    if (tick == 20) {
+        Connect(gEchoSines[30], gEchoMixes[3], ZORV_PORT_INPUT_C);  // a later voice's sine
+    }
+    if (tick == 30) {
+        Connect(gEchoMixes[20], gEchoMixes[5], ZORV_PORT_INPUT_B);  // a later member
+    }
+    if (tick == 35) {
+        Set(gEchoMixes[11], ZORV_PORT_INPUT_B, -0.7);  // an own value
+    }
+    if (tick == 45) {
+        EXPECT_EQ(Zorv_DisconnectUnits(gEchoMixes[3], ZORV_PORT_INPUT_C, 0), 0);  // its own value again
+    }
+    if (tick == 60) {
+        EXPECT_EQ(Zorv_StopUnit(gEchoMixes[8]), 0);
+    }
+    if (tick == 70) {
+        EXPECT_EQ(Zorv_StartUnit(gEchoMixes[8]), 0);
+    }
+}
+
 // Connections made and broken between ticks: the batches follow them.
 void ConnectionsChange(const Patch& p, int tick) {
     const int32_t sine3 = p.units[2 + 2 * 3];
@@ -268,6 +323,7 @@ TEST_P(InterleavedLanes, MatchTheScalarPath) {
         {"stops in the middle", SineVoices, StopsInTheMiddle},
         {"connections that change", SineVoices, ConnectionsChange},
         {"pans into writers that alternate between buses", PansIntoAlternatingBuses, nullptr},
+        {"echo voices whose mixes are connected elsewhere", EchoVoices, EchoConnectionsChange},
         {"the same while their sources change", PansIntoAlternatingBuses,
          [](const Patch&, int tick) {
              if (tick % 17 == 5) Set(gPannedSines[tick % 23], ZORV_PORT_FREQUENCY, 300.0 + tick);
