@@ -223,11 +223,14 @@ ZVU_ALWAYS_INLINE void EnvelopeLanes(ZorvUnit* const* units) {
 constexpr int kAvx2Width = 4;
 constexpr int kAvx512Width = 8;
 
+// On AVX2 a batch is two vectors of four units, or four: each frame's
+// progress waits on the last, and four vectors' chains hide one another's
+// waits where two leave the unit idle.
 __attribute__((target("avx2"))) void EnvelopeAvx2Lanes(ZorvUnit* const* units) {
-    EnvelopeLanes<kAvx2Width, 1>(units);
+    EnvelopeLanes<kAvx2Width, 2>(units);
 }
 __attribute__((target("avx2"))) void EnvelopeAvx2Pairs(ZorvUnit* const* units) {
-    EnvelopeLanes<kAvx2Width, 2>(units);
+    EnvelopeLanes<kAvx2Width, 4>(units);
 }
 __attribute__((target("avx512f"))) void EnvelopeAvx512Lanes(ZorvUnit* const* units) {
     EnvelopeLanes<kAvx512Width, 1>(units);
@@ -236,7 +239,7 @@ __attribute__((target("avx512f"))) void EnvelopeAvx512Pairs(ZorvUnit* const* uni
     EnvelopeLanes<kAvx512Width, 2>(units);
 }
 ZVU_LaneKind EnvelopeAvx2Run() {
-    return ZVU_BatchKind<kAvx2Width>(nullptr, nullptr, EnvelopeAvx2Lanes, EnvelopeAvx2Pairs);
+    return ZVU_BatchKind<2 * kAvx2Width>(nullptr, nullptr, EnvelopeAvx2Lanes, EnvelopeAvx2Pairs);
 }
 ZVU_LaneKind EnvelopeAvx512Run() {
     return ZVU_BatchKind<kAvx512Width>(nullptr, nullptr, EnvelopeAvx512Lanes, EnvelopeAvx512Pairs);

@@ -451,11 +451,14 @@ __attribute__((target("avx512f"))) void BiquadAvx512Lanes(ZorvUnit* const* units
 __attribute__((target("avx512f"))) void BiquadAvx512Pairs(ZorvUnit* const* units) {
     BiquadLanes<kAvx512Width, 2>(units);
 }
+// On AVX2 a batch of state-variable filters is two vectors of four units,
+// or four: each frame's state waits on the last, and four vectors' chains
+// hide one another's waits where two leave the unit idle.
 __attribute__((target("avx2"))) void StateVariableAvx2Lanes(ZorvUnit* const* units) {
-    StateVariableLanes<kAvx2Width, 1>(units);
+    StateVariableLanes<kAvx2Width, 2>(units);
 }
 __attribute__((target("avx2"))) void StateVariableAvx2Pairs(ZorvUnit* const* units) {
-    StateVariableLanes<kAvx2Width, 2>(units);
+    StateVariableLanes<kAvx2Width, 4>(units);
 }
 __attribute__((target("avx512f"))) void StateVariableAvx512Lanes(ZorvUnit* const* units) {
     StateVariableLanes<kAvx512Width, 1>(units);
@@ -464,7 +467,7 @@ __attribute__((target("avx512f"))) void StateVariableAvx512Pairs(ZorvUnit* const
     StateVariableLanes<kAvx512Width, 2>(units);
 }
 ZVU_LaneKind StateVariableAvx2Run() {
-    return ZVU_BatchKind<kAvx2Width>(nullptr, nullptr, StateVariableAvx2Lanes, StateVariableAvx2Pairs);
+    return ZVU_BatchKind<2 * kAvx2Width>(nullptr, nullptr, StateVariableAvx2Lanes, StateVariableAvx2Pairs);
 }
 ZVU_LaneKind StateVariableAvx512Run() {
     return ZVU_BatchKind<kAvx512Width>(nullptr, nullptr, StateVariableAvx512Lanes, StateVariableAvx512Pairs);

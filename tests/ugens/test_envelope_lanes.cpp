@@ -205,9 +205,10 @@ Reached Count(const std::vector<uint32_t>& trace) {
 
 class EnvelopeLanes : public zorv_test::PathTest {};
 
-// The players must have formed full pairs of vectors of lanes.
+// The players must have formed full batches of 16 (two vectors of eight
+// units, or four of four).
 TEST_P(EnvelopeLanes, EnvelopePlayersMatchTheScalarPath) {
-    const int pair = GetParam() == ZVU_SIMD_AVX512 ? 16 : 8;
+    constexpr int pair = 16;
     const Render want = RenderPlayers(ZVU_SIMD_SCALAR);
     const Render got = RenderPlayers(GetParam());
     EXPECT_EQ(FirstDifference(want.trace, got.trace), "");

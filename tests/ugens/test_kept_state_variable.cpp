@@ -87,11 +87,12 @@ struct Change {
 };
 
 // The lanes named are those of AVX-512 (a pair 0..15, a vector 16..23, then
-// filters alone); on AVX2 the pairs are 0..7, 8..15 and 16..23.
+// filters alone); AVX2 makes the same batches of vectors of four (four
+// vectors 0..15, two 16..23).
 const Change kChanges[] = {
     {2, true, 0, ZORV_PORT_FREQUENCY, 2000.0},  // first lane
     {2, false, 5, ZORV_PORT_DAMPING, 1.5},       // a middle lane
-    {3, true, 7, ZORV_PORT_AMPLITUDE, -0.5},     // last lane of an AVX2 pair
+    {3, true, 7, ZORV_PORT_AMPLITUDE, -0.5},     // last lane of an AVX2 vector
     {4, false, 15, ZORV_PORT_FREQUENCY, 50.0},   // last lane of a pair
     {4, true, 16, ZORV_PORT_DAMPING, 0.05},      // first lane of the vector of 8
     {5, false, 24, ZORV_PORT_AMPLITUDE, 0.25},   // a filter alone
@@ -199,8 +200,7 @@ TEST_P(KeptStateVariable, ChangesBetweenTicksMatchTheScalarPath) {
     const Rendered want = Render(ZVU_SIMD_SCALAR, frequencies);
     const Rendered got = Render(path, frequencies);
     EXPECT_TRUE(want.restarted) << "the unstable filter never overflowed";
-    const std::vector<int> shapes = path == ZVU_SIMD_AVX512 ? std::vector<int>{16, 8} : std::vector<int>{8, 8, 8};
-    EXPECT_EQ(got.batches, shapes);
+    EXPECT_EQ(got.batches, (std::vector<int>{16, 8}));
     ASSERT_EQ(want.ticks.size(), got.ticks.size());
     for (size_t t = 0; t < want.ticks.size(); ++t) {
         ASSERT_EQ(want.ticks[t].size(), got.ticks[t].size()) << "tick " << t;
