@@ -9,6 +9,7 @@
 #include "ugens/block_lanes.h"
 #include "ugens/families.h"
 #include "ugens/vector_computes.h"
+#include "units/lane_states.h"
 
 namespace {
 
@@ -37,16 +38,16 @@ struct TernaryBlocks {
     }
 };
 
-// A kind's batch: a block of each of its units by ZVU_FrameBlock, unless
-// the kind computes its blocks itself.
+// A unit's block from the blocks Kind::Blocks named: by ZVU_FramesOf,
+// unless the kind computes its blocks itself.
 template <typename Kind>
 struct FrameKind : Kind {
     template <int W>
-    ZVU_ALWAYS_INLINE static void Block(ZorvUnit* unit) {
-        if constexpr (requires { Kind::template Block<W>(unit); }) {
-            Kind::template Block<W>(unit);
+    ZVU_ALWAYS_INLINE static void BlockOf(const float* const* in, float* const* out) {
+        if constexpr (requires { Kind::template BlockOf<W>(in, out); }) {
+            Kind::template BlockOf<W>(in, out);
         } else {
-            ZVU_FrameBlock<Kind, W>(unit);
+            ZVU_FramesOf<Kind, W>(in, out);
         }
     }
 };
@@ -223,10 +224,7 @@ struct Pan {
         y[1] = ZVU_NARROW(W, a * ZVU_WIDE(readsLeft ? y[0] : x[0]));
     }
     template <int W>
-    ZVU_ALWAYS_INLINE static void Block(ZorvUnit* unit) {
-        const float* in[kInputs];
-        float* out[kOutputs];
-        Blocks(reinterpret_cast<Record*>(unit), in, out);
+    ZVU_ALWAYS_INLINE static void BlockOf(const float* const* in, float* const* out) {
         const bool readsLeft = in[0] == out[0];
         for (int h = 0; h < ZORV_BLOCK; h += W) {
             FloatLanes<W> x[kInputs], y[kOutputs];
@@ -277,6 +275,7 @@ struct BusReader {
 
 struct LineIn {
     using Record = LineInUnit;
+    static constexpr bool kBlocksMove = true;  // the line input's current block
     static constexpr int kInputs = 2;
     static constexpr int kOutputs = 2;
     ZVU_ALWAYS_INLINE static void Blocks(Record* self, const float** in, float** out) {
@@ -307,13 +306,49 @@ ZVU_LaneKind BatchRun() {
 }
 
 #if defined(__x86_64__)
+// What a batch keeps from block to block (units/lane_states.h): the blocks
+// each unit reads and writes, which change only with the plan (not those of
+// a kind whose blocks move on every block).
+template <typename Kind, int Count>
+struct BlocksKept {
+    const float* in[Count][Kind::kInputs > 0 ? Kind::kInputs : 1];
+    float* out[Count][Kind::kOutputs];
+};
+
+template <typename Kind>
+constexpr bool BlocksMove() {
+    if constexpr (requires { Kind::kBlocksMove; }) {
+        return Kind::kBlocksMove;
+    } else {
+        return false;
+    }
+}
+
+// The batch: its units in its order, each block from the blocks it reads
+// and writes, as kept (or gathered from the records, and kept).
+template <typename Kind, int W, int Count>
+ZVU_ALWAYS_INLINE void FrameBatch(ZorvUnit* const* units) {
+    using Kept = BlocksKept<Kind, Count>;
+    const Kept* kept = BlocksMove<Kind>() ? nullptr : ZVU_KeptLanes<Kept>(units[0]);
+    Kept gathered;
+    if (kept == nullptr) {
+        Kept* keep = BlocksMove<Kind>() ? nullptr : ZVU_KeepLanes<Kept>(units[0]);
+        Kept& blocks = keep != nullptr ? *keep : gathered;
+        for (int k = 0; k < Count; ++k) {
+            Kind::Blocks(reinterpret_cast<typename Kind::Record*>(units[k]), blocks.in[k], blocks.out[k]);
+        }
+        kept = &blocks;
+    }
+    for (int k = 0; k < Count; ++k) FrameKind<Kind>::template BlockOf<W>(kept->in[k], kept->out[k]);
+}
+
 template <typename Kind, int Count>
 __attribute__((target("avx2"))) void Avx2Batch(ZorvUnit* const* units) {
-    ZVU_BlockBatch<FrameKind<Kind>, 4, Count>(units);
+    FrameBatch<Kind, 4, Count>(units);
 }
 template <typename Kind, int Count>
 __attribute__((target("avx512f"))) void Avx512Batch(ZorvUnit* const* units) {
-    ZVU_BlockBatch<FrameKind<Kind>, 8, Count>(units);
+    FrameBatch<Kind, 8, Count>(units);
 }
 
 template <int Index, typename Kind>

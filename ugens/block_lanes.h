@@ -48,11 +48,9 @@ ZVU_ALWAYS_INLINE void ZVU_ClipLanes(Lanes<W>& out, const Lanes<W>& x, double lo
 // outputs are written, and no frame reads another frame's inputs, so an
 // output that is also an input of the unit (one that reads itself) is read
 // before it is written, frame by frame, as alone.
+// ZVU_FramesOf computes the block from the blocks Kind::Blocks named.
 template <typename Kind, int W>
-ZVU_ALWAYS_INLINE void ZVU_FrameBlock(ZorvUnit* unit) {
-    const float* in[Kind::kInputs > 0 ? Kind::kInputs : 1];
-    float* out[Kind::kOutputs];
-    Kind::Blocks(reinterpret_cast<typename Kind::Record*>(unit), in, out);
+ZVU_ALWAYS_INLINE void ZVU_FramesOf(const float* const* in, float* const* out) {
     for (int h = 0; h < ZORV_BLOCK; h += W) {
         FloatLanes<W> x[Kind::kInputs > 0 ? Kind::kInputs : 1];
         for (int j = 0; j < Kind::kInputs; ++j) ZVU_LoadFrames<W>(x[j], in[j], h);
@@ -60,6 +58,13 @@ ZVU_ALWAYS_INLINE void ZVU_FrameBlock(ZorvUnit* unit) {
         Kind::template Frames<W>(y, x);
         for (int j = 0; j < Kind::kOutputs; ++j) ZVU_StoreFrames<W>(out[j], h, y[j]);
     }
+}
+template <typename Kind, int W>
+ZVU_ALWAYS_INLINE void ZVU_FrameBlock(ZorvUnit* unit) {
+    const float* in[Kind::kInputs > 0 ? Kind::kInputs : 1];
+    float* out[Kind::kOutputs];
+    Kind::Blocks(reinterpret_cast<typename Kind::Record*>(unit), in, out);
+    ZVU_FramesOf<Kind, W>(in, out);
 }
 
 // The batch: Count units, each by Kind::Block<W> (ZVU_FrameBlock for the

@@ -20,6 +20,7 @@
 #include "ugens/players.h"
 #include "ugens/vector_computes.h"
 #include "units/batches.h"
+#include "units/lane_states.h"
 
 namespace {
 
@@ -46,13 +47,19 @@ struct EnvelopeBatch {
     FloatLanes<W> target[G];
 };
 
+// The rate and amplitude columns of G vectors of units from their blocks.
 template <int W, int G, bool Fixed>
-ZVU_ALWAYS_INLINE void ReadBatch(EnvelopeBatch<W, G, Fixed>& batch, ZorvUnit* const* units,
-                                 const float* const* rate, const float* const* amplitude) {
+ZVU_ALWAYS_INLINE void ReadControls(EnvelopeBatch<W, G, Fixed>& batch, const float* const* rate,
+                                    const float* const* amplitude) {
     for (int g = 0; g < G; ++g) {
         batch.rate[g].Load(rate + g * W);
         batch.amplitude[g].Load(amplitude + g * W);
     }
+}
+
+// The segments of G vectors of units, each unit's block started.
+template <int W, int G, bool Fixed>
+ZVU_ALWAYS_INLINE void ReadSegments(EnvelopeBatch<W, G, Fixed>& batch, ZorvUnit* const* units) {
     float progress[G * W];
     for (int u = 0; u < G * W; ++u) {
         progress[u] = ZVU_EnvelopeBlockStart(reinterpret_cast<PlayerEnvelopeUnit*>(units[u]));
@@ -91,12 +98,14 @@ ZVU_ALWAYS_INLINE uint32_t LaneBits(const Mask& mask) {
     return bits;
 }
 
+// The block of G vectors of units whose rate and amplitude columns `batch`
+// holds; `rate` names the blocks the rates read, none when they are the
+// units' own values (which read no unit's output).
 template <int W, int G, bool Fixed>
-ZVU_ALWAYS_INLINE void EnvelopeFrames(ZorvUnit* const* units, const float* const* rate,
-                                      const float* const* amplitude) {
+ZVU_ALWAYS_INLINE void EnvelopeFrames(ZorvUnit* const* units, EnvelopeBatch<W, G, Fixed>& batch,
+                                      const float* const* rate) {
     using Mask = typename LaneVector<W>::ints;
-    EnvelopeBatch<W, G, Fixed> batch;
-    ReadBatch<W, G, Fixed>(batch, units, rate, amplitude);
+    ReadSegments<W, G, Fixed>(batch, units);
     FloatLanes<W> progress[G];
     Lanes<W> start[G];
     Lanes<W> span[G];
@@ -132,7 +141,7 @@ ZVU_ALWAYS_INLINE void EnvelopeFrames(ZorvUnit* const* units, const float* const
         for (int l = 0; l < W; ++l) {
             auto* self = reinterpret_cast<PlayerEnvelopeUnit*>(units[g * W + l]);
             fields[l] = &self->progress;
-            ownRate |= static_cast<uint32_t>(rate[g * W + l] == self->output.zvo_Values) << l;
+            if (rate != nullptr) ownRate |= static_cast<uint32_t>(rate[g * W + l] == self->output.zvo_Values) << l;
         }
         // The envelope after the block, finite exactly where this sum is.
         const FloatLanes<W> last = ZVU_ROUNDED(W, level[g]);
@@ -156,35 +165,72 @@ ZVU_ALWAYS_INLINE void EnvelopeFrames(ZorvUnit* const* units, const float* const
     }
 }
 
+// What a batch keeps from block to block (units/lane_states.h) when every
+// unit's rate and amplitude are its own values and repeat one value (they
+// change only when a port value is applied): their columns. The segments are
+// read from the records at every block (a queue operation changes them
+// too).
+template <int W, int G>
+struct EnvelopeKept {
+    Columns<W, true> rate[G];
+    Columns<W, true> amplitude[G];
+};
+
 // Units whose rates and amplitudes all repeat one value through the block
 // (unconnected, or fed so) take it from one column.
 template <int W, int G>
 ZVU_ALWAYS_INLINE void EnvelopeLanes(ZorvUnit* const* units) {
+    using Kept = EnvelopeKept<W, G>;
+    if (const Kept* kept = ZVU_KeptLanes<Kept>(units[0])) {
+        EnvelopeBatch<W, G, true> batch;
+        for (int g = 0; g < G; ++g) {
+            batch.rate[g] = kept->rate[g];
+            batch.amplitude[g] = kept->amplitude[g];
+        }
+        return EnvelopeFrames<W, G, true>(units, batch, nullptr);
+    }
     const float* rate[G * W];
     const float* amplitude[G * W];
-    ZVU_Repeats repeats;
+    bool own = true;
     for (int u = 0; u < G * W; ++u) {
         auto* self = reinterpret_cast<PlayerEnvelopeUnit*>(units[u]);
         rate[u] = ZVU_Block(self->rate);
         amplitude[u] = ZVU_Block(self->amplitude);
+        own &= rate[u] == self->rate.zvi_Values && amplitude[u] == self->amplitude.zvi_Values;
+    }
+    ZVU_Repeats repeats;
+    for (int u = 0; u < G * W; ++u) {
         repeats.Add(rate[u]);
         repeats.Add(amplitude[u]);
     }
     if (repeats.All()) {
-        EnvelopeFrames<W, G, true>(units, rate, amplitude);
+        EnvelopeBatch<W, G, true> batch;
+        ReadControls<W, G, true>(batch, rate, amplitude);
+        if (Kept* kept = own ? ZVU_KeepLanes<Kept>(units[0]) : nullptr) {
+            for (int g = 0; g < G; ++g) {
+                kept->rate[g] = batch.rate[g];
+                kept->amplitude[g] = batch.amplitude[g];
+            }
+        }
+        EnvelopeFrames<W, G, true>(units, batch, own ? nullptr : rate);
     } else {
-        EnvelopeFrames<W, G, false>(units, rate, amplitude);
+        EnvelopeBatch<W, G, false> batch;
+        ReadControls<W, G, false>(batch, rate, amplitude);
+        EnvelopeFrames<W, G, false>(units, batch, rate);
     }
 }
 
 constexpr int kAvx2Width = 4;
 constexpr int kAvx512Width = 8;
 
+// On AVX2 a batch is two vectors of four units, or four: each frame's
+// progress waits on the last, and four vectors' chains hide one another's
+// waits where two leave the unit idle.
 __attribute__((target("avx2"))) void EnvelopeAvx2Lanes(ZorvUnit* const* units) {
-    EnvelopeLanes<kAvx2Width, 1>(units);
+    EnvelopeLanes<kAvx2Width, 2>(units);
 }
 __attribute__((target("avx2"))) void EnvelopeAvx2Pairs(ZorvUnit* const* units) {
-    EnvelopeLanes<kAvx2Width, 2>(units);
+    EnvelopeLanes<kAvx2Width, 4>(units);
 }
 __attribute__((target("avx512f"))) void EnvelopeAvx512Lanes(ZorvUnit* const* units) {
     EnvelopeLanes<kAvx512Width, 1>(units);
@@ -193,7 +239,7 @@ __attribute__((target("avx512f"))) void EnvelopeAvx512Pairs(ZorvUnit* const* uni
     EnvelopeLanes<kAvx512Width, 2>(units);
 }
 ZVU_LaneKind EnvelopeAvx2Run() {
-    return ZVU_BatchKind<kAvx2Width>(nullptr, nullptr, EnvelopeAvx2Lanes, EnvelopeAvx2Pairs);
+    return ZVU_BatchKind<2 * kAvx2Width>(nullptr, nullptr, EnvelopeAvx2Lanes, EnvelopeAvx2Pairs);
 }
 ZVU_LaneKind EnvelopeAvx512Run() {
     return ZVU_BatchKind<kAvx512Width>(nullptr, nullptr, EnvelopeAvx512Lanes, EnvelopeAvx512Pairs);

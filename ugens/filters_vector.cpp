@@ -167,12 +167,35 @@ ZVU_ALWAYS_INLINE void BiquadLanes(ZorvUnit* const* units) {
 }
 
 
-// The frames of G vectors of W filters: x the input columns, f, a and d the
-// frequency, amplitude and damping ones. Fixed: those three repeat in every
-// lane, so their conversions to double precision happen once. The G
-// vectors' chains of state are independent, so they overlap.
-template <int W, int G, bool Fixed>
-ZVU_ALWAYS_INLINE void StateVariableFrames(const float* const* input, const Columns<W, Fixed>* f,
+// The frequencies of frame i of vector g, widened, from the units' own
+// columns (Fixed: one column repeats through the block). Out parameters:
+// vectors returned by value would change the calling convention between the
+// paths.
+template <int W, bool Fixed>
+struct OwnFrequency {
+    const Columns<W, Fixed>* columns;
+    ZVU_ALWAYS_INLINE void At(Lanes<W>& out, int g, int i) const { out = ZVU_WIDEN(W, columns[g][i]); }
+};
+
+// The same when every unit's frequency reads one block (one sweep feeding
+// every filter of the batch): each frame is widened once, and its value
+// repeats in every lane of every vector.
+template <int W>
+struct SharedFrequency {
+    double frame[ZORV_BLOCK];
+    ZVU_ALWAYS_INLINE void Load(const float* block) {
+        for (int i = 0; i < ZORV_BLOCK; ++i) frame[i] = block[i];
+    }
+    ZVU_ALWAYS_INLINE void At(Lanes<W>& out, int, int i) const { out = ZVU_LANE_SPLAT(W, frame[i]); }
+};
+
+// The frames of G vectors of W filters: x the input columns, f the
+// frequencies (OwnFrequency or SharedFrequency), a and d the amplitude and
+// damping columns. Fixed: those two repeat in every lane, so their
+// conversions to double precision happen once. The G vectors' chains of
+// state are independent, so they overlap.
+template <int W, int G, bool Fixed, typename Frequency>
+ZVU_ALWAYS_INLINE void StateVariableFrames(const float* const* input, const Frequency& f,
                                            const Columns<W, Fixed>* a, const Columns<W, Fixed>* d,
                                            float* const* const* outputs, Lanes<W>* low, FloatLanes<W>* band) {
     FloatLanes<W> x[G][ZORV_BLOCK];
@@ -182,7 +205,8 @@ ZVU_ALWAYS_INLINE void StateVariableFrames(const float* const* input, const Colu
     FloatLanes<W> lo[G][ZORV_BLOCK], bp[G][ZORV_BLOCK], hp[G][ZORV_BLOCK], out[G][ZORV_BLOCK];
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         for (int g = 0; g < G; ++g) {
-            const Lanes<W> fi = ZVU_WIDEN(W, f[g][i]);
+            Lanes<W> fi;
+            f.At(fi, g, i);
             const Lanes<W> di = ZVU_WIDEN(W, d[g][i]);
             const Lanes<W> ai = ZVU_WIDEN(W, a[g][i]);
             const Lanes<W> b = ZVU_WIDEN(W, band[g]);
@@ -205,31 +229,44 @@ ZVU_ALWAYS_INLINE void StateVariableFrames(const float* const* input, const Colu
     }
 }
 
-// The frequency, amplitude and damping columns of G vectors of filters from
-// their units' blocks.
+// The amplitude and damping columns of G vectors of filters from their
+// units' blocks, and the frequency ones.
 template <int W, int G, bool Fixed>
-ZVU_ALWAYS_INLINE void LoadStateVariableControls(Columns<W, Fixed>* f, Columns<W, Fixed>* a, Columns<W, Fixed>* d,
-                                                 const float* const* frequency, const float* const* amplitude,
-                                                 const float* const* damping) {
+ZVU_ALWAYS_INLINE void LoadStateVariableControls(Columns<W, Fixed>* a, Columns<W, Fixed>* d,
+                                                 const float* const* amplitude, const float* const* damping) {
     for (int g = 0; g < G; ++g) {
-        f[g].Load(frequency + g * W);
         a[g].Load(amplitude + g * W);
         d[g].Load(damping + g * W);
     }
 }
+template <int W, int G, bool Fixed>
+ZVU_ALWAYS_INLINE void LoadStateVariableFrequencies(Columns<W, Fixed>* f, const float* const* frequency) {
+    for (int g = 0; g < G; ++g) f[g].Load(frequency + g * W);
+}
 
 // What a batch of state-variable filters keeps from block to block
-// (units/lane_states.h) when every unit's frequency, amplitude and damping
-// are its own values, which repeat one value and change only when a port
-// value is applied: those values as columns, the blocks its inputs read
-// (which change only with the plan) and the states as the records hold
-// them (the lowpass state rounded to single precision).
+// (units/lane_states.h) when every unit's amplitude and damping are its own
+// values, which repeat one value and change only when a port value is
+// applied, and so are its frequencies, or else every frequency reads one
+// block: those values as columns, the blocks its inputs read (which change
+// only with the plan: the shared frequency block among them, none when the
+// frequencies are the units' own) and the states as the records hold them
+// (the lowpass state rounded to single precision).
 template <int W, int G>
 struct StateVariableKept {
     Columns<W, true> frequency[G], amplitude[G], damping[G];
     FloatLanes<W> low[G], band[G];
     const float* input[G * W];
+    const float* sharedFrequency;
 };
+
+// Whether every unit's frequency reads the first one's block.
+template <int Units>
+ZVU_ALWAYS_INLINE bool OneBlock(const float* const* blocks) {
+    bool same = true;
+    for (int j = 1; j < Units; ++j) same &= blocks[j] == blocks[0];
+    return same;
+}
 
 // Stores the states after a block into the records, and into what the batch
 // keeps when it keeps them, each lane back at rest when the sum of its two
@@ -283,6 +320,25 @@ ZVU_ALWAYS_INLINE bool HoldUnstableStateVariables(ZorvUnit* const* units,
     return any;
 }
 
+// A block from what the batch keeps.
+template <int W, int G>
+ZVU_ALWAYS_INLINE void KeptStateVariableFrames(const StateVariableKept<W, G>& kept, float* const* const* outputs,
+                                               Lanes<W>* low, FloatLanes<W>* band) {
+    if (kept.sharedFrequency != nullptr) {
+        SharedFrequency<W> f;
+        f.Load(kept.sharedFrequency);
+        StateVariableFrames<W, G, true>(kept.input, f, kept.amplitude, kept.damping, outputs, low, band);
+    } else {
+        const OwnFrequency<W, true> f{kept.frequency};
+        StateVariableFrames<W, G, true>(kept.input, f, kept.amplitude, kept.damping, outputs, low, band);
+    }
+}
+
+// Amplitudes and dampings that repeat one value (as the units' own values
+// always do) take one column; frequencies too, or, where every unit's reads
+// one block, that block's frames. A batch whose amplitudes and dampings are
+// the units' own keeps its lanes when its frequencies are too or all read
+// one block.
 template <int W, int G>
 ZVU_ALWAYS_INLINE void StateVariableLanes(ZorvUnit* const* units) {
     constexpr int kUnits = G * W;
@@ -307,8 +363,7 @@ ZVU_ALWAYS_INLINE void StateVariableLanes(ZorvUnit* const* units) {
             low[g] = ZVU_WIDEN(W, kept->low[g]);
             band[g] = kept->band[g];
         }
-        StateVariableFrames<W, G, true>(kept->input, kept->frequency, kept->amplitude, kept->damping, outputs, low,
-                                        band);
+        KeptStateVariableFrames<W, G>(*kept, outputs, low, band);
         if (StoreStateVariables<W, G>(units, low, band, kept, finite) &&
             HoldUnstableStateVariables<W, G>(units, finite)) {
             ForgetKeptLanes(units[0]);
@@ -320,39 +375,60 @@ ZVU_ALWAYS_INLINE void StateVariableLanes(ZorvUnit* const* units) {
     const float* frequency[kUnits];
     const float* amplitude[kUnits];
     const float* damping[kUnits];
-    ZVU_Repeats repeats;
-    bool own = true;
+    ZVU_Repeats frequencyRepeats, controlRepeats;
+    bool ownFrequency = true;
+    bool ownControls = true;
     for (int j = 0; j < kUnits; ++j) {
         auto* self = reinterpret_cast<FilterStateVariableUnit*>(units[j]);
         input[j] = ZVU_Block(self->input);
         frequency[j] = ZVU_Block(self->frequency);
         amplitude[j] = ZVU_Block(self->amplitude);
         damping[j] = ZVU_Block(self->damping);
-        repeats.Add(frequency[j]);
-        repeats.Add(amplitude[j]);
-        repeats.Add(damping[j]);
-        own &= frequency[j] == self->frequency.zvi_Values && amplitude[j] == self->amplitude.zvi_Values &&
-               damping[j] == self->damping.zvi_Values;
+        frequencyRepeats.Add(frequency[j]);
+        controlRepeats.Add(amplitude[j]);
+        controlRepeats.Add(damping[j]);
+        ownFrequency &= frequency[j] == self->frequency.zvi_Values;
+        ownControls &= amplitude[j] == self->amplitude.zvi_Values && damping[j] == self->damping.zvi_Values;
     }
     auto unit = [units](int g, int l) { return reinterpret_cast<FilterStateVariableUnit*>(units[g * W + l]); };
     for (int g = 0; g < G; ++g) {
         ZVU_SetLanes<W>(low[g], [&](int l) { return static_cast<double>(unit(g, l)->low); });
         ZVU_SetLanes<W>(band[g], [&](int l) { return unit(g, l)->band; });
     }
-    if (!repeats.All()) {
+    if (!controlRepeats.All()) {
         Columns<W, false> f[G], a[G], d[G];
-        LoadStateVariableControls<W, G>(f, a, d, frequency, amplitude, damping);
-        StateVariableFrames<W, G, false>(input, f, a, d, outputs, low, band);
+        LoadStateVariableFrequencies<W, G, false>(f, frequency);
+        LoadStateVariableControls<W, G, false>(a, d, amplitude, damping);
+        StateVariableFrames<W, G, false>(input, OwnFrequency<W, false>{f}, a, d, outputs, low, band);
         if (StoreStateVariables<W, G>(units, low, band, nullptr, finite)) HoldUnstableStateVariables<W, G>(units, finite);
         return;
     }
-    Columns<W, true> f[G], a[G], d[G];
-    LoadStateVariableControls<W, G>(f, a, d, frequency, amplitude, damping);
-    StateVariableFrames<W, G, true>(input, f, a, d, outputs, low, band);
-    Kept* kept = own ? ZVU_KeepLanes<Kept>(units[0]) : nullptr;
+    Columns<W, true> a[G], d[G];
+    LoadStateVariableControls<W, G, true>(a, d, amplitude, damping);
+    Kept* kept = nullptr;
+    const bool shared = !(ownFrequency && frequencyRepeats.All()) && OneBlock<kUnits>(frequency);
+    if (shared) {
+        SharedFrequency<W> f;
+        f.Load(frequency[0]);
+        StateVariableFrames<W, G, true>(input, f, a, d, outputs, low, band);
+        if (ownControls) kept = ZVU_KeepLanes<Kept>(units[0]);
+        if (kept != nullptr) kept->sharedFrequency = frequency[0];
+    } else if (frequencyRepeats.All()) {
+        Columns<W, true> f[G];
+        LoadStateVariableFrequencies<W, G, true>(f, frequency);
+        StateVariableFrames<W, G, true>(input, OwnFrequency<W, true>{f}, a, d, outputs, low, band);
+        if (ownControls && ownFrequency) kept = ZVU_KeepLanes<Kept>(units[0]);
+        if (kept != nullptr) {
+            for (int g = 0; g < G; ++g) kept->frequency[g] = f[g];
+            kept->sharedFrequency = nullptr;
+        }
+    } else {
+        Columns<W, false> f[G];
+        LoadStateVariableFrequencies<W, G, false>(f, frequency);
+        StateVariableFrames<W, G, true>(input, OwnFrequency<W, false>{f}, a, d, outputs, low, band);
+    }
     if (kept != nullptr) {
         for (int g = 0; g < G; ++g) {
-            kept->frequency[g] = f[g];
             kept->amplitude[g] = a[g];
             kept->damping[g] = d[g];
         }
@@ -375,11 +451,14 @@ __attribute__((target("avx512f"))) void BiquadAvx512Lanes(ZorvUnit* const* units
 __attribute__((target("avx512f"))) void BiquadAvx512Pairs(ZorvUnit* const* units) {
     BiquadLanes<kAvx512Width, 2>(units);
 }
+// On AVX2 a batch of state-variable filters is two vectors of four units,
+// or four: each frame's state waits on the last, and four vectors' chains
+// hide one another's waits where two leave the unit idle.
 __attribute__((target("avx2"))) void StateVariableAvx2Lanes(ZorvUnit* const* units) {
-    StateVariableLanes<kAvx2Width, 1>(units);
+    StateVariableLanes<kAvx2Width, 2>(units);
 }
 __attribute__((target("avx2"))) void StateVariableAvx2Pairs(ZorvUnit* const* units) {
-    StateVariableLanes<kAvx2Width, 2>(units);
+    StateVariableLanes<kAvx2Width, 4>(units);
 }
 __attribute__((target("avx512f"))) void StateVariableAvx512Lanes(ZorvUnit* const* units) {
     StateVariableLanes<kAvx512Width, 1>(units);
@@ -388,7 +467,7 @@ __attribute__((target("avx512f"))) void StateVariableAvx512Pairs(ZorvUnit* const
     StateVariableLanes<kAvx512Width, 2>(units);
 }
 ZVU_LaneKind StateVariableAvx2Run() {
-    return ZVU_BatchKind<kAvx2Width>(nullptr, nullptr, StateVariableAvx2Lanes, StateVariableAvx2Pairs);
+    return ZVU_BatchKind<2 * kAvx2Width>(nullptr, nullptr, StateVariableAvx2Lanes, StateVariableAvx2Pairs);
 }
 ZVU_LaneKind StateVariableAvx512Run() {
     return ZVU_BatchKind<kAvx512Width>(nullptr, nullptr, StateVariableAvx512Lanes, StateVariableAvx512Pairs);

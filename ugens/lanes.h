@@ -176,8 +176,16 @@ ZVU_ALWAYS_INLINE void ZVU_LoadLaneQuads(FloatLanes<W>* quad, const float* const
     FloatLanes<W> m[4];
     FloatLanes<W> t[4];
     for (int k = 0; k < 4; ++k) {
-        std::memcpy(&m[k], rows[k], 16);
-        if constexpr (W == 8) std::memcpy(reinterpret_cast<char*>(&m[k]) + 16, rows[k + 4], 16);
+        if constexpr (W == 8) {
+            // The halves joined in registers: written into a vector in memory
+            // as two halves, then read whole, they stall on the stores.
+            FloatLanes<4> low, high;
+            std::memcpy(&low, rows[k], 16);
+            std::memcpy(&high, rows[k + 4], 16);
+            m[k] = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+        } else {
+            std::memcpy(&m[k], rows[k], 16);
+        }
     }
     if constexpr (W == 8) {
         for (int h = 0; h < 2; ++h) {

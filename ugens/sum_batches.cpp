@@ -102,22 +102,27 @@ ZVU_SUMS_TARGET void LineOutBatch(ZorvUnit* const* units) {
 // always gives it, keeps the blocks and sums they read, gathered again after
 // a port value was applied.
 
+// A run's writers grouped by the sum they add into, each group in the run's
+// order: the sums are apart, and nothing reads one while the run adds, so
+// each sum gets its writers' blocks in the order it gets them unit by unit,
+// while it stays in a register through its group (writers that alternate
+// between two buses, a voice's left and right, would otherwise take it
+// through memory at every unit).
 struct WriterRunState {
-    bool oneTarget;  // all add into one sum
+    int32_t groups;
+    int32_t end[ZVU_LONGEST_RUN];    // of each group in `input`
+    float* target[ZVU_LONGEST_RUN];  // the sum each group adds into
     const float* input[ZVU_LONGEST_RUN];
-    float* target[ZVU_LONGEST_RUN];  // the sums they add into
 };
 
 struct LineOutRunState {
     const float* input[ZVU_LONGEST_RUN][2];  // left, right
 };
 
-ZVU_SUMS_TARGET void AddWriterRun(const WriterRunState& run, int count) {
-    if (run.oneTarget) {  // every writer of the run adds into one sum
-        AddIntoOneSum(run.input, 0, count, run.target[0]);
-        return;
+ZVU_SUMS_TARGET void AddWriterRun(const WriterRunState& run) {
+    for (int g = 0, first = 0; g < run.groups; first = run.end[g], ++g) {
+        AddIntoOneSum(run.input, first, run.end[g], run.target[g]);
     }
-    AddWriters(run.input, run.target, count);
 }
 
 ZVU_SUMS_TARGET void AddLineOutRun(const LineOutRunState& run, int count) {
@@ -138,16 +143,41 @@ ZVU_ALWAYS_INLINE Run& CurrentRun(ZorvUnit* const* units, int count, Gather gath
     return run;
 }
 
+// Groups the run's writers by their sums, keeping their order within each.
+void GatherWriterRun(WriterRunState& run, ZorvUnit* const* units, int count) {
+    float* target[ZVU_LONGEST_RUN];
+    int32_t group[ZVU_LONGEST_RUN];
+    run.groups = 0;
+    for (int k = 0; k < count; ++k) {
+        target[k] = ZVU_Target(reinterpret_cast<BusWriterUnit*>(units[k])->busOut);
+        int g = 0;
+        while (g < run.groups && run.target[g] != target[k]) ++g;
+        if (g == run.groups) {
+            run.target[g] = target[k];
+            run.end[g] = 0;
+            ++run.groups;
+        }
+        group[k] = g;
+        ++run.end[g];  // counts, for now
+    }
+    for (int g = 1; g < run.groups; ++g) run.end[g] += run.end[g - 1];
+    int32_t next[ZVU_LONGEST_RUN];
+    for (int g = 0; g < run.groups; ++g) next[g] = g == 0 ? 0 : run.end[g - 1];
+    for (int k = 0; k < count; ++k) {
+        run.input[next[group[k]]++] = ZVU_Block(reinterpret_cast<BusWriterUnit*>(units[k])->input);
+    }
+}
+
 ZVU_SUMS_TARGET void WriterRun(ZorvUnit* const* units) {
+    static_assert(sizeof(WriterRunState) <= ZVU_LANE_STATE_BYTES);
     const int count = units[0]->zvu_BatchSize;
-    AddWriterRun(CurrentRun<WriterRunState>(units, count,
-                                            [](WriterRunState& run, int k, ZorvUnit* unit) {
-                                                auto* self = reinterpret_cast<BusWriterUnit*>(unit);
-                                                run.input[k] = ZVU_Block(self->input);
-                                                run.target[k] = ZVU_Target(self->busOut);
-                                                run.oneTarget = k == 0 || (run.oneTarget && run.target[k] == run.target[0]);
-                                            }),
-                 count);
+    ZVU_LaneState* state = units[0]->zvu_LaneState;
+    auto& run = *reinterpret_cast<WriterRunState*>(state->lanes);
+    if (state->epoch != gZorvProcess.laneEpoch) {
+        GatherWriterRun(run, units, count);
+        state->epoch = gZorvProcess.laneEpoch;
+    }
+    AddWriterRun(run);
 }
 
 ZVU_SUMS_TARGET void LineOutRun(ZorvUnit* const* units) {

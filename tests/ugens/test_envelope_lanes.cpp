@@ -21,6 +21,7 @@
 #include "back/back.h"
 #include "core/things.h"
 #include "data/data.h"
+#include "tests/support/same_bits.h"
 #include "tests/support/units.h"
 #include "ugens/players.h"
 #include "ugens/simd.h"
@@ -204,9 +205,10 @@ Reached Count(const std::vector<uint32_t>& trace) {
 
 class EnvelopeLanes : public zorv_test::PathTest {};
 
-// The players must have formed full pairs of vectors of lanes.
+// The players must have formed full batches of 16 (two vectors of eight
+// units, or four of four).
 TEST_P(EnvelopeLanes, EnvelopePlayersMatchTheScalarPath) {
-    const int pair = GetParam() == ZVU_SIMD_AVX512 ? 16 : 8;
+    constexpr int pair = 16;
     const Render want = RenderPlayers(ZVU_SIMD_SCALAR);
     const Render got = RenderPlayers(GetParam());
     EXPECT_EQ(FirstDifference(want.trace, got.trace), "");
@@ -219,5 +221,63 @@ TEST_P(EnvelopeLanes, EnvelopePlayersMatchTheScalarPath) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, EnvelopeLanes, ::testing::Values(ZVU_SIMD_AVX2, ZVU_SIMD_AVX512),
                          [](const auto& info) { return std::string(ZVU_SimdPathName(info.param)); });
+
+// Players whose rates and amplitudes are their own values, looping a pluck,
+// while those values change between ticks: the batches keep their columns
+// from block to block and must take every change from its tick on, in any
+// lane, as set just before the tick or posted ahead for it.
+struct OwnValueChange {
+    int tick;
+    bool ahead;
+    int player;  // 35 players: on AVX-512 a pair (0..15), a pair (16..31) and 3 alone
+    int32_t port;
+    double value;
+};
+const OwnValueChange kOwnValueChanges[] = {
+    {3, false, 0, ZORV_PORT_AMPLITUDE, 0.25},  // first lane
+    {3, true, 7, ZORV_PORT_RATE, 2.0},         // last lane of an AVX2 vector
+    {5, false, 15, ZORV_PORT_RATE, 0.0},       // last lane of a pair: frozen
+    {5, true, 16, ZORV_PORT_AMPLITUDE, -0.5},  // first lane of the next pair
+    {8, true, 33, ZORV_PORT_AMPLITUDE, 0.1},   // one alone
+    {11, false, 9, ZORV_PORT_RATE, 1.75},
+    {11, false, 9, ZORV_PORT_AMPLITUDE, 0.0},
+    {14, true, 15, ZORV_PORT_RATE, 1.0},  // thawed
+    {14, true, 24, ZORV_PORT_RATE, 0.5},
+};
+
+void OwnValuePlayers(zorv_test::Patch& p) {
+    const std::vector<double> pluck = {0.002, 1.0, 0.01, 0.3, 0.004, 0.0};
+    const int32_t envelope = Zorv_CreateEnvelope(3);
+    EXPECT_EQ(Zorv_WriteEnvelope(envelope, 0, pluck.data(), 3), 0);
+    for (int k = 0; k < 35; ++k) {
+        const int32_t player = p.Unit(ZORV_UNIT_PLAYER_ENVELOPE);
+        zorv_test::Patch::Set(player, ZORV_PORT_AMPLITUDE, 0.9 - 0.02 * k);
+        zorv_test::Patch::Set(player, ZORV_PORT_RATE, 0.5 + 0.05 * k);
+        EXPECT_EQ(Zorv_QueueData(player, ZORV_PORT_DATA_QUEUE, envelope, 0, 3, ZORV_QUEUE_LOOP), 0);
+        const int32_t out = p.Unit(ZORV_UNIT_LINE_OUT);
+        zorv_test::Patch::Connect(player, out, ZORV_PORT_INPUT, 0, k % 2);
+    }
+    p.StartAll();
+    const int32_t now = Zorv_GetTickCount();
+    for (const OwnValueChange& c : kOwnValueChanges) {
+        if (c.ahead) {
+            EXPECT_EQ(Zorv_SetPortAt(now + c.tick, p.units[2 * c.player], c.port, 0, c.value), 0);
+        }
+    }
+}
+
+void OwnValuesChange(const zorv_test::Patch& p, int tick) {
+    for (const OwnValueChange& c : kOwnValueChanges) {
+        if (!c.ahead && c.tick == tick) zorv_test::Patch::Set(p.units[2 * c.player], c.port, c.value);
+    }
+}
+
+TEST_P(EnvelopeLanes, PlayersKeepingTheirOwnValuesMatchTheScalarPath) {
+    constexpr int kTicks = 24;
+    const zorv_test::Trace want = zorv_test::RenderOnPath(ZVU_SIMD_SCALAR, OwnValuePlayers, OwnValuesChange, kTicks);
+    const zorv_test::Trace got = zorv_test::RenderOnPath(GetParam(), OwnValuePlayers, OwnValuesChange, kTicks);
+    EXPECT_GT(want.peak, 1000);
+    EXPECT_TRUE(zorv_test::SameTrace(got, want));
+}
 
 }  // namespace

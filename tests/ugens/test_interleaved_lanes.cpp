@@ -205,6 +205,97 @@ void StopsInTheMiddle(const Patch& p, int tick) {
     if (tick % 23 == 0) Set(p.units[2 + 2 * (tick % 37)], ZORV_PORT_FREQUENCY, 20000.0 + tick);
 }
 
+// Sines through pans whose left and right parts go to two bus writers each,
+// a left and a right bus, so that the writers' long runs alternate between
+// two sums; every seventh voice also writes into a third bus, and one
+// writer adds an infinite block (which its sum takes as 0). Each bus is
+// read into the line output.
+std::vector<int32_t> gPannedSines;  // of the render being built
+void PansIntoAlternatingBuses(Patch& p) {
+    gPannedSines.clear();
+    int32_t readers[3];
+    for (int32_t& reader : readers) {
+        reader = p.Unit(ZORV_UNIT_BUS_READER);
+        const int32_t out = p.Unit(ZORV_UNIT_LINE_OUT);
+        Connect(reader, out, ZORV_PORT_INPUT, 0, 0);
+        Connect(reader, out, ZORV_PORT_INPUT, 0, 1);
+    }
+    auto writer = [&p](int32_t from, int32_t part, int32_t reader) {
+        const int32_t w = p.Unit(ZORV_UNIT_BUS_WRITER);
+        Connect(from, w, ZORV_PORT_INPUT, part, 0);
+        EXPECT_EQ(Zorv_ConnectUnits(w, ZORV_PORT_BUS_OUT, 0, reader, ZORV_PORT_BUS_IN, 0), 0);
+    };
+    for (int k = 0; k < 70; ++k) {
+        gPannedSines.push_back(Sine(p, k));
+        const int32_t pan = p.Unit(ZORV_UNIT_MIX_PAN);
+        Connect(gPannedSines.back(), pan, ZORV_PORT_INPUT);
+        Set(pan, ZORV_PORT_PAN, -0.9 + 0.026 * k);
+        writer(pan, 0, readers[0]);
+        writer(pan, 1, readers[1]);
+        if (k % 7 == 3) writer(pan, 0, readers[2]);
+    }
+    const int32_t huge = p.Unit(ZORV_UNIT_MATH_MULTIPLY);
+    Set(huge, ZORV_PORT_INPUT_A, 3e38);
+    Set(huge, ZORV_PORT_INPUT_B, 10.0);
+    writer(huge, 0, readers[1]);
+    StartAll(p);
+}
+
+// Echo voices: a sine into a feedback MathMultiplyAdd (the delay's output
+// times 0.4 plus the sine) into a DelayFixed, and a second MathMultiplyAdd
+// (the delay's output times 0.45 plus the sine) through a pan into the line
+// output, voice after voice.
+std::vector<int32_t> gEchoSines, gEchoMixes;  // of the render being built
+void EchoVoices(Patch& p) {
+    gEchoSines.clear();
+    gEchoMixes.clear();
+    const int32_t out = p.Unit(ZORV_UNIT_LINE_OUT);
+    for (int k = 0; k < 37; ++k) {
+        gEchoSines.push_back(Sine(p, k));
+        Set(gEchoSines.back(), ZORV_PORT_AMPLITUDE, 0.06);
+        const int32_t feedback = p.Unit(ZORV_UNIT_MATH_MULTIPLY_ADD);
+        const int32_t delay = p.Unit(ZORV_UNIT_DELAY_FIXED, 50 + 13 * k);
+        const int32_t mix = p.Unit(ZORV_UNIT_MATH_MULTIPLY_ADD);
+        const int32_t pan = p.Unit(ZORV_UNIT_MIX_PAN);
+        Connect(delay, feedback, ZORV_PORT_INPUT_A);
+        Set(feedback, ZORV_PORT_INPUT_B, 0.4);
+        Connect(gEchoSines.back(), feedback, ZORV_PORT_INPUT_C);
+        Connect(feedback, delay, ZORV_PORT_INPUT);
+        Connect(delay, mix, ZORV_PORT_INPUT_A);
+        Set(mix, ZORV_PORT_INPUT_B, 0.45);
+        Connect(gEchoSines.back(), mix, ZORV_PORT_INPUT_C);
+        Connect(mix, pan, ZORV_PORT_INPUT);
+        Set(pan, ZORV_PORT_PAN, -0.8 + 0.044 * k);
+        Connect(pan, out, ZORV_PORT_INPUT, 0, 0);
+        Connect(pan, out, ZORV_PORT_INPUT, 1, 1);
+        gEchoMixes.push_back(mix);
+    }
+    StartAll(p);
+}
+
+// Between ticks the mixes' inputs are connected elsewhere, set and let go:
+// the batches that keep the blocks their units read must follow.
+void EchoConnectionsChange(const Patch&, int tick) {
+    if (tick == 20) {
+        Connect(gEchoSines[30], gEchoMixes[3], ZORV_PORT_INPUT_C);  // a later voice's sine
+    }
+    if (tick == 30) {
+        Connect(gEchoMixes[20], gEchoMixes[5], ZORV_PORT_INPUT_B);  // a later member
+    }
+    if (tick == 35) {
+        Set(gEchoMixes[11], ZORV_PORT_INPUT_B, -0.7);  // an own value
+    }
+    if (tick == 45) {
+        EXPECT_EQ(Zorv_DisconnectUnits(gEchoMixes[3], ZORV_PORT_INPUT_C, 0), 0);  // its own value again
+    }
+    if (tick == 60) {
+        EXPECT_EQ(Zorv_StopUnit(gEchoMixes[8]), 0);
+    }
+    if (tick == 70) {
+        EXPECT_EQ(Zorv_StartUnit(gEchoMixes[8]), 0);
+    }
+}
+
 // Connections made and broken between ticks: the batches follow them.
 void ConnectionsChange(const Patch& p, int tick) {
     const int32_t sine3 = p.units[2 + 2 * 3];
@@ -231,6 +322,18 @@ TEST_P(InterleavedLanes, MatchTheScalarPath) {
         {"circuits", Circuits, nullptr},
         {"stops in the middle", SineVoices, StopsInTheMiddle},
         {"connections that change", SineVoices, ConnectionsChange},
+        {"pans into writers that alternate between buses", PansIntoAlternatingBuses, nullptr},
+        {"echo voices whose mixes are connected elsewhere", EchoVoices, EchoConnectionsChange},
+        {"the same while their sources change", PansIntoAlternatingBuses,
+         [](const Patch&, int tick) {
+             if (tick % 17 == 5) Set(gPannedSines[tick % 23], ZORV_PORT_FREQUENCY, 300.0 + tick);
+             if (tick == 50) {
+                 EXPECT_EQ(Zorv_StopUnit(gPannedSines[9]), 0);
+             }
+             if (tick == 70) {
+                 EXPECT_EQ(Zorv_StartUnit(gPannedSines[9]), 0);
+             }
+         }},
     };
     constexpr int kTicks = 120;
     for (const InterleavedCase& c : cases) {

@@ -7,13 +7,17 @@
 // made unstable until its state overflows and restarts from rest. Each
 // vector path must give, after every tick, the scalar path's four outputs
 // and two states of every filter: a batch that keeps its lanes from one
-// block to the next must take every change from the tick it is due.
+// block to the next must take every change from the tick it is due. The
+// same again with every filter but the unstable one swept by one LagLinear
+// connected to its frequency (a coefficient that holds, then ramps): batches
+// whose frequencies all read that block, and one mixed with a filter's own.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <bit>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "back/back.h"
@@ -28,11 +32,21 @@ constexpr int kTicks = 48;
 constexpr int kFilters = 27;   // on AVX-512: a pair of 16, a vector of 8, 3 alone
 constexpr int kUnstable = 20;  // made unstable at tick 6, stable again at tick 30
 
+// Where the filters' frequencies come from.
+enum class Frequencies { Own, OneSweep };
+
 struct Patch {
     std::vector<int32_t> saws, filters;
     int32_t control = 0;  // a slow sine scaled to 200..1800 Hz, a frequency to connect
+    int32_t sweep = 0;    // OneSweep: a LagLinear's coefficient, 0 -> 0.04 in 0.01 s, then held
 
-    void Build() {
+    void Build(Frequencies frequencies) {
+        if (frequencies == Frequencies::OneSweep) {
+            sweep = zorv_test::Create(ZORV_UNIT_LAG_LINEAR);
+            zorv_test::Set(sweep, ZORV_PORT_RAMP_TIME, 0.01);
+            zorv_test::Set(sweep, ZORV_PORT_INPUT, 0.04);
+            EXPECT_EQ(Zorv_StartUnit(sweep), 0);
+        }
         for (int k = 0; k < kFilters; ++k) {
             const int32_t saw = zorv_test::Create(ZORV_UNIT_WAVE_SAWTOOTH);
             zorv_test::Set(saw, ZORV_PORT_FREQUENCY, 55.0 + 31.0 * k);
@@ -42,6 +56,9 @@ struct Patch {
             zorv_test::Set(filter, ZORV_PORT_AMPLITUDE, 0.9 - 0.01 * k);
             zorv_test::Set(filter, ZORV_PORT_DAMPING, 0.1 + 0.03 * k);
             EXPECT_EQ(Zorv_ConnectUnits(saw, ZORV_PORT_OUTPUT, 0, filter, ZORV_PORT_INPUT, 0), 0);
+            if (sweep != 0 && k != kUnstable) {
+                EXPECT_EQ(Zorv_ConnectUnits(sweep, ZORV_PORT_OUTPUT, 0, filter, ZORV_PORT_FREQUENCY, 0), 0);
+            }
             EXPECT_EQ(Zorv_StartUnit(saw), 0);
             EXPECT_EQ(Zorv_StartUnit(filter), 0);
             saws.push_back(saw);
@@ -70,11 +87,12 @@ struct Change {
 };
 
 // The lanes named are those of AVX-512 (a pair 0..15, a vector 16..23, then
-// filters alone); on AVX2 the pairs are 0..7, 8..15 and 16..23.
+// filters alone); AVX2 makes the same batches of vectors of four (four
+// vectors 0..15, two 16..23).
 const Change kChanges[] = {
     {2, true, 0, ZORV_PORT_FREQUENCY, 2000.0},  // first lane
     {2, false, 5, ZORV_PORT_DAMPING, 1.5},       // a middle lane
-    {3, true, 7, ZORV_PORT_AMPLITUDE, -0.5},     // last lane of an AVX2 pair
+    {3, true, 7, ZORV_PORT_AMPLITUDE, -0.5},     // last lane of an AVX2 vector
     {4, false, 15, ZORV_PORT_FREQUENCY, 50.0},   // last lane of a pair
     {4, true, 16, ZORV_PORT_DAMPING, 0.05},      // first lane of the vector of 8
     {5, false, 24, ZORV_PORT_AMPLITUDE, 0.25},   // a filter alone
@@ -96,15 +114,23 @@ const Change kChanges[] = {
 void BetweenTicks(Patch& p, int t) {
     switch (t) {
     case 12: EXPECT_EQ(Zorv_StopUnit(p.filters[3]), 0); break;
-    case 16:  // a frequency that changes every block: that batch keeps nothing
-        EXPECT_EQ(Zorv_ConnectUnits(p.control, ZORV_PORT_OUTPUT, 0, p.filters[9], ZORV_PORT_FREQUENCY, 0), 0);
+    case 16:  // a frequency that changes every block: that batch keeps nothing (100: in place of the sweep)
+        EXPECT_GE(Zorv_ConnectUnits(p.control, ZORV_PORT_OUTPUT, 0, p.filters[9], ZORV_PORT_FREQUENCY, 0), 0);
         break;
     case 20: EXPECT_EQ(Zorv_StartUnit(p.filters[3]), 0); break;
     case 26: EXPECT_EQ(Zorv_DisconnectUnits(p.filters[9], ZORV_PORT_FREQUENCY, 0), 0); break;
+    case 28:  // the sweep ramps on to 0.5 over the rest of the render
+        if (p.sweep != 0) {
+            zorv_test::Set(p.sweep, ZORV_PORT_RAMP_TIME, 0.03);
+            zorv_test::Set(p.sweep, ZORV_PORT_INPUT, 0.5);
+        }
+        break;
     default: break;
     }
-    for (const Change& c : kChanges) {
-        if (!c.ahead && c.tick == t) zorv_test::Set(p.filters[c.filter], c.port, c.value);
+    for (const Change& c : kChanges) {  // 100 where the frequency is connected
+        if (!c.ahead && c.tick == t) {
+            EXPECT_GE(Zorv_SetPort(p.filters[c.filter], c.port, 0, c.value), 0);
+        }
     }
 }
 
@@ -114,13 +140,13 @@ struct Rendered {
     bool restarted = false;                 // the unstable filter's state overflowed and restarted from rest
 };
 
-Rendered Render(ZVU_SimdPath path) {
+Rendered Render(ZVU_SimdPath path, Frequencies frequencies) {
     Rendered r;
     EXPECT_EQ(Zorv_Initialize(), 0);
     EXPECT_EQ(ZVU_UseSimdPath(path), path);
     EXPECT_EQ(Zorv_Start(ZORV_START_NON_REAL_TIME, 44100.0), 0);
     Patch p;
-    p.Build();
+    p.Build(frequencies);
     const int32_t first = Zorv_GetTickCount();
     for (const Change& c : kChanges) {
         if (c.ahead) {
@@ -162,14 +188,19 @@ std::string Describe(size_t i) {
     return filter + kParts[at / ZORV_BLOCK] + "[" + std::to_string(at % ZORV_BLOCK) + "]";
 }
 
-class KeptStateVariable : public zorv_test::PathTest {};
+class KeptStateVariable : public ::testing::TestWithParam<std::tuple<ZVU_SimdPath, Frequencies>> {
+protected:
+    void SetUp() override {
+        if (!ZVU_SimdPathRuns(std::get<0>(GetParam()))) GTEST_SKIP() << "the path does not run on this processor";
+    }
+};
 
 TEST_P(KeptStateVariable, ChangesBetweenTicksMatchTheScalarPath) {
-    const Rendered want = Render(ZVU_SIMD_SCALAR);
-    const Rendered got = Render(GetParam());
+    const auto [path, frequencies] = GetParam();
+    const Rendered want = Render(ZVU_SIMD_SCALAR, frequencies);
+    const Rendered got = Render(path, frequencies);
     EXPECT_TRUE(want.restarted) << "the unstable filter never overflowed";
-    const std::vector<int> shapes = GetParam() == ZVU_SIMD_AVX512 ? std::vector<int>{16, 8} : std::vector<int>{8, 8, 8};
-    EXPECT_EQ(got.batches, shapes);
+    EXPECT_EQ(got.batches, (std::vector<int>{16, 8}));
     ASSERT_EQ(want.ticks.size(), got.ticks.size());
     for (size_t t = 0; t < want.ticks.size(); ++t) {
         ASSERT_EQ(want.ticks[t].size(), got.ticks[t].size()) << "tick " << t;
@@ -181,7 +212,13 @@ TEST_P(KeptStateVariable, ChangesBetweenTicksMatchTheScalarPath) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, KeptStateVariable, ::testing::Values(ZVU_SIMD_AVX2, ZVU_SIMD_AVX512),
-                         [](const auto& info) { return std::string(ZVU_SimdPathName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Paths, KeptStateVariable,
+                         ::testing::Combine(::testing::Values(ZVU_SIMD_AVX2, ZVU_SIMD_AVX512),
+                                            ::testing::Values(Frequencies::Own, Frequencies::OneSweep)),
+                         [](const auto& info) {
+                             const bool own = std::get<1>(info.param) == Frequencies::Own;
+                             return std::string(ZVU_SimdPathName(std::get<0>(info.param))) +
+                                    (own ? "_OwnFrequencies" : "_OneSweep");
+                         });
 
 }  // namespace
