@@ -40,7 +40,7 @@ void ClearFront() {
     ZorvL_Init(&gZorvFront.zvf_FreeSegments);
     ZorvL_Init(&gZorvFront.zvf_FreeCommands);
     ZorvL_Init(&gZorvFront.zvf_Retiring);
-    for (float& value : gZorvBack.scratchBlock) value = 0.0f;
+    for (float& value : gZorvCompute.scratchBlock) value = 0.0f;
 }
 
 void DeleteEveryThing() {

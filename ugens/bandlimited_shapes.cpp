@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "back/back.h"
+#include "units/compute.h"
 #include "ugens/bandlimited.h"
 #include "ugens/bandlimited_lanes.h"
 #include "ugens/kind.h"
@@ -83,7 +83,7 @@ ZVU_ALWAYS_INLINE void TwoSawtooths(Lanes<W>* value, const BandFrames<W, G, Fixe
     if (frames.tables) {
         const ZVU_BandLevel<W>* level[2 * N];
         for (int at = 0; at < N; ++at) level[at] = level[N + at] = frames.levels.level[at];
-        ZVU_ShapeAt<W, 2 * N>(value, phases, level, gZorvBack.sawMulti, ZVU_SawtoothShape{});
+        ZVU_ShapeAt<W, 2 * N>(value, phases, level, gZorvCompute.sawMulti, ZVU_SawtoothShape{});
     } else {
         for (int at = 0; at < 2 * N; ++at) ZVU_ExactAt<W>(value[at], phases[at], ZVU_SawtoothShape{});
     }
@@ -112,7 +112,7 @@ struct BandSquare {
     using Record = WaveBandSquareUnit;
     static constexpr int kInputs = 2;
     static constexpr bool kPrevious = false;
-    ZVU_ALWAYS_INLINE static const ZorvSawMulti& Set() { return gZorvBack.sawMulti; }
+    ZVU_ALWAYS_INLINE static const ZorvSawMulti& Set() { return gZorvCompute.sawMulti; }
 
     template <int W, int G, bool Fixed>
     ZVU_ALWAYS_INLINE static void Values(FloatLanes<W>* out, const BandFrames<W, G, Fixed>& frames,
@@ -140,7 +140,7 @@ struct BandPulse {
     using Record = WaveBandPulseUnit;
     static constexpr int kInputs = 3;
     static constexpr bool kPrevious = false;
-    ZVU_ALWAYS_INLINE static const ZorvSawMulti& Set() { return gZorvBack.sawMulti; }
+    ZVU_ALWAYS_INLINE static const ZorvSawMulti& Set() { return gZorvCompute.sawMulti; }
 
     template <int W, int G, bool Fixed>
     ZVU_ALWAYS_INLINE static void Values(FloatLanes<W>* out, const BandFrames<W, G, Fixed>& frames,
@@ -176,7 +176,7 @@ struct BandImpulse {
     using Record = WaveBandImpulseUnit;
     static constexpr int kInputs = 2;
     static constexpr bool kPrevious = true;
-    ZVU_ALWAYS_INLINE static const ZorvSawMulti& Set() { return gZorvBack.sawMulti; }
+    ZVU_ALWAYS_INLINE static const ZorvSawMulti& Set() { return gZorvCompute.sawMulti; }
 
     template <int W, int G, bool Fixed>
     ZVU_ALWAYS_INLINE static void Values(FloatLanes<W>* out, const BandFrames<W, G, Fixed>& frames,
@@ -198,7 +198,7 @@ struct BandTriangle {
     using Record = WaveBandTriangleUnit;
     static constexpr int kInputs = 2;
     static constexpr bool kPrevious = false;
-    ZVU_ALWAYS_INLINE static const ZorvSawMulti& Set() { return gZorvBack.triangleMulti; }
+    ZVU_ALWAYS_INLINE static const ZorvSawMulti& Set() { return gZorvCompute.triangleMulti; }
 
     template <int W, int G, bool Fixed>
     ZVU_ALWAYS_INLINE static void Values(FloatLanes<W>* out, const BandFrames<W, G, Fixed>& frames,

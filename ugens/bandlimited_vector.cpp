@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "back/back.h"
+#include "units/compute.h"
 #include "ugens/kind.h"
 #include "ugens/bandlimited_lanes.h"
 #include "ugens/lanes.h"
@@ -50,7 +50,7 @@ ZVU_ALWAYS_INLINE void BandSawtoothUnitBlock(ZorvUnit* unit) {
     }
     ZVU_WriteBack(self->phase.zvv_Value, phase);
 
-    const ZorvSawMulti& set = gZorvBack.sawMulti;
+    const ZorvSawMulti& set = gZorvCompute.sawMulti;
     ZVU_Doubles8 value;
     if (ZVU_HasTables(set)) {
         ZVU_BandLevel<8> level;
@@ -83,7 +83,7 @@ ZVU_ALWAYS_INLINE void BandSawtoothFrames(const float* const* frequency, const f
     FloatLanes<W> phases[ZORV_BLOCK];
     FloatLanes<W> incs[Fixed ? 1 : ZORV_BLOCK];
     ZVU_BandPhases<W, 1, Fixed>(phases, incs, &f, &phase, ZVU_TwoOverRate());
-    const ZorvSawMulti& set = gZorvBack.sawMulti;
+    const ZorvSawMulti& set = gZorvCompute.sawMulti;
     Lanes<W> value[ZORV_BLOCK];
     if (ZVU_HasTables(set)) {
         ZVU_BandLevels<W, 1, Fixed> levels;

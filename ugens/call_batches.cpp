@@ -6,7 +6,7 @@
 // planned call a unit). The same batches were measured no faster for the
 // interpolated noise (1.21 against 1.16 ns a unit-frame), the Schmitt
 // trigger and the parabolic arch (within 4 %), whose computes cost more.
-#include "back/back.h"
+#include "units/compute.h"
 #include "ugens/block_lanes.h"
 #include "ugens/families.h"
 #include "ugens/vector_computes.h"
@@ -15,7 +15,7 @@ namespace {
 
 template <int Index, int Count>
 void CallBatch(ZorvUnit* const* units) {
-    const ZorvComputeFunction single = gZorvBack.laneKinds[Index].single;
+    const ZorvComputeFunction single = gZorvCompute.laneKinds[Index].single;
     for (int k = 0; k < Count; ++k) single(units[k]);
 }
 
@@ -28,7 +28,7 @@ ZVU_LaneKind CallRun() {
 // The same batches on both vector paths: they contain no vector code.
 template <int Index>
 void SelectCallBatches(ZVU_SimdPath path, const ZorvUnitClass& cls) {
-    gZorvBack.laneKinds[Index] = ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, &CallRun<Index>, &CallRun<Index>);
+    gZorvCompute.laneKinds[Index] = ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, &CallRun<Index>, &CallRun<Index>);
 }
 
 }  // namespace

@@ -323,8 +323,8 @@ ZorvUnitClass gZorvClassWaveSine = ZVU_Class<WaveSineUnit>(ZORV_UNIT_WAVE_SINE, 
 void ZVU_SelectOscillatorComputes(ZVU_SimdPath path) {
     const ZorvComputeFunction sine = ZVU_WaveSineComputeFor(path);
     gZorvClassWaveSine.zvc_Compute = sine != nullptr ? sine : &ComputeWaveSine;
-    gZorvBack.laneKinds[ZVU_LANE_SINE] = ZVU_WaveSineLanesFor(path, gZorvClassWaveSine.zvc_Compute);
-    gZorvBack.laneKinds[ZVU_LANE_SAWTOOTH] = ZVU_WaveSawtoothLanesFor(path, &ComputeWaveSawtooth);
+    gZorvCompute.laneKinds[ZVU_LANE_SINE] = ZVU_WaveSineLanesFor(path, gZorvClassWaveSine.zvc_Compute);
+    gZorvCompute.laneKinds[ZVU_LANE_SAWTOOTH] = ZVU_WaveSawtoothLanesFor(path, &ComputeWaveSawtooth);
 }
 ZorvUnitClass gZorvClassWaveSawtooth =
     ZVU_Class<WaveSawtoothUnit>(ZORV_UNIT_WAVE_SAWTOOTH, kWaveSawtoothPorts, &ComputeWaveSawtooth);

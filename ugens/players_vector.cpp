@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "back/back.h"
+#include "units/compute.h"
 #include "core/front.h"
 #include "ugens/bandlimited_lanes.h"
 #include "ugens/kind.h"

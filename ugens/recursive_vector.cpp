@@ -11,7 +11,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "back/back.h"
+#include "units/compute.h"
 #include "ugens/filter_units.h"
 #include "ugens/families.h"
 #include "ugens/kind.h"
@@ -552,7 +552,7 @@ __attribute__((target("avx512f"))) void Avx512Lanes(ZorvUnit* const* units) {
 // scalar compute there.
 template <int Index, typename Kind, bool Avx2 = true>
 void SelectLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
-    gZorvBack.laneKinds[Index] = ZVU_LanesOnVectorPaths(
+    gZorvCompute.laneKinds[Index] = ZVU_LanesOnVectorPaths(
         path, cls.zvc_Compute, Avx2 ? &Run<Index, Kind, Avx2Lanes<Kind, 1>, Avx2Lanes<Kind, 2>, 4> : nullptr,
         &Run<Index, Kind, Avx512Lanes<Kind, 1>, Avx512Lanes<Kind, 2>, 8>);
 }
@@ -565,7 +565,7 @@ __attribute__((target("avx512f"))) void LagLinearAvx512(ZorvUnit* const* units) 
     LagLinearLanes<8, G>(units);
 }
 void SelectLagLinearLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
-    gZorvBack.laneKinds[ZVU_LANE_LAG_LINEAR] =
+    gZorvCompute.laneKinds[ZVU_LANE_LAG_LINEAR] =
         ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, &LagLinearRun<LagLinearAvx2<1>, LagLinearAvx2<2>, 4>,
                                &LagLinearRun<LagLinearAvx512<1>, LagLinearAvx512<2>, 8>);
 }
@@ -580,19 +580,19 @@ ZVU_LaneKind SchmittRun() {
 // On AVX2 the trigger's lanes were no faster than its scalar compute (0.66
 // to 0.70 against 0.68 ns a unit-frame), so they run on AVX-512 only.
 void SelectSchmittLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
-    gZorvBack.laneKinds[ZVU_LANE_GATE_SCHMITT] = ZVU_LanesOnVectorPaths(
+    gZorvCompute.laneKinds[ZVU_LANE_GATE_SCHMITT] = ZVU_LanesOnVectorPaths(
         path, cls.zvc_Compute, nullptr, &SchmittRun<SchmittAvx512<1>, SchmittAvx512<2>, 8>);
 }
 #else
 template <int Index, typename Kind, bool Avx2 = true>
 void SelectLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
-    gZorvBack.laneKinds[Index] = ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, nullptr, nullptr);
+    gZorvCompute.laneKinds[Index] = ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, nullptr, nullptr);
 }
 void SelectLagLinearLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
-    gZorvBack.laneKinds[ZVU_LANE_LAG_LINEAR] = ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, nullptr, nullptr);
+    gZorvCompute.laneKinds[ZVU_LANE_LAG_LINEAR] = ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, nullptr, nullptr);
 }
 void SelectSchmittLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
-    gZorvBack.laneKinds[ZVU_LANE_GATE_SCHMITT] = ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, nullptr, nullptr);
+    gZorvCompute.laneKinds[ZVU_LANE_GATE_SCHMITT] = ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, nullptr, nullptr);
 }
 #endif
 
