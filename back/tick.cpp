@@ -62,9 +62,9 @@ void RunBlock() {
 }
 
 void TraceFrame(int frame) {
-    std::printf("%8d: ", gZorvProcess.zvf_TraceLine);
+    std::printf("%8d: ", gZorvProcess.traceLine);
     std::fflush(stdout);
-    gZorvProcess.zvf_TraceLine += 1;
+    gZorvProcess.traceLine += 1;
     ZorvS_TraceSample(gZorvBack.mixLeft[frame]);
     ZorvS_TraceSample(gZorvBack.mixRight[frame]);
     std::printf("\n");

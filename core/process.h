@@ -47,9 +47,9 @@
 struct ZorvProcess {
     // Generation counters of the token slots (15 bits used), so that a token
     // of an earlier engine stays invalid in the next one.
-    uint16_t zvf_Generations[ZORV_MAX_THINGS] = {};
+    uint16_t generations[ZORV_MAX_THINGS] = {};
     // The line counter of the sample trace.
-    int32_t zvf_TraceLine = 0;
+    int32_t traceLine = 0;
     // The shared random generator of the noise kinds.
     uint32_t randomState = 0;
     // The thread running the back, and how deeply it is nested; only one

@@ -6,8 +6,12 @@
 # ...) and the stop request (ZorvS_RequestStop -> ZVU_RequestStop) in every
 # source of the engine, its tests, benchmarks, examples and tools; in units/
 # and ugens/ the include of back/back.h becomes one of units/compute.h (those
-# folders sit below back/). Safe to run again: a file already moved is left
-# as it is. Run from anywhere: bash scripts/layers_rename.sh [root]
+# folders sit below back/). Also one prefix per meaning: the bridge's rings
+# that both sides call (the FIFO and the return list) are ZorvR_, no longer
+# ZorvS_ (the back's); the bridge's set-up, a front call, is ZorvF_; the
+# process record's two zvf_ fields lose the front's prefix, as its other
+# fields have none. Safe to run again: a file already moved is left as it
+# is. Run from anywhere: bash scripts/layers_rename.sh [root]
 set -euo pipefail
 
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
@@ -21,6 +25,12 @@ for field in "${fields[@]}"; do
     expressions+=(-e "s/\\bgZorvBack\\.${field}\\b/gZorvCompute.${field}/g")
 done
 expressions+=(-e 's/\bZorvS_RequestStop\b/ZVU_RequestStop/g')
+for ring in FifoInit FifoIsFull FifoIsEmpty FifoWriteSlot FifoReadSlot FifoAdvanceWrite FifoAdvanceRead \
+            QueueInit QueueAppend QueuePop ReturnKindOf; do
+    expressions+=(-e "s/\\bZorvS_${ring}\\b/ZorvR_${ring}/g")
+done
+expressions+=(-e 's/\bZorvS_InitBridge\b/ZorvF_InitBridge/g')
+expressions+=(-e 's/\bzvf_Generations\b/generations/g' -e 's/\bzvf_TraceLine\b/traceLine/g')
 
 sources() {
     find core units data ugens back host engine java tests bench examples docs \
@@ -28,7 +38,7 @@ sources() {
 }
 
 sources | while read -r file; do
-    if grep -qE 'gZorvBack\.|ZorvS_RequestStop' "$file"; then
+    if grep -qE 'gZorvBack\.|ZorvS_|zvf_Generations|zvf_TraceLine' "$file"; then
         sed -i -E "${expressions[@]}" "$file"
     fi
 done

@@ -589,7 +589,7 @@ TEST_F(TickTest, TicksNeverAllocateOrFree) {
     ASSERT_EQ(doomed->unit.zvu_Running, ZVU_RUNNING);
     ASSERT_EQ(ZorvF_DeleteThing(&doomed->unit.zvu_Thing), 0);
     tickKeepingAllocations(nullptr);
-    EXPECT_EQ(ZorvS_ReturnKindOf(&doomed->unit.zvu_Thing.zvt_Link), ZORV_RETURN_THING);
+    EXPECT_EQ(ZorvR_ReturnKindOf(&doomed->unit.zvu_Thing.zvt_Link), ZORV_RETURN_THING);
     EXPECT_FALSE(OnRunList(&doomed->unit, 0));
 
     for (int round = 0; round < 200; ++round) tickKeepingAllocations(nullptr);
