@@ -9,9 +9,7 @@
 #include <cstdint>
 
 #include "core/ringlist.h"
-#include "ugens/sawmulti.h"
-#include "ugens/simd.h"
-#include "units/lane_states.h"
+#include "units/compute.h"
 #include "units/unit.h"
 
 struct ZorvCommand;
@@ -19,44 +17,23 @@ struct ZorvCommand;
 constexpr int32_t ZORV_TICK_FRAMES = 64;
 constexpr int32_t ZORV_BLOCKS_PER_TICK = 8;
 constexpr int32_t ZORV_SCHEDULER_BUCKETS = 256;
-constexpr int32_t ZORV_PRIORITIES = 3;
 
 struct ZorvScheduler {
     int32_t now;  // the next tick whose commands have not been executed
     ZorvNode buckets[ZORV_SCHEDULER_BUCKETS];  // each sorted by time
 };
 
+// The back's own state; what the running units share with it is the compute
+// state (units/compute.h).
 struct ZorvBack {
-    ZorvNode runLists[ZORV_PRIORITIES];  // running units of priority 0, 1, 2
-    float mixLeft[ZORV_TICK_FRAMES];
+    float mixLeft[ZORV_TICK_FRAMES];     // the tick's stereo mix
     float mixRight[ZORV_TICK_FRAMES];
-    float* mixLeftBlock;                 // the current 8-frame block of the mix
-    float* mixRightBlock;
-    float inputLeft[ZORV_TICK_FRAMES];
+    float inputLeft[ZORV_TICK_FRAMES];   // the tick's line input
     float inputRight[ZORV_TICK_FRAMES];
-    float* inputLeftBlock;               // the current 8-frame block of the input
-    float* inputRightBlock;
     ZorvScheduler scheduler;
-    // Built at a fresh initialisation by the front, read-only while units
-    // run, freed at the final termination (ugens/sawmulti.h).
-    ZorvSawMulti sawMulti;
-    ZorvSawMulti triangleMulti;
-    // The block every unconnected bus output adds into; nothing reads it.
-    float scratchBlock[ZORV_BLOCK];
     // Two ticks of 16-bit stereo computed by a non-real-time wait, whose
     // contents nobody reads.
     int16_t scratchOutput[2 * 2 * ZORV_TICK_FRAMES];
-    // The vector path of the hot computes, chosen by the front at every fresh
-    // initialisation (ugens/simd.h).
-    ZVU_SimdPath simdPath;
-    // The kinds with a lane compute on that path (units/batches.h), set with
-    // it; read by the back as it plans batches.
-    ZVU_LaneKind laneKinds[ZVU_LANE_KINDS];
-    // The lanes batches keep from block to block (units/lane_states.h).
-    ZVU_LaneStatePool laneStates;
-    // Stops requested by computes during this tick, applied at its end
-    // (the run lists are walked only when there are some).
-    int32_t stopRequests;
 };
 
 // Reset rules in core/process.h.
@@ -78,7 +55,6 @@ int32_t ZorvS_Tick(const int16_t* input, int16_t* output);
 int32_t ZorvS_TickFloat(const float* input, float* output);
 int32_t ZorvS_RunUnitList(ZorvNode* list);
 void ZorvS_ApplyStopRequests(ZorvNode* list);
-void ZorvS_RequestStop(ZorvUnit* unit);
 void ZorvS_TraceSample(float x);
 int32_t ZorvS_CountRunningUnits();
 

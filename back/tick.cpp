@@ -34,17 +34,17 @@ void ConvertInput(const int16_t* input) {
 }
 
 void ResetBlockPointers() {
-    gZorvBack.mixLeftBlock = gZorvBack.mixLeft;
-    gZorvBack.mixRightBlock = gZorvBack.mixRight;
-    gZorvBack.inputLeftBlock = gZorvBack.inputLeft;
-    gZorvBack.inputRightBlock = gZorvBack.inputRight;
+    gZorvCompute.mixLeftBlock = gZorvBack.mixLeft;
+    gZorvCompute.mixRightBlock = gZorvBack.mixRight;
+    gZorvCompute.inputLeftBlock = gZorvBack.inputLeft;
+    gZorvCompute.inputRightBlock = gZorvBack.inputRight;
 }
 
 void AdvanceBlockPointers() {
-    gZorvBack.mixLeftBlock += ZORV_BLOCK;
-    gZorvBack.mixRightBlock += ZORV_BLOCK;
-    gZorvBack.inputLeftBlock += ZORV_BLOCK;
-    gZorvBack.inputRightBlock += ZORV_BLOCK;
+    gZorvCompute.mixLeftBlock += ZORV_BLOCK;
+    gZorvCompute.mixRightBlock += ZORV_BLOCK;
+    gZorvCompute.inputLeftBlock += ZORV_BLOCK;
+    gZorvCompute.inputRightBlock += ZORV_BLOCK;
 }
 
 double ReadLoad() {
@@ -57,14 +57,14 @@ void RunBlock() {
     // silence instead of falling behind.
     if (!(gZorvFront.zvf_UsageLimit > ReadLoad())) return;
     for (int priority = ZORV_PRIORITIES - 1; priority >= 0; --priority) {
-        ZorvS_RunUnitList(&gZorvBack.runLists[priority]);
+        ZorvS_RunUnitList(&gZorvCompute.runLists[priority]);
     }
 }
 
 void TraceFrame(int frame) {
-    std::printf("%8d: ", gZorvProcess.zvf_TraceLine);
+    std::printf("%8d: ", gZorvProcess.traceLine);
     std::fflush(stdout);
-    gZorvProcess.zvf_TraceLine += 1;
+    gZorvProcess.traceLine += 1;
     ZorvS_TraceSample(gZorvBack.mixLeft[frame]);
     ZorvS_TraceSample(gZorvBack.mixRight[frame]);
     std::printf("\n");
@@ -116,13 +116,13 @@ void ComputeTick(LoadInput loadInput, StoreOutput storeOutput) {
     // non-real-time mode ticks and reads take turns in the host mutex, and
     // reads take the blocks themselves.
     if ((gZorvFront.zvf_StartFlags & ZORV_START_NRT_FLAG) == 0) {
-        for (ZorvNode& list : gZorvBack.runLists) ZVU_PublishRunList(&list);
+        for (ZorvNode& list : gZorvCompute.runLists) ZVU_PublishRunList(&list);
     }
-    if (gZorvBack.stopRequests != 0) {  // else no unit needs a look
+    if (gZorvCompute.stopRequests != 0) {  // else no unit needs a look
         for (int priority = ZORV_PRIORITIES - 1; priority >= 0; --priority) {
-            ZorvS_ApplyStopRequests(&gZorvBack.runLists[priority]);
+            ZorvS_ApplyStopRequests(&gZorvCompute.runLists[priority]);
         }
-        gZorvBack.stopRequests = 0;
+        gZorvCompute.stopRequests = 0;
     }
     storeOutput();
     AddToCount(gZorvFront.zvf_TickCount, 1);
@@ -184,12 +184,12 @@ void ZorvS_SetLoadSource(ZorvLoadSource source) { gZorvProcess.loadSource = sour
 
 void ZorvS_InitBack() {
     ZorvS_RegisterDispatch();
-    for (ZorvNode& list : gZorvBack.runLists) ZorvL_Init(&list);
+    for (ZorvNode& list : gZorvCompute.runLists) ZorvL_Init(&list);
     ResetBlockPointers();
-    SawMulti_Build(&gZorvBack.sawMulti, 8, 1024);  // the band-limited kinds cope without it
-    SawMulti_BuildTriangles(&gZorvBack.triangleMulti, 8, 1024);
+    SawMulti_Build(&gZorvCompute.sawMulti, 8, 1024);  // the band-limited kinds cope without it
+    SawMulti_BuildTriangles(&gZorvCompute.triangleMulti, 8, 1024);
     ZorvS_InitScheduler(&gZorvBack.scheduler, gZorvFront.zvf_TickCount);
-    gZorvBack.stopRequests = 0;
+    gZorvCompute.stopRequests = 0;
     ZVU_InitLaneStates();
     ZVU_InitPlans();
 }
@@ -200,8 +200,8 @@ void ZorvS_TermBack() {
         ZorvS_DrainFifo();
         ZorvS_FlushScheduler(&gZorvBack.scheduler);
     }
-    SawMulti_Free(&gZorvBack.sawMulti);  // the front's own memory, freed outside the back
-    SawMulti_Free(&gZorvBack.triangleMulti);
+    SawMulti_Free(&gZorvCompute.sawMulti);  // the front's own memory, freed outside the back
+    SawMulti_Free(&gZorvCompute.triangleMulti);
 }
 
 int32_t ZorvS_RunTicks(const int16_t* input, int16_t* output) {
@@ -226,12 +226,6 @@ int32_t ZorvS_TickFloat(const float* input, float* output) {
 int32_t ZorvS_RunUnitList(ZorvNode* list) {
     ZVU_RunPlan(list);  // in its units' list order, or an order that computes the same
     return 0;
-}
-
-void ZorvS_RequestStop(ZorvUnit* unit) {
-    while (unit->zvu_Circuit != nullptr) unit = unit->zvu_Circuit;
-    unit->zvu_Flags |= ZVU_FLAG_STOP_REQUESTED;
-    gZorvBack.stopRequests += 1;
 }
 
 void ZorvS_ApplyStopRequests(ZorvNode* list) {
@@ -265,6 +259,6 @@ void ZorvS_TraceSample(float x) {
 
 int32_t ZorvS_CountRunningUnits() {
     int32_t count = 0;
-    for (ZorvNode& list : gZorvBack.runLists) count += ZorvL_Count(&list);
+    for (ZorvNode& list : gZorvCompute.runLists) count += ZorvL_Count(&list);
     return count;
 }

@@ -4,7 +4,7 @@
 // computes called directly, block after block, with nothing of a tick
 // around them: no command drain, no scheduler, no plan preparation or walk,
 // no mix conversion. On a path where the kind has lanes (its ZVU_LaneKind
-// in gZorvBack.laneKinds, found by its one-unit compute as the planner
+// in gZorvCompute.laneKinds, found by its one-unit compute as the planner
 // finds it) the computes are its batch computes over the batches the
 // engine's plan formed, with the lane states the plan gave them; elsewhere,
 // and for units the plan computes alone, the one-unit compute of each unit.

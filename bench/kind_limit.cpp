@@ -10,7 +10,7 @@ namespace bench {
 
 int LaneKindOf(const ZorvUnit* unit) {
     for (int k = 0; k < ZVU_LANE_KINDS; ++k) {
-        const ZVU_LaneKind& kind = gZorvBack.laneKinds[k];
+        const ZVU_LaneKind& kind = gZorvCompute.laneKinds[k];
         if (kind.width > 0 && kind.lanes != nullptr && unit->zvu_Compute == kind.single) return k;
     }
     return -1;
@@ -27,7 +27,7 @@ ZVU_BatchCompute BatchComputeFor(const ZVU_LaneKind& kind, int size) {
 
 const char* ReadPlan(Limit& limit) {
     for (int priority = ZORV_PRIORITIES - 1; priority >= 0; --priority) {
-        ZorvNode* list = &gZorvBack.runLists[priority];
+        ZorvNode* list = &gZorvCompute.runLists[priority];
         for (ZorvNode* n = list->next; n != list; n = n->next) {
             ZorvUnit* unit = ZVU_FromLink(n);
             if (unit->zvu_IsCircuit != 0) return "a circuit in the run list";
@@ -50,7 +50,7 @@ const char* ReadPlan(Limit& limit) {
             if (size > 1) {
                 const int k = LaneKindOf(unit);
                 if (k < 0) return "a batch of a kind without lanes";
-                const ZVU_LaneKind& kind = gZorvBack.laneKinds[k];
+                const ZVU_LaneKind& kind = gZorvCompute.laneKinds[k];
                 const ZVU_BatchCompute batch = BatchComputeFor(kind, size);
                 if (batch == nullptr || i + size > listEnd) return "a batch the kind does not make";
                 for (int m = 1; m < size; ++m) {
@@ -77,7 +77,7 @@ const char* ReadPlan(Limit& limit) {
     if (listStart != count) return "the run lists hold units the plan does not";
     if (count > 0) {
         limit.laneKind = LaneKindOf(limit.units[0]);
-        if (limit.laneKind >= 0) limit.width = gZorvBack.laneKinds[limit.laneKind].width;
+        if (limit.laneKind >= 0) limit.width = gZorvCompute.laneKinds[limit.laneKind].width;
     }
     return nullptr;
 }
@@ -88,10 +88,10 @@ void ComputeSleep(const Limit& limit) {
         if (at == 0) {
             for (int i = 0; i < ZORV_TICK_FRAMES; ++i) gZorvBack.mixLeft[i] = gZorvBack.mixRight[i] = 0.0f;
         }
-        gZorvBack.mixLeftBlock = gZorvBack.mixLeft + at;
-        gZorvBack.mixRightBlock = gZorvBack.mixRight + at;
-        gZorvBack.inputLeftBlock = gZorvBack.inputLeft + at;
-        gZorvBack.inputRightBlock = gZorvBack.inputRight + at;
+        gZorvCompute.mixLeftBlock = gZorvBack.mixLeft + at;
+        gZorvCompute.mixRightBlock = gZorvBack.mixRight + at;
+        gZorvCompute.inputLeftBlock = gZorvBack.inputLeft + at;
+        gZorvCompute.inputRightBlock = gZorvBack.inputRight + at;
         for (const Call& call : limit.calls) {
             if (call.batch != nullptr) {
                 call.batch(call.units);

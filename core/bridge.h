@@ -99,14 +99,15 @@ enum : int32_t {
     ZORV_RETURN_RETIRED = 4,    // a freed thing's memory, now unreachable from the back
 };
 
-// The generic power-of-two ring.
-int32_t ZorvS_FifoInit(ZorvFifo* fifo, int32_t size, int32_t entrySize, void* storage);
-bool ZorvS_FifoIsFull(ZorvFifo* fifo);
-bool ZorvS_FifoIsEmpty(ZorvFifo* fifo);
-void* ZorvS_FifoWriteSlot(ZorvFifo* fifo);
-void* ZorvS_FifoReadSlot(ZorvFifo* fifo);
-int32_t ZorvS_FifoAdvanceWrite(ZorvFifo* fifo);
-int32_t ZorvS_FifoAdvanceRead(ZorvFifo* fifo);
+// The generic power-of-two ring (the bridge's FIFO: the front writes, the back
+// reads).
+int32_t ZorvR_FifoInit(ZorvFifo* fifo, int32_t size, int32_t entrySize, void* storage);
+bool ZorvR_FifoIsFull(ZorvFifo* fifo);
+bool ZorvR_FifoIsEmpty(ZorvFifo* fifo);
+void* ZorvR_FifoWriteSlot(ZorvFifo* fifo);
+void* ZorvR_FifoReadSlot(ZorvFifo* fifo);
+int32_t ZorvR_FifoAdvanceWrite(ZorvFifo* fifo);
+int32_t ZorvR_FifoAdvanceRead(ZorvFifo* fifo);
 
 // The return list: a singly linked queue threaded through the first word
 // (next) of each record's ring node, that always holds one record, the
@@ -122,10 +123,10 @@ int32_t ZorvS_FifoAdvanceRead(ZorvFifo* fifo);
 // the list; the very first dummy is the bridge's own allocation, freed by
 // the first drain after the first return, and the last one is released at
 // the final termination.
-void ZorvS_QueueInit(ZorvReturnList* list, ZorvNode* dummy);
-void ZorvS_QueueAppend(ZorvReturnList* list, ZorvNode* record);
-ZorvNode* ZorvS_QueuePop(ZorvReturnList* list);
-int32_t ZorvS_ReturnKindOf(ZorvNode* record);
+void ZorvR_QueueInit(ZorvReturnList* list, ZorvNode* dummy);
+void ZorvR_QueueAppend(ZorvReturnList* list, ZorvNode* record);
+ZorvNode* ZorvR_QueuePop(ZorvReturnList* list);
+int32_t ZorvR_ReturnKindOf(ZorvNode* record);
 
 // ---- What each kind does, given by its owner ---------------------------------
 // The bridge only carries messages and returned records; what each kind
@@ -152,7 +153,7 @@ void ZorvF_SetReturnHandler(int32_t kind, ZorvReturnHandler handler);
 void ZorvF_SetRoomWait(ZorvRoomWait wait);
 
 // Front, at a fresh initialisation.
-int32_t ZorvS_InitBridge();
+int32_t ZorvF_InitBridge();
 // Front, inside the host mutex.
 int32_t ZorvF_PostToBack(int32_t kind, void* record);
 // Makes sure the next post finds a slot, waiting for the ticks or draining

@@ -1,5 +1,5 @@
 // Where the engine's state lives, and when it is reset. Every piece of
-// mutable state of the engine sits in one of four records:
+// mutable state of the engine sits in one of five records:
 //
 //   gZorvFront (core/front.h): counts, the token table, rates, flags, engine
 //     time, the FIFO with its entries, the message and return handlers, the
@@ -7,14 +7,19 @@
 //     whole at the first Zorv_Initialize, then filled again (the handlers
 //     are registered, the host installs its wait); left as it is by the
 //     final Zorv_Terminate.
-//   gZorvBack (back/back.h): run lists, the stereo mix, the line input, the
-//     scheduler, the SawMulti and triangle sets, the scratch blocks, the
-//     vector path and its lane kinds. Not cleared whole: run lists, block
-//     pointers, sets, scheduler, path and lane kinds are set again at the
-//     first Zorv_Initialize, and the scratch bus block is cleared there; the
-//     final Zorv_Terminate drains and flushes the back and frees the two
-//     sets. The mix, the input and the scratch output are overwritten by
-//     every tick.
+//   gZorvCompute (units/compute.h): what the running units share with the
+//     back: run lists, the current mix and input blocks, the scratch bus
+//     block, the SawMulti and triangle sets, the vector path and its lane
+//     kinds, the lane-state pool, the stop requests. Not cleared whole: run
+//     lists, block pointers, sets, pool and stop requests are set again at
+//     the first Zorv_Initialize, as are the path and its lane kinds, and the
+//     scratch bus block is cleared there; the final Zorv_Terminate frees the
+//     two sets.
+//   gZorvBack (back/back.h): the tick's stereo mix and line input, the
+//     scheduler, the scratch output. The scheduler is set again at the first
+//     Zorv_Initialize; the final Zorv_Terminate drains and flushes the back.
+//     The mix, the input and the scratch output are overwritten by every
+//     tick.
 //   gZorvHost (host/host.h): the stream, the host mutex and the readers of
 //     the stream's load. Made at the first Zorv_Initialize, freed at the
 //     final Zorv_Terminate; none in between.
@@ -42,9 +47,9 @@
 struct ZorvProcess {
     // Generation counters of the token slots (15 bits used), so that a token
     // of an earlier engine stays invalid in the next one.
-    uint16_t zvf_Generations[ZORV_MAX_THINGS] = {};
+    uint16_t generations[ZORV_MAX_THINGS] = {};
     // The line counter of the sample trace.
-    int32_t zvf_TraceLine = 0;
+    int32_t traceLine = 0;
     // The shared random generator of the noise kinds.
     uint32_t randomState = 0;
     // The thread running the back, and how deeply it is nested; only one

@@ -50,11 +50,11 @@ int32_t ZorvF_CreateThingAt(int32_t size, uint8_t type, uint8_t offset) {
     thing->zvt_RefsOutstanding = 1;
     thing->zvt_Type = type;
 
-    int32_t generation = (gZorvProcess.zvf_Generations[slot] + 1) & kGenerationMask;
+    int32_t generation = (gZorvProcess.generations[slot] + 1) & kGenerationMask;
     if (generation == 0) generation = 1;
     const int32_t token = slot | (generation << 16);
     thing->zvt_Token = token;
-    gZorvProcess.zvf_Generations[slot] = static_cast<uint16_t>(generation);
+    gZorvProcess.generations[slot] = static_cast<uint16_t>(generation);
     gZorvFront.zvf_Things[slot] = thing;
     ZorvA_StoreRelaxed(gZorvFront.zvf_ThingCount, gZorvFront.zvf_ThingCount + 1);  // read without the mutex
     return token;
@@ -66,7 +66,7 @@ ZorvThing* ZorvF_FindThing(int32_t token) {
     if (slot >= ZORV_MAX_THINGS) return nullptr;
     ZorvThing* thing = gZorvFront.zvf_Things[slot];
     if (thing == nullptr) return nullptr;
-    if (((token >> 16) & kGenerationMask) != gZorvProcess.zvf_Generations[slot]) return nullptr;
+    if (((token >> 16) & kGenerationMask) != gZorvProcess.generations[slot]) return nullptr;
     return thing;
 }
 

@@ -40,7 +40,7 @@ void ClearFront() {
     ZorvL_Init(&gZorvFront.zvf_FreeSegments);
     ZorvL_Init(&gZorvFront.zvf_FreeCommands);
     ZorvL_Init(&gZorvFront.zvf_Retiring);
-    for (float& value : gZorvBack.scratchBlock) value = 0.0f;
+    for (float& value : gZorvCompute.scratchBlock) value = 0.0f;
 }
 
 void DeleteEveryThing() {
@@ -59,7 +59,7 @@ void ReleaseEveryReturned() {
     }
     ZorvNode* last = ZorvA_Load(gZorvFront.zvf_Returns.head);
     ZorvF_ReleaseReturned(last);
-    ZorvS_QueueInit(&gZorvFront.zvf_Returns, nullptr);
+    ZorvR_QueueInit(&gZorvFront.zvf_Returns, nullptr);
 }
 
 bool IsSharedStartMismatch(int32_t flags) { return flags != gZorvFront.zvf_StartFlags; }
@@ -80,7 +80,7 @@ extern "C" int32_t Zorv_Initialize(void) {
     }
     ClearFront();
     ZorvF_SetBackGone(false);
-    ZorvS_InitBridge();
+    ZorvF_InitBridge();
     ZorvF_RegisterCommandReturns();
     ZorvF_RegisterSegmentReturns();
     ZorvF_ClearThings();

@@ -100,7 +100,7 @@ int32_t ZVHost_SleepUntilTick(int32_t tick) {
 
 int32_t ZVHost_WaitForRoom() {
     ZorvFifo* fifo = &gZorvFront.zvf_Fifo;
-    while (ZorvS_FifoIsFull(fifo)) {
+    while (ZorvR_FifoIsFull(fifo)) {
         if (!ZVHost_StreamOpen()) return 0;  // stopped meanwhile: the poster drains the FIFO itself
         if (ZVHost_CheckStream() != 0) return ZORV_ERR_HOST_MUTEX;
         std::this_thread::sleep_for(kRoomSlice);

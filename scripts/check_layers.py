@@ -9,7 +9,8 @@ The folders, lowest first:
   include/  the exported calls and constants: nothing of the engine.
   core/     the front's leaves: records, things, the bridge, errors,
             ring lists, the allocator, the call frame.
-  units/    unit classes and records, ports, connections, run lists.
+  units/    unit classes and records, ports, connections, run lists, and
+            the compute state the running units share (units/compute.h).
   data/     samples, envelopes, tables and the data queues on unit ports.
   ugens/    the kinds of the catalogue and their computes.
   back/     the tick engine and the scheduler, which run the units.
@@ -21,10 +22,10 @@ The folders, lowest first:
 Rule: a file in folder F may include headers of F and of folders below F.
 The tests, benchmarks and examples sit above every folder and are not read.
 
-Edges that still point up are listed in KNOWN with the reason each is
-there; the check fails on any other upward edge, and on a listed edge that
-is gone (so the list stays true). `--print` lists every edge between
-folders, upward ones marked.
+An edge that must point up for a while is listed in KNOWN with its reason;
+the check fails on any other upward edge, and on a listed edge that is gone
+(so the list stays true). `--print` lists every edge between folders, upward
+ones marked; `--root DIR` checks the tree at DIR instead of this one.
 """
 import pathlib
 import re
@@ -33,35 +34,10 @@ import sys
 ORDER = ["include", "core", "units", "data", "ugens", "back", "host", "engine", "java"]
 RANK = {folder: rank for rank, folder in enumerate(ORDER)}
 
-# (including file, included header): why the edge still points up.
-COMPUTE = ("reads the compute state (mix and input blocks, SawMulti sets, vector path, lane kinds) that still lives in the back's record gZorvBack")
-KNOWN = {
-    # The compute state shared by ugens/ and units/ is not yet a record of its own
-    # below both: until it is, they reach into the back for it.
-    ("ugens/arithmetic.cpp", "back/back.h"): COMPUTE,
-    ("ugens/arithmetic_vector.cpp", "back/back.h"): COMPUTE,
-    ("ugens/bandlimited.cpp", "back/back.h"): COMPUTE,
-    ("ugens/bandlimited_shapes.cpp", "back/back.h"): COMPUTE,
-    ("ugens/bandlimited_vector.cpp", "back/back.h"): COMPUTE,
-    ("ugens/block_lanes.h", "back/back.h"): COMPUTE,
-    ("ugens/call_batches.cpp", "back/back.h"): COMPUTE,
-    ("ugens/delays_vector.cpp", "back/back.h"): COMPUTE,
-    ("ugens/players.cpp", "back/back.h"): COMPUTE,
-    ("ugens/players.h", "back/back.h"): COMPUTE,
-    ("ugens/players_vector.cpp", "back/back.h"): COMPUTE,
-    ("ugens/recursive_vector.cpp", "back/back.h"): COMPUTE,
-    ("ugens/simd.cpp", "back/back.h"): COMPUTE,
-    ("ugens/sum_batches.cpp", "back/back.h"): COMPUTE,
-    ("ugens/waves_vector.cpp", "back/back.h"): COMPUTE,
-    ("units/batches.h", "back/back.h"): "the lane kinds of the chosen path are in gZorvBack",
-    ("units/connections.cpp", "back/back.h"): "an unconnected bus output adds into gZorvBack's scratch block",
-    ("units/ports.cpp", "back/back.h"): "an unconnected bus output adds into gZorvBack's scratch block",
-    ("units/lane_states.cpp", "back/back.h"): "the pool of lane states is in gZorvBack",
-    ("units/running.cpp", "back/back.h"): "the run lists are in gZorvBack",
-    # The batch planner is being reworked beside this list.
-    ("units/planner.cpp", "back/back.h"): "plans over the run lists and lane kinds in gZorvBack",
-    ("units/planner.cpp", "ugens/kind.h"): "reads what a kind's record holds to plan its lanes",
-}
+# (including file, included header): why the edge still points up. None
+# points up now; an edge that must, for a while, is listed here with its
+# reason.
+KNOWN = {}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SOURCES = (".cpp", ".h", ".c")
@@ -91,28 +67,41 @@ def edges(root):
             yield str(rel), target, rel.parts[0], folder
 
 
-def main():
-    root = pathlib.Path(__file__).resolve().parent.parent
-    show = "--print" in sys.argv[1:]
+def check(root, known):
+    """The failures of the tree at root: upward edges not in known, and
+    edges of known that are gone; with the number of known upward edges
+    seen, and every edge between folders as (up, text) for --print."""
     seen = set()
     failures = []
+    listing = []
     for source, target, src_folder, dst_folder in edges(root):
         if src_folder == dst_folder:
             continue
         up = RANK[dst_folder] > RANK[src_folder]
-        if show:
-            print(f"{'UP ' if up else '   '}{src_folder} -> {dst_folder}\t{source} : {target}")
+        listing.append((up, f"{src_folder} -> {dst_folder}\t{source} : {target}"))
         if not up:
             continue
         seen.add((source, target))
-        if (source, target) not in KNOWN:
+        if (source, target) not in known:
             failures.append(f"{source} includes {target}: {src_folder}/ is below {dst_folder}/")
-    for edge in sorted(set(KNOWN) - seen):
+    for edge in sorted(set(known) - seen):
         failures.append(f"{edge[0]} no longer includes {edge[1]}: remove it from KNOWN")
+    return failures, len(seen), listing
+
+
+def main():
+    args = sys.argv[1:]
+    show = "--print" in args
+    # --root DIR checks another tree (the check's own test feeds it fixtures).
+    root = pathlib.Path(args[args.index("--root") + 1]) if "--root" in args else pathlib.Path(__file__).resolve().parent.parent
+    failures, known_seen, listing = check(root, KNOWN)
+    if show:
+        for up, text in listing:
+            print(f"{'UP ' if up else '   '}{text}")
     for failure in failures:
         print(f"check_layers: {failure}", file=sys.stderr)
     if not failures:
-        print(f"check_layers: {' < '.join(ORDER)}: {len(seen)} known upward edges, no new one")
+        print(f"check_layers: {' < '.join(ORDER)}: {known_seen} known upward edges, no new one")
     return 1 if failures else 0
 
 

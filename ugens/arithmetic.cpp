@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "back/back.h"
+#include "units/compute.h"
 #include "ugens/arithmetic_units.h"
 #include "ugens/sum_units.h"
 #include "ugens/families.h"
@@ -249,8 +249,8 @@ const ZorvPortDesc kBusWriterPorts[] = {
 
 void ComputeLineIn(ZorvUnit* unit) {
     auto* self = reinterpret_cast<LineInUnit*>(unit);
-    const float* left = gZorvBack.inputLeftBlock;
-    const float* right = gZorvBack.inputRightBlock;
+    const float* left = gZorvCompute.inputLeftBlock;
+    const float* right = gZorvCompute.inputRightBlock;
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         self->output[0].zvo_Values[i] = left[i];
         self->output[1].zvo_Values[i] = right[i];
@@ -266,14 +266,14 @@ void ComputeLineOut(ZorvUnit* unit) {
     const float* left = ZVU_Block(self->input[0]);
     const float* right = ZVU_Block(self->input[1]);
     ZVU_Floats8 mix[2];
-    std::memcpy(&mix[0], gZorvBack.mixLeftBlock, sizeof mix[0]);
-    std::memcpy(&mix[1], gZorvBack.mixRightBlock, sizeof mix[1]);
+    std::memcpy(&mix[0], gZorvCompute.mixLeftBlock, sizeof mix[0]);
+    std::memcpy(&mix[1], gZorvCompute.mixRightBlock, sizeof mix[1]);
     ZVU_SumFinite(mix, [left, right](ZVU_Floats8(&m)[2], auto finite) {
         ZVU_MixBlock<decltype(finite)::value>(m[0], left);
         ZVU_MixBlock<decltype(finite)::value>(m[1], right);
     });
-    std::memcpy(gZorvBack.mixLeftBlock, &mix[0], sizeof mix[0]);
-    std::memcpy(gZorvBack.mixRightBlock, &mix[1], sizeof mix[1]);
+    std::memcpy(gZorvCompute.mixLeftBlock, &mix[0], sizeof mix[0]);
+    std::memcpy(gZorvCompute.mixRightBlock, &mix[1], sizeof mix[1]);
 }
 
 const ZorvPortDesc kLineOutPorts[] = {
@@ -312,6 +312,6 @@ ZorvUnitClass gZorvClassLineIn = ZVU_Class<LineInUnit>(ZORV_UNIT_LINE_IN, kLineI
 ZorvUnitClass gZorvClassLineOut = ZVU_Class<LineOutUnit>(ZORV_UNIT_LINE_OUT, kLineOutPorts, &ComputeLineOut);
 
 void ZVU_SelectSumComputes(ZVU_SimdPath path) {
-    gZorvBack.laneKinds[ZVU_LANE_BUS_WRITER] = ZVU_BusWriterBatchesFor(path, &ComputeBusWriter);
-    gZorvBack.laneKinds[ZVU_LANE_LINE_OUT] = ZVU_LineOutBatchesFor(path, &ComputeLineOut);
+    gZorvCompute.laneKinds[ZVU_LANE_BUS_WRITER] = ZVU_BusWriterBatchesFor(path, &ComputeBusWriter);
+    gZorvCompute.laneKinds[ZVU_LANE_LINE_OUT] = ZVU_LineOutBatchesFor(path, &ComputeLineOut);
 }

@@ -4,7 +4,7 @@
 // frame makes the operations of the one-unit compute (ugens/arithmetic.cpp)
 // in its order: single-precision inputs widened, every intermediate result
 // in double precision, each output rounded to single precision when stored.
-#include "back/back.h"
+#include "units/compute.h"
 #include "ugens/arithmetic_units.h"
 #include "ugens/block_lanes.h"
 #include "ugens/families.h"
@@ -279,8 +279,8 @@ struct LineIn {
     static constexpr int kInputs = 2;
     static constexpr int kOutputs = 2;
     ZVU_ALWAYS_INLINE static void Blocks(Record* self, const float** in, float** out) {
-        in[0] = gZorvBack.inputLeftBlock;
-        in[1] = gZorvBack.inputRightBlock;
+        in[0] = gZorvCompute.inputLeftBlock;
+        in[1] = gZorvCompute.inputRightBlock;
         out[0] = self->output[0].zvo_Values;
         out[1] = self->output[1].zvo_Values;
     }
@@ -298,7 +298,7 @@ struct LineIn {
 
 // ---- One set of batches per path -----------------------------------------------------
 
-// The batch of a kind registered at gZorvBack.laneKinds[Index], on a path
+// The batch of a kind registered at gZorvCompute.laneKinds[Index], on a path
 // with W frames to a vector: 8 units, or 16 where as many follow.
 template <int Index, typename Kind, void (*Lanes)(ZorvUnit* const*), void (*Pairs)(ZorvUnit* const*)>
 ZVU_LaneKind BatchRun() {
@@ -354,14 +354,14 @@ __attribute__((target("avx512f"))) void Avx512Batch(ZorvUnit* const* units) {
 template <int Index, typename Kind>
 void SelectLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
     constexpr int kUnits = ZVU_BLOCK_BATCH;
-    gZorvBack.laneKinds[Index] = ZVU_LanesOnVectorPaths(
+    gZorvCompute.laneKinds[Index] = ZVU_LanesOnVectorPaths(
         path, cls.zvc_Compute, &BatchRun<Index, Kind, Avx2Batch<Kind, kUnits>, Avx2Batch<Kind, 2 * kUnits>>,
         &BatchRun<Index, Kind, Avx512Batch<Kind, kUnits>, Avx512Batch<Kind, 2 * kUnits>>);
 }
 #else
 template <int Index, typename Kind>
 void SelectLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
-    gZorvBack.laneKinds[Index] = ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, nullptr, nullptr);
+    gZorvCompute.laneKinds[Index] = ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, nullptr, nullptr);
 }
 #endif
 

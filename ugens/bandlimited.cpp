@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "back/back.h"
+#include "units/compute.h"
 #include "ugens/bandlimited.h"
 #include "ugens/families.h"
 #include "ugens/kind.h"
@@ -35,7 +35,7 @@ struct BandFrame {
 
 // The band-limited sawtooth at a phase, for this frame's increment.
 double Sawtooth(const BandFrame& frame, float phase) {
-    return SawMulti_Read(&gZorvBack.sawMulti, phase, frame.increment, frame.level);
+    return SawMulti_Read(&gZorvCompute.sawMulti, phase, frame.increment, frame.level);
 }
 
 // A second phase, rounded to single precision and brought back below +1 by
@@ -175,7 +175,7 @@ void ComputeWaveBandTriangle(ZorvUnit* unit) {
     const BlockCopy amplitude(self->amplitude);
     RunBandBlock(self, [&amplitude](int i, const BandFrame& frame) {
         const double triangle =
-            SawMulti_ReadTriangle(&gZorvBack.triangleMulti, frame.phase, frame.increment, frame.level);
+            SawMulti_ReadTriangle(&gZorvCompute.triangleMulti, frame.phase, frame.increment, frame.level);
         return static_cast<float>(triangle * amplitude[i]);
     });
 }
@@ -200,10 +200,10 @@ ZorvUnitClass gZorvClassWaveBandTriangle =
 void ZVU_SelectBandLimitedComputes(ZVU_SimdPath path) {
     const ZorvComputeFunction compute = ZVU_WaveBandSawtoothComputeFor(path);
     gZorvClassWaveBandSawtooth.zvc_Compute = compute != nullptr ? compute : &ComputeWaveBandSawtooth;
-    gZorvBack.laneKinds[ZVU_LANE_BAND_SAWTOOTH] =
+    gZorvCompute.laneKinds[ZVU_LANE_BAND_SAWTOOTH] =
         ZVU_WaveBandSawtoothLanesFor(path, gZorvClassWaveBandSawtooth.zvc_Compute);
-    gZorvBack.laneKinds[ZVU_LANE_BAND_SQUARE] = ZVU_WaveBandSquareLanesFor(path, &ComputeWaveBandSquare);
-    gZorvBack.laneKinds[ZVU_LANE_BAND_PULSE] = ZVU_WaveBandPulseLanesFor(path, &ComputeWaveBandPulse);
-    gZorvBack.laneKinds[ZVU_LANE_BAND_IMPULSE] = ZVU_WaveBandImpulseLanesFor(path, &ComputeWaveBandImpulse);
-    gZorvBack.laneKinds[ZVU_LANE_BAND_TRIANGLE] = ZVU_WaveBandTriangleLanesFor(path, &ComputeWaveBandTriangle);
+    gZorvCompute.laneKinds[ZVU_LANE_BAND_SQUARE] = ZVU_WaveBandSquareLanesFor(path, &ComputeWaveBandSquare);
+    gZorvCompute.laneKinds[ZVU_LANE_BAND_PULSE] = ZVU_WaveBandPulseLanesFor(path, &ComputeWaveBandPulse);
+    gZorvCompute.laneKinds[ZVU_LANE_BAND_IMPULSE] = ZVU_WaveBandImpulseLanesFor(path, &ComputeWaveBandImpulse);
+    gZorvCompute.laneKinds[ZVU_LANE_BAND_TRIANGLE] = ZVU_WaveBandTriangleLanesFor(path, &ComputeWaveBandTriangle);
 }

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "back/back.h"
+#include "units/compute.h"
 #include "ugens/bandlimited.h"
 #include "ugens/bandlimited_lanes.h"
 #include "ugens/kind.h"
@@ -84,7 +84,7 @@ ZVU_ALWAYS_INLINE void TwoSawtooths(Lanes<W>* value, const BandFrames<W, G, Fixe
     if (frames.tables) {
         const ZVU_BandLevel<W>* level[2 * N];
         for (int at = 0; at < N; ++at) level[at] = level[N + at] = frames.levels.level[at];
-        ZVU_ShapeAt<W, 2 * N>(value, phases, level, gZorvBack.sawMulti, ZVU_SawtoothShape{});
+        ZVU_ShapeAt<W, 2 * N>(value, phases, level, gZorvCompute.sawMulti, ZVU_SawtoothShape{});
     } else {
         for (int at = 0; at < 2 * N; ++at) ZVU_ExactAt<W>(value[at], phases[at], ZVU_SawtoothShape{});
     }
@@ -115,7 +115,7 @@ struct BandSquare {
     using Record = WaveBandSquareUnit;
     static constexpr int kInputs = 1;
     static constexpr bool kPrevious = false;
-    ZVU_ALWAYS_INLINE static const ZorvSawMulti& Set() { return gZorvBack.sawMulti; }
+    ZVU_ALWAYS_INLINE static const ZorvSawMulti& Set() { return gZorvCompute.sawMulti; }
 
     template <int W, int G, bool Fixed, bool FixedInputs>
     ZVU_ALWAYS_INLINE static void Values(FloatLanes<W>* out, const BandFrames<W, G, Fixed>& frames,
@@ -143,7 +143,7 @@ struct BandPulse {
     using Record = WaveBandPulseUnit;
     static constexpr int kInputs = 2;
     static constexpr bool kPrevious = false;
-    ZVU_ALWAYS_INLINE static const ZorvSawMulti& Set() { return gZorvBack.sawMulti; }
+    ZVU_ALWAYS_INLINE static const ZorvSawMulti& Set() { return gZorvCompute.sawMulti; }
 
     template <int W, int G, bool Fixed, bool FixedInputs>
     ZVU_ALWAYS_INLINE static void Values(FloatLanes<W>* out, const BandFrames<W, G, Fixed>& frames,
@@ -179,7 +179,7 @@ struct BandImpulse {
     using Record = WaveBandImpulseUnit;
     static constexpr int kInputs = 1;
     static constexpr bool kPrevious = true;
-    ZVU_ALWAYS_INLINE static const ZorvSawMulti& Set() { return gZorvBack.sawMulti; }
+    ZVU_ALWAYS_INLINE static const ZorvSawMulti& Set() { return gZorvCompute.sawMulti; }
 
     template <int W, int G, bool Fixed, bool FixedInputs>
     ZVU_ALWAYS_INLINE static void Values(FloatLanes<W>* out, const BandFrames<W, G, Fixed>& frames,
@@ -205,9 +205,9 @@ struct BandRead {
     static constexpr bool kPrevious = false;
     ZVU_ALWAYS_INLINE static const ZorvSawMulti& Set() {
         if constexpr (std::is_same_v<Shape, ZVU_TriangleShape>) {
-            return gZorvBack.triangleMulti;
+            return gZorvCompute.triangleMulti;
         } else {
-            return gZorvBack.sawMulti;
+            return gZorvCompute.sawMulti;
         }
     }
 

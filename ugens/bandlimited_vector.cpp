@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "back/back.h"
+#include "units/compute.h"
 #include "ugens/kind.h"
 #include "ugens/bandlimited_lanes.h"
 #include "ugens/lanes.h"
@@ -48,7 +48,7 @@ ZVU_ALWAYS_INLINE void BandSawtoothUnitBlock(ZorvUnit* unit) {
     }
     ZVU_WriteBack(self->phase.zvv_Value, phase);
 
-    const ZorvSawMulti& set = gZorvBack.sawMulti;
+    const ZorvSawMulti& set = gZorvCompute.sawMulti;
     ZVU_Doubles8 value;
     if (ZVU_HasTables(set)) {
         ZVU_BandLevel<8> level;

@@ -15,7 +15,7 @@
 
 #include <cstring>
 
-#include "back/back.h"
+#include "units/compute.h"
 #include "ugens/lanes.h"
 #include "units/batches.h"
 

@@ -8,7 +8,7 @@
 // trigger and the parabolic arch (within 4 %), whose computes cost more:
 // they have lanes of their own (ugens/oscillators_vector.cpp,
 // ugens/recursive_vector.cpp).
-#include "back/back.h"
+#include "units/compute.h"
 #include "ugens/block_lanes.h"
 #include "ugens/families.h"
 #include "ugens/vector_computes.h"
@@ -17,7 +17,7 @@ namespace {
 
 template <int Index, int Count>
 void CallBatch(ZorvUnit* const* units) {
-    const ZorvComputeFunction single = gZorvBack.laneKinds[Index].single;
+    const ZorvComputeFunction single = gZorvCompute.laneKinds[Index].single;
     for (int k = 0; k < Count; ++k) single(units[k]);
 }
 
@@ -30,7 +30,7 @@ ZVU_LaneKind CallRun() {
 // The same batches on both vector paths: they contain no vector code.
 template <int Index>
 void SelectCallBatches(ZVU_SimdPath path, const ZorvUnitClass& cls) {
-    gZorvBack.laneKinds[Index] = ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, &CallRun<Index>, &CallRun<Index>);
+    gZorvCompute.laneKinds[Index] = ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, &CallRun<Index>, &CallRun<Index>);
 }
 
 }  // namespace

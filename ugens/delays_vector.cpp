@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "back/back.h"
+#include "units/compute.h"
 #include "core/front.h"
 #include "ugens/bandlimited_lanes.h"
 #include "ugens/delays.h"
@@ -156,12 +156,12 @@ ZVU_LaneKind VariableAvx512Run() {
 }  // namespace
 
 void ZVU_SelectDelayBatches(ZVU_SimdPath path) {
-    gZorvBack.laneKinds[ZVU_LANE_DELAY_FIXED] = ZVU_DelayFixedBatchesFor(path);
+    gZorvCompute.laneKinds[ZVU_LANE_DELAY_FIXED] = ZVU_DelayFixedBatchesFor(path);
     const ZorvComputeFunction single = gZorvClassDelayVariable.zvc_Compute;
 #if defined(__x86_64__)
-    gZorvBack.laneKinds[ZVU_LANE_DELAY_VARIABLE] =
+    gZorvCompute.laneKinds[ZVU_LANE_DELAY_VARIABLE] =
         ZVU_LanesOnVectorPaths(path, single, &VariableAvx2Run, &VariableAvx512Run);
 #else
-    gZorvBack.laneKinds[ZVU_LANE_DELAY_VARIABLE] = ZVU_LanesOnVectorPaths(path, single, nullptr, nullptr);
+    gZorvCompute.laneKinds[ZVU_LANE_DELAY_VARIABLE] = ZVU_LanesOnVectorPaths(path, single, nullptr, nullptr);
 #endif
 }

@@ -301,8 +301,8 @@ ZorvUnitClass gZorvClassFilterBiquad =
 // The biquad and the state-variable filter keep their scalar computes for
 // single units on every path.
 void ZVU_SelectFilterComputes(ZVU_SimdPath path) {
-    gZorvBack.laneKinds[ZVU_LANE_BIQUAD] = ZVU_FilterBiquadLanesFor(path, &ComputeFilterBiquad);
-    gZorvBack.laneKinds[ZVU_LANE_STATE_VARIABLE] = ZVU_FilterStateVariableLanesFor(path, &ComputeFilterStateVariable);
+    gZorvCompute.laneKinds[ZVU_LANE_BIQUAD] = ZVU_FilterBiquadLanesFor(path, &ComputeFilterBiquad);
+    gZorvCompute.laneKinds[ZVU_LANE_STATE_VARIABLE] = ZVU_FilterStateVariableLanesFor(path, &ComputeFilterStateVariable);
 }
 ZorvUnitClass gZorvClassFilterOnePole =
     ZVU_Class<FilterOnePoleUnit>(ZORV_UNIT_FILTER_ONE_POLE, kFilterOnePolePorts, &ComputeFilterOnePole);

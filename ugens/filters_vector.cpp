@@ -50,8 +50,8 @@ void ForgetKeptLanes(ZorvUnit* leader) {
     if (leader->zvu_LaneState != nullptr) leader->zvu_LaneState->epoch = 0;
 }
 
-ZorvComputeFunction BiquadSingle() { return gZorvBack.laneKinds[ZVU_LANE_BIQUAD].single; }
-ZorvComputeFunction StateVariableSingle() { return gZorvBack.laneKinds[ZVU_LANE_STATE_VARIABLE].single; }
+ZorvComputeFunction BiquadSingle() { return gZorvCompute.laneKinds[ZVU_LANE_BIQUAD].single; }
+ZorvComputeFunction StateVariableSingle() { return gZorvCompute.laneKinds[ZVU_LANE_STATE_VARIABLE].single; }
 
 // The lanes of a batch of biquads as its records hold them: coefficients
 // widened, histories as stored (the output history rounded to single

@@ -27,15 +27,6 @@ constexpr ZorvUnitClass ZVU_Class(uint32_t typeId, const ZorvPortDesc (&ports)[N
                          ports, init, term, compute};
 }
 
-// The 8 values an input part reads in this block: its own values, or those of
-// the output it is connected to. The front may switch the pointer at any
-// moment; a block sees either the old or the new connection, and the
-// acquiring load makes a source the front has just created visible whole.
-inline const float* ZVU_Block(const ZorvInputPart& in) { return ZorvA_Load(in.zvi_Block); }
-
-// The 8 values a bus output adds into.
-inline float* ZVU_Target(const ZorvBusOutputPart& out) { return ZorvA_Load(out.zvw_Target); }
-
 // A block's 8 values as the compiler's generic vectors: two SSE registers
 // each on the baseline processor, one where the target has wider ones.
 // Element-wise operations on them are the same IEEE operations as on their

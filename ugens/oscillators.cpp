@@ -312,9 +312,9 @@ ZorvUnitClass gZorvClassWaveSine = ZVU_Class<WaveSineUnit>(ZORV_UNIT_WAVE_SINE, 
 void ZVU_SelectOscillatorComputes(ZVU_SimdPath path) {
     const ZorvComputeFunction sine = ZVU_WaveSineComputeFor(path);
     gZorvClassWaveSine.zvc_Compute = sine != nullptr ? sine : &ComputeWaveSine;
-    gZorvBack.laneKinds[ZVU_LANE_SINE] = ZVU_WaveSineLanesFor(path, gZorvClassWaveSine.zvc_Compute);
-    gZorvBack.laneKinds[ZVU_LANE_SAWTOOTH] = ZVU_WaveSawtoothLanesFor(path, &ComputeWaveSawtooth);
-    gZorvBack.laneKinds[ZVU_LANE_NOISE_INTERPOLATED] =
+    gZorvCompute.laneKinds[ZVU_LANE_SINE] = ZVU_WaveSineLanesFor(path, gZorvClassWaveSine.zvc_Compute);
+    gZorvCompute.laneKinds[ZVU_LANE_SAWTOOTH] = ZVU_WaveSawtoothLanesFor(path, &ComputeWaveSawtooth);
+    gZorvCompute.laneKinds[ZVU_LANE_NOISE_INTERPOLATED] =
         ZVU_NoiseInterpolatedLanesFor(path, &ComputeNoiseInterpolated);
 }
 ZorvUnitClass gZorvClassWaveSawtooth =

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "back/back.h"
+#include "units/compute.h"
 #include "core/atomic.h"
 #include "core/front.h"
 #include "core/memory.h"
@@ -37,7 +37,7 @@ int32_t FramesWithin(const ZorvQueuePort* queue, int32_t most) {
 // One step of the reader; data that asks for a stop at its end has the unit
 // stopped at the end of this tick.
 void Advance(ZorvUnit* unit, ZorvQueuePort* queue, int32_t frameBytes) {
-    if (ZVU_StepQueue(queue, frameBytes) < 0) ZorvS_RequestStop(unit);
+    if (ZVU_StepQueue(queue, frameBytes) < 0) ZVU_RequestStop(unit);
 }
 
 float LoadSample(const int16_t* samples, int channel) { return ZVU_LoadSample(samples, channel); }
@@ -364,7 +364,7 @@ void ZVU_VarRateReads(ZorvUnit* unit, ZorvQueuePort* queue, ZVU_SamplePair& pair
 }
 
 void ZVU_SelectPlayerComputes(ZVU_SimdPath path) {
-    gZorvBack.laneKinds[ZVU_LANE_VAR_RATE] = ZVU_PlayerSampleVarRateLanesFor(path, &ComputePlayerSampleVarRate);
-    gZorvBack.laneKinds[ZVU_LANE_ENVELOPE] = ZVU_PlayerEnvelopeLanesFor(path, &ComputePlayerEnvelope);
+    gZorvCompute.laneKinds[ZVU_LANE_VAR_RATE] = ZVU_PlayerSampleVarRateLanesFor(path, &ComputePlayerSampleVarRate);
+    gZorvCompute.laneKinds[ZVU_LANE_ENVELOPE] = ZVU_PlayerEnvelopeLanesFor(path, &ComputePlayerEnvelope);
     ZVU_SelectSampleLanes(path);
 }

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "back/back.h"
+#include "units/compute.h"
 #include "core/atomic.h"
 #include "data/queues.h"
 #include "ugens/kind.h"
@@ -135,7 +135,7 @@ struct ZVU_SamplePair {
     // becomes B; with none left B is held.
     void Step(ZorvUnit* unit, ZorvQueuePort* queue) {
         previous = next;
-        if (ZVU_StepQueue(queue, ZVU_MONO_FRAME_BYTES) < 0) ZorvS_RequestStop(unit);
+        if (ZVU_StepQueue(queue, ZVU_MONO_FRAME_BYTES) < 0) ZVU_RequestStop(unit);
         if (const int16_t* frame = ZVU_CurrentSamples(queue)) next = ZVU_LoadSample(frame, 0);
     }
 };

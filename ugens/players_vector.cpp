@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "back/back.h"
+#include "units/compute.h"
 #include "core/front.h"
 #include "core/atomic.h"
 #include "ugens/bandlimited_lanes.h"
@@ -256,7 +256,7 @@ ZVU_ALWAYS_INLINE void StoreShorts(uint8_t* frames, int stride, int channel, con
 
 ZVU_ALWAYS_INLINE void PlayMono(ZorvUnit* unit) {
     auto* self = reinterpret_cast<PlayerSampleMonoUnit*>(unit);
-    if (!BlockWithin(self->queue)) return gZorvBack.laneKinds[ZVU_LANE_PLAYER_SAMPLE_MONO].single(unit);
+    if (!BlockWithin(self->queue)) return gZorvCompute.laneKinds[ZVU_LANE_PLAYER_SAMPLE_MONO].single(unit);
     Frames amplitude, v;
     LoadBlock(amplitude, ZVU_Block(self->amplitude));
     MonoSamples(v, ZVU_CurrentSamples(&self->queue) + 1);
@@ -270,7 +270,7 @@ ZVU_ALWAYS_INLINE void PlayStereo(ZorvUnit* unit) {
     // frame the left frame just written: as alone.
     const float* amplitudeBlock = ZVU_Block(self->amplitude);
     if (!BlockWithin(self->queue) || amplitudeBlock == self->output[0].zvo_Values) {
-        return gZorvBack.laneKinds[ZVU_LANE_PLAYER_SAMPLE_STEREO].single(unit);
+        return gZorvCompute.laneKinds[ZVU_LANE_PLAYER_SAMPLE_STEREO].single(unit);
     }
     Frames amplitude, left, right;
     LoadBlock(amplitude, amplitudeBlock);
@@ -282,7 +282,7 @@ ZVU_ALWAYS_INLINE void PlayStereo(ZorvUnit* unit) {
 
 ZVU_ALWAYS_INLINE void RecordMono(ZorvUnit* unit) {
     auto* self = reinterpret_cast<RecorderSampleMonoUnit*>(unit);
-    if (!BlockWithin(self->queue)) return gZorvBack.laneKinds[ZVU_LANE_RECORDER_SAMPLE_MONO].single(unit);
+    if (!BlockWithin(self->queue)) return gZorvCompute.laneKinds[ZVU_LANE_RECORDER_SAMPLE_MONO].single(unit);
     Frames input;
     LoadBlock(input, ZVU_Block(self->input));
     FrameInts shorts;
@@ -293,7 +293,7 @@ ZVU_ALWAYS_INLINE void RecordMono(ZorvUnit* unit) {
 
 ZVU_ALWAYS_INLINE void RecordStereo(ZorvUnit* unit) {
     auto* self = reinterpret_cast<RecorderSampleStereoUnit*>(unit);
-    if (!BlockWithin(self->queue)) return gZorvBack.laneKinds[ZVU_LANE_RECORDER_SAMPLE_STEREO].single(unit);
+    if (!BlockWithin(self->queue)) return gZorvCompute.laneKinds[ZVU_LANE_RECORDER_SAMPLE_STEREO].single(unit);
     Frames left, right;
     LoadBlock(left, ZVU_Block(self->input[0]));
     LoadBlock(right, ZVU_Block(self->input[1]));
@@ -359,7 +359,7 @@ ZVU_LaneKind ZVU_PlayerSampleVarRateLanesFor(ZVU_SimdPath path, ZorvComputeFunct
 }
 
 void ZVU_SelectSampleLanes(ZVU_SimdPath path) {
-    ZVU_LaneKind* kinds = gZorvBack.laneKinds;
+    ZVU_LaneKind* kinds = gZorvCompute.laneKinds;
 #if defined(__x86_64__)
     kinds[ZVU_LANE_PLAYER_SAMPLE_MONO] = ZVU_LanesOnVectorPaths(
         path, gZorvClassPlayerSampleMono.zvc_Compute, &SampleAvx2Run<PlayMono>, &SampleAvx512Run<PlayMono>);

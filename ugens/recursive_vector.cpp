@@ -12,7 +12,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "back/back.h"
+#include "units/compute.h"
 #include "ugens/filter_units.h"
 #include "ugens/families.h"
 #include "ugens/kind.h"
@@ -685,7 +685,7 @@ ZVU_ALWAYS_INLINE void ArchLanes(ZorvUnit* const* units) {
             // Each unit by its one-unit compute, in the batch's order: as in
             // lanes, a unit reading a later member (or itself) sees its last
             // block. What the batch kept is stale now.
-            const ZorvComputeFunction single = gZorvBack.laneKinds[ZVU_LANE_ENV_PARABOLIC].single;
+            const ZorvComputeFunction single = gZorvCompute.laneKinds[ZVU_LANE_ENV_PARABOLIC].single;
             for (int j = 0; j < kUnits; ++j) single(units[j]);
             if (kept != nullptr) units[0]->zvu_LaneState->epoch = 0;
             return;
@@ -865,7 +865,7 @@ __attribute__((target("avx512f"))) void Avx512Lanes(ZorvUnit* const* units) {
 // scalar compute there.
 template <int Index, typename Kind, bool Avx2 = true>
 void SelectLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
-    gZorvBack.laneKinds[Index] = ZVU_LanesOnVectorPaths(
+    gZorvCompute.laneKinds[Index] = ZVU_LanesOnVectorPaths(
         path, cls.zvc_Compute, Avx2 ? &Run<Index, Kind, Avx2Lanes<Kind, 1>, Avx2Lanes<Kind, 2>, 4> : nullptr,
         &Run<Index, Kind, Avx512Lanes<Kind, 1>, Avx512Lanes<Kind, 2>, 8>);
 }
@@ -878,7 +878,7 @@ __attribute__((target("avx512f"))) void LagLinearAvx512(ZorvUnit* const* units) 
     LagLinearLanes<8, G>(units);
 }
 void SelectLagLinearLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
-    gZorvBack.laneKinds[ZVU_LANE_LAG_LINEAR] =
+    gZorvCompute.laneKinds[ZVU_LANE_LAG_LINEAR] =
         ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, &LagLinearRun<LagLinearAvx2<1>, LagLinearAvx2<2>, 4>,
                                &LagLinearRun<LagLinearAvx512<1>, LagLinearAvx512<2>, 8>);
 }
@@ -901,7 +901,7 @@ ZVU_LaneKind SchmittRun() {
 // without the test for a quiet block (0.63 of the one-unit compute).
 // Without the quiet block the AVX2 lanes were no faster (0.71 against 0.70).
 void SelectSchmittLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
-    gZorvBack.laneKinds[ZVU_LANE_GATE_SCHMITT] =
+    gZorvCompute.laneKinds[ZVU_LANE_GATE_SCHMITT] =
         ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, &SchmittRun<SchmittAvx2<1>, SchmittAvx2<2>, 4>,
                                &SchmittRun<SchmittAvx512<1>, SchmittAvx512<2>, 8>);
 }
@@ -919,23 +919,23 @@ __attribute__((target("avx512f"))) void ArchAvx512(ZorvUnit* const* units) {
 // the lane frames 0.93 of the one-unit compute on AVX-512, but 1.45 on
 // AVX2, where a busy block therefore computes unit by unit (0.99).
 void SelectArchLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
-    gZorvBack.laneKinds[ZVU_LANE_ENV_PARABOLIC] =
+    gZorvCompute.laneKinds[ZVU_LANE_ENV_PARABOLIC] =
         ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, &SchmittRun<ArchAvx2<1>, ArchAvx2<2>, 4>,
                                &SchmittRun<ArchAvx512<1>, ArchAvx512<2>, 8>);
 }
 #else
 template <int Index, typename Kind, bool Avx2 = true>
 void SelectLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
-    gZorvBack.laneKinds[Index] = ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, nullptr, nullptr);
+    gZorvCompute.laneKinds[Index] = ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, nullptr, nullptr);
 }
 void SelectLagLinearLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
-    gZorvBack.laneKinds[ZVU_LANE_LAG_LINEAR] = ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, nullptr, nullptr);
+    gZorvCompute.laneKinds[ZVU_LANE_LAG_LINEAR] = ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, nullptr, nullptr);
 }
 void SelectSchmittLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
-    gZorvBack.laneKinds[ZVU_LANE_GATE_SCHMITT] = ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, nullptr, nullptr);
+    gZorvCompute.laneKinds[ZVU_LANE_GATE_SCHMITT] = ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, nullptr, nullptr);
 }
 void SelectArchLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
-    gZorvBack.laneKinds[ZVU_LANE_ENV_PARABOLIC] = ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, nullptr, nullptr);
+    gZorvCompute.laneKinds[ZVU_LANE_ENV_PARABOLIC] = ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, nullptr, nullptr);
 }
 #endif
 

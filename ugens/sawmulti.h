@@ -5,14 +5,12 @@
 
 #include <cstdint>
 
-struct ZorvSawMulti {
-    int32_t count;   // number of tables (8), 0 when the set could not be built
-    int32_t n;       // points per period (1024)
-    float half;      // n / 2, the phase-to-index scale
-    float** tables;  // count tables of n + 1 values; point n repeats point 0
-};
+#include "units/compute.h"
 
-// The engine's two sets are gZorvBack.sawMulti and gZorvBack.triangleMulti.
+// The set's record is declared with the compute state (units/compute.h),
+// which holds the engine's two sets, gZorvCompute.sawMulti and
+// gZorvCompute.triangleMulti.
+//
 // The band-limited triangles have the same shape: table k holds the triangle
 // 1 - 2|phase| built from its odd harmonics up to 2^k with the sawtooths'
 // taper, scaled to peak 1. Built and freed beside the SawMulti set.

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "back/back.h"
+#include "units/compute.h"
 #include "ugens/vector_computes.h"
 #include "units/batches.h"
 
@@ -43,10 +43,10 @@ ZVU_SimdPath ZVU_ChooseSimdPath() {
 ZVU_SimdPath ZVU_UseSimdPath(ZVU_SimdPath path) {
     int p = path;
     while (p > 0 && !ZVU_SimdPathRuns(static_cast<ZVU_SimdPath>(p))) --p;
-    gZorvBack.simdPath = static_cast<ZVU_SimdPath>(p);
-    ZVU_PutPathComputes(gZorvBack.simdPath);
+    gZorvCompute.simdPath = static_cast<ZVU_SimdPath>(p);
+    ZVU_PutPathComputes(gZorvCompute.simdPath);
     ZVU_ChangePlans();  // the lane kinds are others now
-    return gZorvBack.simdPath;
+    return gZorvCompute.simdPath;
 }
 
 void ZVU_PutPathComputes(ZVU_SimdPath path) {
@@ -62,7 +62,7 @@ void ZVU_PutPathComputes(ZVU_SimdPath path) {
     ZVU_SelectPlayerComputes(path);
 }
 
-ZVU_SimdPath ZVU_ActiveSimdPath() { return gZorvBack.simdPath; }
+ZVU_SimdPath ZVU_ActiveSimdPath() { return gZorvCompute.simdPath; }
 
 const char* ZVU_SimdPathName(ZVU_SimdPath path) {
     return path >= 0 && path < ZVU_SIMD_PATHS ? kNames[path] : "unknown";

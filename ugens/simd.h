@@ -7,13 +7,8 @@
 // all of them give the same bits.
 #pragma once
 
-enum ZVU_SimdPath : int {
-    ZVU_SIMD_SCALAR = 0,  // one frame at a time, as the arithmetic is written
-    ZVU_SIMD_SSE2 = 1,    // frame-parallel parts in the baseline's vectors
-    ZVU_SIMD_AVX2 = 2,
-    ZVU_SIMD_AVX512 = 3,
-};
-constexpr int ZVU_SIMD_PATHS = 4;
+// ZVU_SimdPath is declared with the compute state, which holds the chosen one.
+#include "units/compute.h"
 
 // True when this processor (and this build) can run the path.
 bool ZVU_SimdPathRuns(ZVU_SimdPath path);

@@ -7,7 +7,7 @@
 // units' outputs), so none of a batch reads what another writes. A batch
 // keeps the blocks and sums it reads from block to block
 // (units/lane_states.h).
-#include "back/back.h"
+#include "units/compute.h"
 #include "ugens/lanes.h"
 #include "ugens/sum_units.h"
 #include "ugens/vector_computes.h"
@@ -75,16 +75,16 @@ ZVU_SUMS_TARGET void WriterBatch(ZorvUnit* const* units) {
 template <typename Blocks>
 ZVU_SUMS_TARGET ZVU_ALWAYS_INLINE void AddIntoTheMix(int count, Blocks blocks) {
     ZVU_Floats8 mix[2];
-    std::memcpy(&mix[0], gZorvBack.mixLeftBlock, sizeof mix[0]);
-    std::memcpy(&mix[1], gZorvBack.mixRightBlock, sizeof mix[1]);
+    std::memcpy(&mix[0], gZorvCompute.mixLeftBlock, sizeof mix[0]);
+    std::memcpy(&mix[1], gZorvCompute.mixRightBlock, sizeof mix[1]);
     ZVU_SumFinite(mix, [count, blocks](ZVU_Floats8(&m)[2], auto finite) {
         for (int k = 0; k < count; ++k) {
             ZVU_MixBlock<decltype(finite)::value>(m[0], blocks(k, 0));
             ZVU_MixBlock<decltype(finite)::value>(m[1], blocks(k, 1));
         }
     });
-    std::memcpy(gZorvBack.mixLeftBlock, &mix[0], sizeof mix[0]);
-    std::memcpy(gZorvBack.mixRightBlock, &mix[1], sizeof mix[1]);
+    std::memcpy(gZorvCompute.mixLeftBlock, &mix[0], sizeof mix[0]);
+    std::memcpy(gZorvCompute.mixRightBlock, &mix[1], sizeof mix[1]);
 }
 
 template <int W>

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "back/back.h"
+#include "units/compute.h"
 #include "core/process.h"
 #include "ugens/block_lanes.h"
 #include "ugens/families.h"
@@ -314,13 +314,13 @@ __attribute__((target("avx512f"))) void NoiseAvx512(ZorvUnit* const* units) {
 
 template <int Index, typename Kind>
 void SelectWaveLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
-    gZorvBack.laneKinds[Index] = ZVU_LanesOnVectorPaths(
+    gZorvCompute.laneKinds[Index] = ZVU_LanesOnVectorPaths(
         path, cls.zvc_Compute, &Run<Index, WaveAvx2<Kind, 1>, WaveAvx2<Kind, 2>, WaveReads<Kind>, 4>,
         &Run<Index, WaveAvx512<Kind, 1>, WaveAvx512<Kind, 2>, WaveReads<Kind>, 8>);
 }
 void SelectNoiseLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
     constexpr int kUnits = ZVU_BLOCK_BATCH;
-    gZorvBack.laneKinds[ZVU_LANE_NOISE_WHITE] = ZVU_LanesOnVectorPaths(
+    gZorvCompute.laneKinds[ZVU_LANE_NOISE_WHITE] = ZVU_LanesOnVectorPaths(
         path, cls.zvc_Compute,
         &Run<ZVU_LANE_NOISE_WHITE, NoiseAvx2<kUnits>, NoiseAvx2<2 * kUnits>, ReadsNothing, kUnits>,
         &Run<ZVU_LANE_NOISE_WHITE, NoiseAvx512<kUnits>, NoiseAvx512<2 * kUnits>, ReadsNothing, kUnits>);
@@ -328,10 +328,10 @@ void SelectNoiseLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
 #else
 template <int Index, typename Kind>
 void SelectWaveLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
-    gZorvBack.laneKinds[Index] = ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, nullptr, nullptr);
+    gZorvCompute.laneKinds[Index] = ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, nullptr, nullptr);
 }
 void SelectNoiseLanes(ZVU_SimdPath path, const ZorvUnitClass& cls) {
-    gZorvBack.laneKinds[ZVU_LANE_NOISE_WHITE] = ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, nullptr, nullptr);
+    gZorvCompute.laneKinds[ZVU_LANE_NOISE_WHITE] = ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, nullptr, nullptr);
 }
 #endif
 

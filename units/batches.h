@@ -7,14 +7,14 @@
 //
 // A kind with batches describes them in a ZVU_LaneKind (units/unit.h): its
 // one-unit compute, its width W and the computes of W units, of 2W (a pair
-// of vectors) and of longer runs, as its path has them. gZorvBack.laneKinds
+// of vectors) and of longer runs, as its path has them. gZorvCompute.laneKinds
 // holds those of the chosen path.
 #pragma once
 
 #include <cstddef>
 #include <type_traits>
 
-#include "back/back.h"
+#include "units/compute.h"
 #include "core/process.h"
 #include "units/unit.h"
 

@@ -4,7 +4,7 @@
 // only through the one pointer a compute operation reads (an input's block,
 // a bus output's target), written with a single atomic store before the part
 // is linked; the source or bus fields, which only the front reads, come last.
-#include "back/back.h"
+#include "units/compute.h"
 #include "core/atomic.h"
 #include "core/callframe.h"
 #include "units/batches.h"
@@ -88,7 +88,7 @@ int32_t ZVU_DisconnectBus(ZorvBusInputPart* bus) {
 
 int32_t ZVU_DisconnectWriter(ZorvBusOutputPart* writer) {
     if (writer->zvw_Bus == nullptr) return ZORV_ERR_NOT_CONNECTED;
-    PublishTarget(writer, gZorvBack.scratchBlock);
+    PublishTarget(writer, gZorvCompute.scratchBlock);
     writer->zvw_Bus = nullptr;
     ZorvL_Remove(&writer->zvw_Link);
     return 0;

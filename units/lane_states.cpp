@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "back/back.h"
+#include "units/compute.h"
 
 namespace {
 constexpr int32_t kLine = 64;
@@ -24,7 +24,7 @@ int32_t LinesFor(int32_t bytes) { return kHeaderLines + (bytes + kLine - 1) / kL
 
 // The lines handed out under this pass's plan.
 int32_t& UsedNow() {
-    ZVU_LaneStatePool& pool = gZorvBack.laneStates;
+    ZVU_LaneStatePool& pool = gZorvCompute.laneStates;
     if (pool.generation != gZorvProcess.passGeneration) {  // the last plan's are free again
         pool.generation = gZorvProcess.passGeneration;
         pool.used = 0;
@@ -36,7 +36,7 @@ int32_t& UsedNow() {
 // ---- Front: the pool's life -----------------------------------------------
 
 void ZVU_InitLaneStates() {
-    gZorvBack.laneStates = ZVU_LaneStatePool{};
+    gZorvCompute.laneStates = ZVU_LaneStatePool{};
     // Every page written once in the process, here on the front, so that the
     // back's first use of a state never waits for the system to map one.
     // What the states hold is valid only under the plan that handed them out.

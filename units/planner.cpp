@@ -7,9 +7,8 @@
 #include <atomic>
 #include <cstring>
 
-#include "back/back.h"
+#include "units/compute.h"
 #include "core/process.h"
-#include "ugens/kind.h"
 #include "units/batches.h"
 #include "units/lane_states.h"
 
@@ -103,7 +102,7 @@ uint32_t Hash(const void* key) {
 
 int8_t LaneKindOf(const ZorvUnit* unit) {
     for (int k = 0; k < ZVU_LANE_KINDS; ++k) {
-        const ZVU_LaneKind& kind = gZorvBack.laneKinds[k];
+        const ZVU_LaneKind& kind = gZorvCompute.laneKinds[k];
         if (kind.width > 0 && kind.lanes != nullptr && unit->zvu_Compute == kind.single) return static_cast<int8_t>(k);
     }
     return kNone;
@@ -441,7 +440,7 @@ int GatherBatch(int k, int most) {
 // otherwise.
 bool PlanBatch(int k, bool full) {
     Work& w = gWork;
-    const ZVU_LaneKind& kind = gZorvBack.laneKinds[k];
+    const ZVU_LaneKind& kind = gZorvCompute.laneKinds[k];
     const int width = kind.width;
     const int pair = kind.pairs != nullptr ? 2 * width : width;
     const bool runs = kind.runs != nullptr && ZVU_LaneStateFree(ZVU_LANE_STATE_BYTES);
@@ -559,7 +558,7 @@ void PlanList(int priority) {
     p.firstStep[priority] = p.stepCount;
     p.firstUnit[priority] = p.unitCount;
     p.listOrder[priority] = false;
-    bool fits = Flatten(&gZorvBack.runLists[priority], ZVU_PLAN_UNITS - p.unitCount);
+    bool fits = Flatten(&gZorvCompute.runLists[priority], ZVU_PLAN_UNITS - p.unitCount);
     if (fits && !HasLanes()) {
         PlanListOrder();
     } else if (fits) {
@@ -646,7 +645,7 @@ bool IsRemoved(const ZorvUnit* unit) {
 }
 
 const ZVU_LaneKind* KindOfBatch(ZVU_BatchCompute batch) {
-    for (const ZVU_LaneKind& kind : gZorvBack.laneKinds) {
+    for (const ZVU_LaneKind& kind : gZorvCompute.laneKinds) {
         if (batch != nullptr && (batch == kind.lanes || batch == kind.pairs || batch == kind.runs)) return &kind;
     }
     return nullptr;
@@ -859,7 +858,7 @@ void ZVU_PlanInListOrder(bool listOrder) {
 
 void ZVU_RunPlan(ZorvNode* list) {
     ZVU_PreparePlans();
-    const ptrdiff_t priority = list - gZorvBack.runLists;
+    const ptrdiff_t priority = list - gZorvCompute.runLists;
     if (priority < 0 || priority >= ZORV_PRIORITIES || gPlan.listOrder[priority] || gInListOrder) {
         RunListOrder(list);
         return;

@@ -2,7 +2,7 @@
 // Front only.
 #include "units/unit.h"
 
-#include "back/back.h"
+#include "units/compute.h"
 
 
 namespace {
@@ -29,7 +29,7 @@ void InitPart(ZorvUnit* unit, const ZorvPortDesc* port, int part) {
             ZorvBusOutputPart* out = ZVU_BusOutputPart(unit, port, part);
             ZorvL_Init(&out->zvw_Link);
             out->zvw_Bus = nullptr;
-            out->zvw_Target = gZorvBack.scratchBlock;
+            out->zvw_Target = gZorvCompute.scratchBlock;
             break;
         }
         default: break;  // a table port starts with no table

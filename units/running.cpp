@@ -1,7 +1,7 @@
 // Running units on the back: start, stop, holding outputs, and the compute
 // operation of circuits. Back only; these run only between blocks, never
 // while a run list is being run.
-#include "back/back.h"
+#include "units/compute.h"
 #include "core/atomic.h"
 #include "units/batches.h"
 #include "units/lane_states.h"
@@ -20,7 +20,7 @@ int32_t ZVU_StartUnit(ZorvUnit* unit) {
     }
     // The front may set the priority meanwhile: a start takes either value.
     const uint8_t priority = ZorvA_LoadRelaxed(unit->zvu_Priority);
-    ZorvL_InsertBefore(&gZorvBack.runLists[priority], ZVU_Link(unit));
+    ZorvL_InsertBefore(&gZorvCompute.runLists[priority], ZVU_Link(unit));
     unit->zvu_Running = ZVU_RUNNING;
     ZVU_NoteStart(unit, priority);
     return 0;

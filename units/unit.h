@@ -202,6 +202,12 @@ struct ZorvInputPart {
     uint8_t zvi_SignalType;
 };
 
+// The 8 values an input part reads in this block: its own values, or those of
+// the output it is connected to. The front may switch the pointer at any
+// moment; a block sees either the old or the new connection, and the
+// acquiring load makes a source the front has just created visible whole.
+inline const float* ZVU_Block(const ZorvInputPart& in) { return ZorvA_Load(in.zvi_Block); }
+
 struct ZorvOutputPart {
     float zvo_Values[ZORV_BLOCK];   // the block the unit computes
     ZorvNode zvo_Inputs;            // the input parts reading it
@@ -247,8 +253,11 @@ struct ZorvBusInputPart {
 struct ZorvBusOutputPart {
     ZorvNode zvw_Link;
     ZorvBusInputPart* zvw_Bus;
-    float* zvw_Target;              // the bus input's zvb_Sum, or gZorvBack.scratchBlock
+    float* zvw_Target;              // the bus input's zvb_Sum, or gZorvCompute.scratchBlock
 };
+
+// The 8 values a bus output adds into.
+inline float* ZVU_Target(const ZorvBusOutputPart& out) { return ZorvA_Load(out.zvw_Target); }
 
 // ---- The unit record --------------------------------------------------------
 

@@ -30,7 +30,7 @@ const ZorvUnitClass* ClassOf(uint32_t typeId) {
 
 // As the planner recognises a unit's lane kind: by its compute.
 ZVU_LaneKind LaneKindOf(ZorvComputeFunction compute) {
-    for (const ZVU_LaneKind& kind : gZorvBack.laneKinds) {
+    for (const ZVU_LaneKind& kind : gZorvCompute.laneKinds) {
         if (kind.width > 0 && kind.lanes != nullptr && kind.single == compute) return kind;
     }
     return ZVU_LaneKind{compute, 0, nullptr, nullptr, nullptr};
@@ -39,7 +39,7 @@ ZVU_LaneKind LaneKindOf(ZorvComputeFunction compute) {
 // A lane kind of the path that no kind's compute reaches, or -1.
 int UnreachedLaneKind() {
     for (int k = 0; k < ZVU_LANE_KINDS; ++k) {
-        const ZVU_LaneKind& kind = gZorvBack.laneKinds[k];
+        const ZVU_LaneKind& kind = gZorvCompute.laneKinds[k];
         if (kind.width == 0 || kind.lanes == nullptr) continue;
         bool reached = false;
         for (const ZorvUnitClass* cls : ZorvCatalogClasses()) reached = reached || cls->zvc_Compute == kind.single;

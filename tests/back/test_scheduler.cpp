@@ -341,9 +341,9 @@ TEST_F(SchedulerTest, ExecutedNodeReturnsWithKindOneAndReleasesItsUnit) {
         EXPECT_EQ(ZorvF_RefsReleased(thing), released + 1);
         EXPECT_EQ(thing->zvt_RefsOutstanding, 1) << "only the creator's reference is left";
         EXPECT_EQ(ReturnTail(), &node->zvn_Link);
-        EXPECT_EQ(ZorvS_ReturnKindOf(&node->zvn_Link), ZORV_RETURN_COMMAND);
+        EXPECT_EQ(ZorvR_ReturnKindOf(&node->zvn_Link), ZORV_RETURN_COMMAND);
         EXPECT_EQ(probe->unit.zvu_Running, c.runningAfter ? ZVU_RUNNING : ZVU_STOPPED);
-        EXPECT_EQ(ZorvL_Count(&gZorvBack.runLists[1]) > 0, c.runningAfter);
+        EXPECT_EQ(ZorvL_Count(&gZorvCompute.runLists[1]) > 0, c.runningAfter);
         if (c.runningAfter) ZVU_StopUnit(&probe->unit);
     }
 
@@ -351,7 +351,7 @@ TEST_F(SchedulerTest, ExecutedNodeReturnsWithKindOneAndReleasesItsUnit) {
     ZorvCommand* bare = NewCommand(kUnknownCommand);
     EXPECT_EQ(ZorvS_ExecuteCommand(bare), 0);
     EXPECT_EQ(ReturnTail(), &bare->zvn_Link);
-    EXPECT_EQ(ZorvS_ReturnKindOf(&bare->zvn_Link), ZORV_RETURN_COMMAND);
+    EXPECT_EQ(ZorvR_ReturnKindOf(&bare->zvn_Link), ZORV_RETURN_COMMAND);
 }
 
 TEST_F(SchedulerTest, CommandHoldingTheLastReferenceHandsTheUnitToTheFront) {
@@ -368,8 +368,8 @@ TEST_F(SchedulerTest, CommandHoldingTheLastReferenceHandsTheUnitToTheFront) {
     EXPECT_EQ(ZorvS_ExecuteCommand(node), 0);
     EXPECT_EQ(gZorvFront.zvf_AllocCount, allocations) << "the back frees nothing";
     EXPECT_EQ(ReturnedAfter(mark), (std::vector<ZorvNode*>{&probe->unit.zvu_Thing.zvt_Link, &node->zvn_Link}));
-    EXPECT_EQ(ZorvS_ReturnKindOf(&probe->unit.zvu_Thing.zvt_Link), ZORV_RETURN_THING);
-    EXPECT_TRUE(ZorvL_IsEmpty(&gZorvBack.runLists[1])) << "the last release stops the unit";
+    EXPECT_EQ(ZorvR_ReturnKindOf(&probe->unit.zvu_Thing.zvt_Link), ZORV_RETURN_THING);
+    EXPECT_TRUE(ZorvL_IsEmpty(&gZorvCompute.runLists[1])) << "the last release stops the unit";
 }
 
 }  // namespace

@@ -54,18 +54,18 @@ void ComputeSpy(ZorvUnit* unit) {
     auto* spy = reinterpret_cast<SpyUnit*>(unit);
     const int b = spy->blocks;
     if (b < kSpyMaxBlocks) {
-        spy->mixLeftAt[b] = gZorvBack.mixLeftBlock - gZorvBack.mixLeft;
-        spy->mixRightAt[b] = gZorvBack.mixRightBlock - gZorvBack.mixRight;
-        spy->inputLeftAt[b] = gZorvBack.inputLeftBlock - gZorvBack.inputLeft;
-        spy->inputRightAt[b] = gZorvBack.inputRightBlock - gZorvBack.inputRight;
+        spy->mixLeftAt[b] = gZorvCompute.mixLeftBlock - gZorvBack.mixLeft;
+        spy->mixRightAt[b] = gZorvCompute.mixRightBlock - gZorvBack.mixRight;
+        spy->inputLeftAt[b] = gZorvCompute.inputLeftBlock - gZorvBack.inputLeft;
+        spy->inputRightAt[b] = gZorvCompute.inputRightBlock - gZorvBack.inputRight;
         for (int i = 0; i < ZORV_BLOCK; ++i) {
-            spy->seenLeft[b * ZORV_BLOCK + i] = gZorvBack.inputLeftBlock[i];
-            spy->seenRight[b * ZORV_BLOCK + i] = gZorvBack.inputRightBlock[i];
+            spy->seenLeft[b * ZORV_BLOCK + i] = gZorvCompute.inputLeftBlock[i];
+            spy->seenRight[b * ZORV_BLOCK + i] = gZorvCompute.inputRightBlock[i];
         }
     }
     for (int i = 0; i < ZORV_BLOCK; ++i) {
-        gZorvBack.mixLeftBlock[i] += spy->addLeft[b % ZORV_BLOCKS_PER_TICK];
-        gZorvBack.mixRightBlock[i] += spy->addRight[b % ZORV_BLOCKS_PER_TICK];
+        gZorvCompute.mixLeftBlock[i] += spy->addLeft[b % ZORV_BLOCKS_PER_TICK];
+        gZorvCompute.mixRightBlock[i] += spy->addRight[b % ZORV_BLOCKS_PER_TICK];
     }
     spy->blocks = b + 1;
 }
@@ -109,7 +109,7 @@ protected:
     }
 
     static bool OnRunList(ZorvUnit* unit, int priority) {
-        ZorvNode* list = &gZorvBack.runLists[priority];
+        ZorvNode* list = &gZorvCompute.runLists[priority];
         for (ZorvNode* n = list->next; n != list; n = n->next) {
             if (n == ZVU_Link(unit)) return true;
         }
@@ -389,7 +389,7 @@ TEST_F(TickTest, StopRequestOfANestedMemberStopsTheOutermostCircuit) {
     EXPECT_EQ(RunOneTick(), Constant(8192, kSamplesPerTick));
     EXPECT_EQ(member->computed, 8) << "the circuit computes its members";
 
-    ZorvS_RequestStop(&member->unit);
+    ZVU_RequestStop(&member->unit);
     EXPECT_EQ(outer->zvu_Unit.zvu_Flags & ZVU_FLAG_STOP_REQUESTED, ZVU_FLAG_STOP_REQUESTED);
     EXPECT_EQ(inner->zvu_Unit.zvu_Flags & ZVU_FLAG_STOP_REQUESTED, 0);
     EXPECT_EQ(member->unit.zvu_Flags & ZVU_FLAG_STOP_REQUESTED, 0);
@@ -398,7 +398,7 @@ TEST_F(TickTest, StopRequestOfANestedMemberStopsTheOutermostCircuit) {
     EXPECT_EQ(member->computed, 16);
     EXPECT_EQ(outer->zvu_Unit.zvu_Running, ZVU_STOPPED);
     EXPECT_EQ(outer->zvu_Unit.zvu_Flags & ZVU_FLAG_STOP_REQUESTED, 0);
-    EXPECT_TRUE(ZorvL_IsEmpty(&gZorvBack.runLists[1]));
+    EXPECT_TRUE(ZorvL_IsEmpty(&gZorvCompute.runLists[1]));
 
     EXPECT_EQ(RunOneTick(), Constant(0, kSamplesPerTick));
     EXPECT_EQ(member->computed, 16);
@@ -589,7 +589,7 @@ TEST_F(TickTest, TicksNeverAllocateOrFree) {
     ASSERT_EQ(doomed->unit.zvu_Running, ZVU_RUNNING);
     ASSERT_EQ(ZorvF_DeleteThing(&doomed->unit.zvu_Thing), 0);
     tickKeepingAllocations(nullptr);
-    EXPECT_EQ(ZorvS_ReturnKindOf(&doomed->unit.zvu_Thing.zvt_Link), ZORV_RETURN_THING);
+    EXPECT_EQ(ZorvR_ReturnKindOf(&doomed->unit.zvu_Thing.zvt_Link), ZORV_RETURN_THING);
     EXPECT_FALSE(OnRunList(&doomed->unit, 0));
 
     for (int round = 0; round < 200; ++round) tickKeepingAllocations(nullptr);

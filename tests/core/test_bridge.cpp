@@ -35,7 +35,7 @@ constexpr int32_t kSize = 1024;
 struct LocalFifo {
     ZorvFifo fifo{};
     std::vector<uint8_t> storage = std::vector<uint8_t>(kSize * kEntrySize);
-    LocalFifo() { EXPECT_EQ(ZorvS_FifoInit(&fifo, kSize, kEntrySize, storage.data()), 0); }
+    LocalFifo() { EXPECT_EQ(ZorvR_FifoInit(&fifo, kSize, kEntrySize, storage.data()), 0); }
     void* At(int32_t index) { return storage.data() + (index & (kSize - 1)) * kEntrySize; }
 };
 
@@ -53,7 +53,7 @@ ZorvThing* CreateHeldThing(int32_t extraReferences) {
 
 void FillEngineFifo(ZorvThing* thing) {
     for (int i = 0; i < ZORV_FIFO_SIZE; ++i) ASSERT_EQ(ZorvF_PostToBack(ZORV_MSG_RELEASE, thing), 0) << "post " << i;
-    ASSERT_TRUE(ZorvS_FifoIsFull(EngineFifo()));
+    ASSERT_TRUE(ZorvR_FifoIsFull(EngineFifo()));
 }
 
 ZorvNode* ReturnHead() { return gZorvFront.zvf_Returns.head; }
@@ -75,12 +75,12 @@ TEST(BridgeFifo, InitAcceptsOnlyPowersOfTwo) {
         ZorvFifo fifo{};
         fifo.writeIndex = 7;
         fifo.readIndex = 3;
-        EXPECT_EQ(ZorvS_FifoInit(&fifo, c.size, kEntrySize, storage), c.result);
+        EXPECT_EQ(ZorvR_FifoInit(&fifo, c.size, kEntrySize, storage), c.result);
         if (c.result == 0) {
             EXPECT_EQ(fifo.size, c.size);
             EXPECT_EQ(fifo.writeIndex, 0);
             EXPECT_EQ(fifo.readIndex, 0);
-            EXPECT_TRUE(ZorvS_FifoIsEmpty(&fifo));
+            EXPECT_TRUE(ZorvR_FifoIsEmpty(&fifo));
         }
     }
 }
@@ -102,15 +102,15 @@ TEST(BridgeFifo, IndicesCountModuloTwiceTheSize) {
         ZorvFifo* fifo = &local.fifo;
         fifo->writeIndex = c.write;
         fifo->readIndex = c.read;
-        EXPECT_EQ(ZorvS_FifoIsFull(fifo), c.full);
-        EXPECT_EQ(ZorvS_FifoIsEmpty(fifo), c.empty);
-        EXPECT_EQ(ZorvS_FifoWriteSlot(fifo), c.full ? nullptr : local.At(c.write));
-        EXPECT_EQ(ZorvS_FifoReadSlot(fifo), c.empty ? nullptr : local.At(c.read));
+        EXPECT_EQ(ZorvR_FifoIsFull(fifo), c.full);
+        EXPECT_EQ(ZorvR_FifoIsEmpty(fifo), c.empty);
+        EXPECT_EQ(ZorvR_FifoWriteSlot(fifo), c.full ? nullptr : local.At(c.write));
+        EXPECT_EQ(ZorvR_FifoReadSlot(fifo), c.empty ? nullptr : local.At(c.read));
 
-        EXPECT_EQ(ZorvS_FifoAdvanceWrite(fifo), c.full ? -1 : 0);
+        EXPECT_EQ(ZorvR_FifoAdvanceWrite(fifo), c.full ? -1 : 0);
         EXPECT_EQ(fifo->writeIndex, c.full ? c.write : (c.write + 1) & 2047);
         fifo->writeIndex = c.write;
-        EXPECT_EQ(ZorvS_FifoAdvanceRead(fifo), c.empty ? -1 : 0);
+        EXPECT_EQ(ZorvR_FifoAdvanceRead(fifo), c.empty ? -1 : 0);
         EXPECT_EQ(fifo->readIndex, c.empty ? c.read : (c.read + 1) & 2047);
     }
 }
@@ -123,24 +123,24 @@ TEST(BridgeFifo, EveryEntryIsUsableWhereverTheIndicesStand) {
         fifo->writeIndex = start;
         fifo->readIndex = start;
         for (int32_t i = 0; i < kSize; ++i) {
-            void* slot = ZorvS_FifoWriteSlot(fifo);
+            void* slot = ZorvR_FifoWriteSlot(fifo);
             ASSERT_NE(slot, nullptr) << "entry " << i;
             std::memcpy(slot, &i, sizeof i);
-            ASSERT_EQ(ZorvS_FifoAdvanceWrite(fifo), 0);
-            EXPECT_FALSE(ZorvS_FifoIsEmpty(fifo));
+            ASSERT_EQ(ZorvR_FifoAdvanceWrite(fifo), 0);
+            EXPECT_FALSE(ZorvR_FifoIsEmpty(fifo));
         }
-        EXPECT_TRUE(ZorvS_FifoIsFull(fifo));
-        EXPECT_EQ(ZorvS_FifoWriteSlot(fifo), nullptr);
+        EXPECT_TRUE(ZorvR_FifoIsFull(fifo));
+        EXPECT_EQ(ZorvR_FifoWriteSlot(fifo), nullptr);
         for (int32_t i = 0; i < kSize; ++i) {
-            void* slot = ZorvS_FifoReadSlot(fifo);
+            void* slot = ZorvR_FifoReadSlot(fifo);
             ASSERT_NE(slot, nullptr) << "entry " << i;
             int32_t value = -1;
             std::memcpy(&value, slot, sizeof value);
             EXPECT_EQ(value, i);
-            ASSERT_EQ(ZorvS_FifoAdvanceRead(fifo), 0);
-            EXPECT_FALSE(ZorvS_FifoIsFull(fifo));
+            ASSERT_EQ(ZorvR_FifoAdvanceRead(fifo), 0);
+            EXPECT_FALSE(ZorvR_FifoIsFull(fifo));
         }
-        EXPECT_TRUE(ZorvS_FifoIsEmpty(fifo));
+        EXPECT_TRUE(ZorvR_FifoIsEmpty(fifo));
         EXPECT_EQ(fifo->writeIndex, (start + kSize) & 2047);
         EXPECT_EQ(fifo->readIndex, fifo->writeIndex);
     }
@@ -148,11 +148,11 @@ TEST(BridgeFifo, EveryEntryIsUsableWhereverTheIndicesStand) {
 
 TEST(BridgeFifo, WithoutStorageThereIsNoSlot) {
     ZorvFifo fifo{};
-    ASSERT_EQ(ZorvS_FifoInit(&fifo, kSize, kEntrySize, nullptr), 0);
-    EXPECT_EQ(ZorvS_FifoWriteSlot(&fifo), nullptr);
-    EXPECT_EQ(ZorvS_FifoReadSlot(&fifo), nullptr);
-    EXPECT_TRUE(ZorvS_FifoIsFull(&fifo));
-    EXPECT_EQ(ZorvS_FifoAdvanceWrite(&fifo), -1);
+    ASSERT_EQ(ZorvR_FifoInit(&fifo, kSize, kEntrySize, nullptr), 0);
+    EXPECT_EQ(ZorvR_FifoWriteSlot(&fifo), nullptr);
+    EXPECT_EQ(ZorvR_FifoReadSlot(&fifo), nullptr);
+    EXPECT_TRUE(ZorvR_FifoIsFull(&fifo));
+    EXPECT_EQ(ZorvR_FifoAdvanceWrite(&fifo), -1);
 }
 
 // ---- Posting ---------------------------------------------------------------------
@@ -168,7 +168,7 @@ TEST_F(BridgeTest, FullFifoIsDrainedByThePosterWhileTheEngineIsNotStarted) {
     EXPECT_EQ(ZVHost_Unlock(), 0);
     EXPECT_EQ(ZorvF_RefsReleased(thing), ZORV_FIFO_SIZE);  // the 1024 waiting ones were acted on
     EXPECT_EQ(Queued(), 1);                                 // and only the new one waits
-    auto* entry = static_cast<ZorvFifoEntry*>(ZorvS_FifoReadSlot(EngineFifo()));
+    auto* entry = static_cast<ZorvFifoEntry*>(ZorvR_FifoReadSlot(EngineFifo()));
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->kind, ZORV_MSG_RELEASE);
     EXPECT_EQ(entry->record, thing);
@@ -195,7 +195,7 @@ TEST_F(BridgeTest, FullFifoOfAStartedNonRealTimeEngineIsDrainedByThePoster) {
 
     ASSERT_EQ(Zorv_SleepForTicks(1), 0);
     EXPECT_EQ(ZorvF_RefsReleased(thing), ZORV_FIFO_SIZE + 1);
-    EXPECT_TRUE(ZorvS_FifoIsEmpty(EngineFifo()));
+    EXPECT_TRUE(ZorvR_FifoIsEmpty(EngineFifo()));
 }
 
 TEST_F(BridgeTest, PostWithoutFifoStorageGivesFifoFull) {
@@ -206,7 +206,7 @@ TEST_F(BridgeTest, PostWithoutFifoStorageGivesFifoFull) {
     EXPECT_EQ(ZorvF_PostToBack(ZORV_MSG_RELEASE, thing), ZORV_ERR_FIFO_FULL);
     ASSERT_EQ(ZVHost_Unlock(), 0);
     EngineFifo()->storage = storage;
-    EXPECT_TRUE(ZorvS_FifoIsEmpty(EngineFifo()));
+    EXPECT_TRUE(ZorvR_FifoIsEmpty(EngineFifo()));
     RunOneTick();
     EXPECT_EQ(ZorvF_RefsReleased(thing), 0);
 }
@@ -221,7 +221,7 @@ TEST_F(BridgeTest, UnknownMessageKindIsReportedOnceAndHoldsUpThatDrain) {
     ASSERT_EQ(ZorvF_PostToBack(5, nullptr), 0);
     ASSERT_EQ(PostCommand(ZORV_CMD_START_UNIT, 0, &probe->unit), 0);
     RunOneTick();
-    EXPECT_TRUE(ZorvS_FifoIsEmpty(EngineFifo()));      // the bad entry was consumed
+    EXPECT_TRUE(ZorvR_FifoIsEmpty(EngineFifo()));      // the bad entry was consumed
     EXPECT_EQ(probe->unit.zvu_Running, ZVU_RUNNING);  // and the one after it acted on
     EXPECT_EQ(gZorvFront.zvf_BackError, ZORV_ERR_F2B_FIFO);
     ZorvNode* node = ReturnTail();
@@ -258,22 +258,22 @@ TEST_F(BridgeTest, CountRunningMessagePrintsTheUnitsOnTheRunLists) {
 TEST(BridgeQueue, PopNeverTakesTheNewestRecord) {
     ZorvNode dummy{}, a{}, b{}, c{};
     ZorvReturnList list{};
-    ZorvS_QueueInit(&list, &dummy);
-    EXPECT_EQ(ZorvS_QueuePop(&list), nullptr);  // head == tail: nothing to take
+    ZorvR_QueueInit(&list, &dummy);
+    EXPECT_EQ(ZorvR_QueuePop(&list), nullptr);  // head == tail: nothing to take
     EXPECT_EQ(list.head, &dummy);
 
-    ZorvS_QueueAppend(&list, &a);
+    ZorvR_QueueAppend(&list, &a);
     EXPECT_EQ(list.tail, &a);
     EXPECT_EQ(dummy.next, &a);
-    EXPECT_EQ(ZorvS_QueuePop(&list), &dummy);  // the previous dummy is what comes out
+    EXPECT_EQ(ZorvR_QueuePop(&list), &dummy);  // the previous dummy is what comes out
     EXPECT_EQ(list.head, &a);
-    EXPECT_EQ(ZorvS_QueuePop(&list), nullptr);
+    EXPECT_EQ(ZorvR_QueuePop(&list), nullptr);
 
-    ZorvS_QueueAppend(&list, &b);
-    ZorvS_QueueAppend(&list, &c);
-    EXPECT_EQ(ZorvS_QueuePop(&list), &a);
-    EXPECT_EQ(ZorvS_QueuePop(&list), &b);
-    EXPECT_EQ(ZorvS_QueuePop(&list), nullptr);
+    ZorvR_QueueAppend(&list, &b);
+    ZorvR_QueueAppend(&list, &c);
+    EXPECT_EQ(ZorvR_QueuePop(&list), &a);
+    EXPECT_EQ(ZorvR_QueuePop(&list), &b);
+    EXPECT_EQ(ZorvR_QueuePop(&list), nullptr);
     EXPECT_EQ(list.head, &c);
     EXPECT_EQ(list.tail, &c);
 }
@@ -282,14 +282,14 @@ TEST_F(BridgeTest, ReturnedCommandNodeReachesThePoolOnlyBehindASecondRecord) {
     ProbeUnit* probe = CreateProbe();
     ZorvNode* firstDummy = ReturnHead();
     ASSERT_EQ(firstDummy, ReturnTail());
-    EXPECT_EQ(ZorvS_ReturnKindOf(firstDummy), ZORV_RETURN_FIRST_DUMMY);
+    EXPECT_EQ(ZorvR_ReturnKindOf(firstDummy), ZORV_RETURN_FIRST_DUMMY);
     const int32_t allocs = gZorvFront.zvf_AllocCount;
 
     ASSERT_EQ(PostCommand(ZORV_CMD_START_UNIT, 0, &probe->unit), 0);
     RunOneTick();
     ZorvNode* first = ReturnTail();
     ASSERT_NE(first, firstDummy);
-    EXPECT_EQ(ZorvS_ReturnKindOf(first), ZORV_RETURN_COMMAND);
+    EXPECT_EQ(ZorvR_ReturnKindOf(first), ZORV_RETURN_COMMAND);
     EXPECT_EQ(firstDummy->next, first);
     EXPECT_EQ(gZorvFront.zvf_AllocCount, allocs + 1);
 
@@ -389,7 +389,7 @@ TEST_F(BridgeTest, UnknownReturnKindStopsTheDrainWithoutReleasingTheRecord) {
     EXPECT_EQ(Zorv_CheckEngineErrors(), ZORV_ERR_B2F_FIFO);
     EXPECT_EQ(ReturnHead(), a);  // the rest waits for the next drain
     EXPECT_TRUE(ZorvL_IsEmpty(&gZorvFront.zvf_FreeCommands));
-    EXPECT_EQ(ZorvS_ReturnKindOf(bogus), 9);  // left alone
+    EXPECT_EQ(ZorvR_ReturnKindOf(bogus), 9);  // left alone
 
     // The failed call left the mutex: the next one drains the rest.
     EXPECT_EQ(Zorv_CheckEngineErrors(), 0);

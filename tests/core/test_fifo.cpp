@@ -53,7 +53,7 @@ protected:
         ZorvL_Init(&gZorvFront.zvf_FreeSegments);
         for (int32_t kind = 0; kind < ZORV_MESSAGE_KINDS; ++kind) ZorvF_SetMessageHandler(kind, nullptr);
         ZorvF_SetRoomWait({nullptr, nullptr});
-        ASSERT_EQ(ZorvS_InitBridge(), 0);
+        ASSERT_EQ(ZorvF_InitBridge(), 0);
         ZorvF_SetMessageHandler(1, &Record);
         ZorvF_SetMessageHandler(2, &RecordNegated);
         gSeen.clear();
@@ -65,12 +65,12 @@ protected:
         // The one record left on the return list is the bridge's first dummy
         // or a record owned by the test.
         ZorvNode* last = ZorvA_Load(gZorvFront.zvf_Returns.head);
-        if (ZorvS_ReturnKindOf(last) == ZORV_RETURN_FIRST_DUMMY) ZorvF_FreeMemory(last);
+        if (ZorvR_ReturnKindOf(last) == ZORV_RETURN_FIRST_DUMMY) ZorvF_FreeMemory(last);
         EXPECT_EQ(gZorvFront.zvf_AllocCount, 0);
     }
     void Fill() {
         for (int32_t i = 0; i < ZORV_FIFO_SIZE; ++i) ASSERT_EQ(ZorvF_PostToBack(1, Token(i + 1)), 0);
-        ASSERT_TRUE(ZorvS_FifoIsFull(&gZorvFront.zvf_Fifo));
+        ASSERT_TRUE(ZorvR_FifoIsFull(&gZorvFront.zvf_Fifo));
     }
 };
 
@@ -81,7 +81,7 @@ TEST_F(FifoAlone, EachMessageGoesToItsKindsHandlerInOrder) {
     EXPECT_TRUE(gSeen.empty());  // nothing runs before the back drains
     ZorvS_DrainFifo();
     EXPECT_EQ(gSeen, (std::vector<intptr_t>{7, -8, 9}));
-    EXPECT_TRUE(ZorvS_FifoIsEmpty(&gZorvFront.zvf_Fifo));
+    EXPECT_TRUE(ZorvR_FifoIsEmpty(&gZorvFront.zvf_Fifo));
     EXPECT_EQ(ZorvF_DrainReturnList(), 0);
 }
 
@@ -93,7 +93,7 @@ TEST_F(FifoAlone, KindWithoutHandlerIsConsumedAndReportedOnce) {
         gSeen.clear();
         ZorvS_DrainFifo();
         EXPECT_EQ(gSeen, (std::vector<intptr_t>{3}));  // the next message still runs
-        EXPECT_TRUE(ZorvS_FifoIsEmpty(&gZorvFront.zvf_Fifo));
+        EXPECT_TRUE(ZorvR_FifoIsEmpty(&gZorvFront.zvf_Fifo));
         EXPECT_EQ(ZorvF_DrainReturnList(), ZORV_ERR_F2B_FIFO);
         EXPECT_EQ(ZorvF_DrainReturnList(), 0);
     }
@@ -136,7 +136,7 @@ TEST_F(FifoAlone, FullFifoDrainsOrWaitsForRoom) {
         gWaitResult = c.result;
         EXPECT_EQ(ZorvF_PostToBack(2, Token(5)), c.post);
         EXPECT_EQ(gWaits, 1);
-        EXPECT_EQ(ZorvS_FifoIsFull(&gZorvFront.zvf_Fifo), c.post != 0);  // a failed post leaves no entry
+        EXPECT_EQ(ZorvR_FifoIsFull(&gZorvFront.zvf_Fifo), c.post != 0);  // a failed post leaves no entry
         ZorvS_DrainFifo();
         EXPECT_EQ(gSeen.back(), c.post == 0 ? -5 : ZORV_FIFO_SIZE);
         gSeen.clear();
@@ -195,7 +195,7 @@ TEST_F(FifoAlone, BothDirectionsBetweenTwoThreads) {
     });
     for (int32_t i = 0; i < kMessages; ++i) {
         // The front never drains the FIFO itself here: it waits for room.
-        while (ZorvS_FifoIsFull(&gZorvFront.zvf_Fifo)) {
+        while (ZorvR_FifoIsFull(&gZorvFront.zvf_Fifo)) {
             ASSERT_EQ(ZorvF_DrainReturnList(), 0);
             std::this_thread::yield();
         }

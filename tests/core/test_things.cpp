@@ -72,7 +72,7 @@ TEST_F(ThingsTest, FirstTokensAfterLoadAreExact) {
 
 TEST_F(ThingsTest, GenerationWrapsFrom32767ToOne) {
     // Slot 0 is the first free slot after a fresh initialisation.
-    gZorvProcess.zvf_Generations[0] = 32766;
+    gZorvProcess.generations[0] = 32766;
     const int32_t last = ZorvF_CreateThing(kPlainSize, ZORV_THING_SAMPLE);
     EXPECT_EQ(last, 0x7FFF0000);  // generation 32767, still positive
     ASSERT_NE(ZorvF_FindThing(last), nullptr);
@@ -80,7 +80,7 @@ TEST_F(ThingsTest, GenerationWrapsFrom32767ToOne) {
 
     const int32_t wrapped = ZorvF_CreateThing(kPlainSize, ZORV_THING_SAMPLE);
     EXPECT_EQ(wrapped, 0x00010000);  // 32767 + 1 is 0 in 15 bits, which becomes 1
-    EXPECT_EQ(gZorvProcess.zvf_Generations[0], 1);
+    EXPECT_EQ(gZorvProcess.generations[0], 1);
     EXPECT_NE(ZorvF_FindThing(wrapped), nullptr);
     EXPECT_EQ(ZorvF_FindThing(last), nullptr);
 }
@@ -184,11 +184,11 @@ TEST_F(ThingsTest, TableHoldsExactly1024ThingsAndAFreedSlotIsReusableAtOnce) {
 }
 
 TEST_F(ThingsTest, FailedAllocationChangesNothing) {
-    const uint16_t generation = gZorvProcess.zvf_Generations[0];
+    const uint16_t generation = gZorvProcess.generations[0];
     const int32_t allocs = gZorvFront.zvf_AllocCount;
     // A negative size cannot be obtained from the heap.
     EXPECT_EQ(ZorvF_CreateThing(-1, ZORV_THING_SAMPLE), ZORV_ERR_MEMORY);
-    EXPECT_EQ(gZorvProcess.zvf_Generations[0], generation);
+    EXPECT_EQ(gZorvProcess.generations[0], generation);
     EXPECT_EQ(gZorvFront.zvf_Things[0], nullptr);
     EXPECT_EQ(ZorvF_GetObjectCount(), 0);
     EXPECT_EQ(gZorvFront.zvf_AllocCount, allocs);
@@ -225,7 +225,7 @@ TEST_F(ThingsTest, DeletedUnitIsCountedUntilALaterRecordCameBack) {
     RunOneTick();
     EXPECT_EQ(ZorvF_RefsReleased(unit), 1);
     ASSERT_EQ(ReturnTail(), &unit->zvt_Link);
-    EXPECT_EQ(ZorvS_ReturnKindOf(&unit->zvt_Link), ZORV_RETURN_THING);
+    EXPECT_EQ(ZorvR_ReturnKindOf(&unit->zvt_Link), ZORV_RETURN_THING);
     EXPECT_EQ(ZorvF_GetObjectCount(), 2);
 
     // A drain now only takes the first dummy: the unit stays behind as the new one.
@@ -274,7 +274,7 @@ TEST_F(ThingsTest, FrontCountsTakenBackCountsReleasedAndTheLastReleaseStopsTheUn
     EXPECT_EQ(probe->unit.zvu_Running, ZVU_STOPPED);
     EXPECT_EQ(ZorvS_CountRunningUnits(), 0);
     EXPECT_EQ(probe->computed, 24);  // stopped before the tick's blocks
-    EXPECT_EQ(ZorvS_ReturnKindOf(&unit->zvt_Link), ZORV_RETURN_THING);
+    EXPECT_EQ(ZorvR_ReturnKindOf(&unit->zvt_Link), ZORV_RETURN_THING);
     EXPECT_EQ(unit->zvt_Link.next, ReturnTail());  // the command node came back behind it
     EXPECT_EQ(ZorvF_GetObjectCount(), 1);
 
@@ -288,7 +288,7 @@ void ExpectRetiredThroughTheBack(ZorvThing* thing) {
     ZorvFifo* fifo = &gZorvFront.zvf_Fifo;
     const int32_t last = (fifo->writeIndex + 2 * fifo->size - 1) & (2 * fifo->size - 1);
     const auto* entry = reinterpret_cast<const ZorvFifoEntry*>(fifo->storage + (last & (fifo->size - 1)) * fifo->entrySize);
-    EXPECT_FALSE(ZorvS_FifoIsEmpty(fifo));
+    EXPECT_FALSE(ZorvR_FifoIsEmpty(fifo));
     EXPECT_EQ(entry->kind, ZORV_MSG_RETIRE);
     EXPECT_EQ(entry->record, thing);
 }

@@ -31,9 +31,9 @@ double FrameRate(zorv_fuzz::Bytes& in) {
 // runs the same whatever ran before it: token generations, the noise
 // generator, the trace line. Only while no engine lives.
 void AsIfFreshlyLoaded() {
-    std::fill(std::begin(gZorvProcess.zvf_Generations), std::end(gZorvProcess.zvf_Generations), 0);
+    std::fill(std::begin(gZorvProcess.generations), std::end(gZorvProcess.generations), 0);
     gZorvProcess.randomState = 0;
-    gZorvProcess.zvf_TraceLine = 0;
+    gZorvProcess.traceLine = 0;
 }
 
 // Runs the calls of the input on a fresh engine on the path.

@@ -12,11 +12,11 @@ void ComputeProbe(ZorvUnit* unit) {
     auto* probe = reinterpret_cast<ProbeUnit*>(unit);
     probe->computed += 1;
     for (int i = 0; i < ZORV_BLOCK; ++i) {
-        gZorvBack.mixLeftBlock[i] += probe->mixValue;
-        gZorvBack.mixRightBlock[i] += probe->mixValue;
+        gZorvCompute.mixLeftBlock[i] += probe->mixValue;
+        gZorvCompute.mixRightBlock[i] += probe->mixValue;
     }
     if (probe->order != nullptr) probe->order->push_back(probe->tag);
-    if (probe->stopAfter > 0 && probe->computed == probe->stopAfter) ZorvS_RequestStop(unit);
+    if (probe->stopAfter > 0 && probe->computed == probe->stopAfter) ZVU_RequestStop(unit);
 }
 }  // namespace
 

@@ -38,16 +38,11 @@ void Keep(Trace& trace, uint32_t bits, const TraceLabel& label) {
     trace.labels.push_back(label);
 }
 
-void KeepTick(Trace& trace, const Patch& patch, int tick, const int16_t* frames) {
-    for (int i = 0; i < ZORV_TICK_FRAMES; ++i) {
-        Keep(trace, std::bit_cast<uint32_t>(gZorvBack.mixLeft[i]), {tick, TraceSource::MixLeft, -1, 0, 0, i});
-    }
-    for (int i = 0; i < ZORV_TICK_FRAMES; ++i) {
-        Keep(trace, std::bit_cast<uint32_t>(gZorvBack.mixRight[i]), {tick, TraceSource::MixRight, -1, 0, 0, i});
-    }
-    for (int i = 0; i < 2 * ZORV_TICK_FRAMES; ++i) {
-        Keep(trace, static_cast<uint16_t>(frames[i]), {tick, TraceSource::Frames, -1, 0, 0, i});
-        trace.peak = std::max(trace.peak, std::abs(static_cast<int>(frames[i])));
+// The units' output parts first, so that the first difference is named by
+// the unit that makes it rather than by the mix it reaches.
+void KeepUnits(Trace& trace, const Patch& patch, int tick) {
+    for (size_t u = trace.typeIds.size(); u < patch.units.size(); ++u) {
+        trace.typeIds.push_back(UnitOf(patch.units[u])->zvu_Class->zvc_TypeId);
     }
     for (size_t u = 0; u < patch.units.size(); ++u) {
         ZorvUnit* unit = UnitOf(patch.units[u]);
@@ -66,6 +61,19 @@ void KeepTick(Trace& trace, const Patch& patch, int tick, const int16_t* frames)
     }
 }
 
+void KeepMix(Trace& trace, int tick, const int16_t* frames) {
+    for (int i = 0; i < ZORV_TICK_FRAMES; ++i) {
+        Keep(trace, std::bit_cast<uint32_t>(gZorvBack.mixLeft[i]), {tick, TraceSource::MixLeft, -1, 0, 0, i});
+    }
+    for (int i = 0; i < ZORV_TICK_FRAMES; ++i) {
+        Keep(trace, std::bit_cast<uint32_t>(gZorvBack.mixRight[i]), {tick, TraceSource::MixRight, -1, 0, 0, i});
+    }
+    for (int i = 0; i < 2 * ZORV_TICK_FRAMES; ++i) {
+        Keep(trace, static_cast<uint16_t>(frames[i]), {tick, TraceSource::Frames, -1, 0, 0, i});
+        trace.peak = std::max(trace.peak, std::abs(static_cast<int>(frames[i])));
+    }
+}
+
 std::string Where(const Trace& trace, const TraceLabel& label) {
     std::ostringstream text;
     text << "tick " << label.tick << ", ";
@@ -77,6 +85,10 @@ std::string Where(const Trace& trace, const TraceLabel& label) {
             text << "unit #" << label.unit << std::hex << " (type 0x" << trace.typeIds[label.unit] << "), port 0x"
                  << label.port << std::dec << " part " << label.part << ", frame " << label.frame;
             break;
+        case TraceSource::State:
+            text << "unit #" << label.unit << std::hex << " (type 0x" << trace.typeIds[label.unit] << std::dec
+                 << "), " << label.state;
+            break;
     }
     return text.str();
 }
@@ -87,20 +99,26 @@ std::string Value(const TraceLabel& label, uint32_t bits) {
 }
 }  // namespace
 
-Trace RenderOnPath(ZVU_SimdPath path, const PatchBuild& build, const PatchAtTick& atTick, int ticks) {
+void KeepState(Trace& trace, int tick, int32_t unit, const char* state, float value) {
+    Keep(trace, std::bit_cast<uint32_t>(value), {tick, TraceSource::State, unit, 0, 0, 0, state});
+}
+
+Trace RenderOnPath(ZVU_SimdPath path, const PatchBuild& build, const PatchAtTick& atTick, int ticks,
+                   const PatchAfterTick& afterTick) {
     Trace trace;
     EXPECT_EQ(Zorv_Initialize(), 0);
     EXPECT_EQ(ZVU_UseSimdPath(path), path);
     EXPECT_EQ(Zorv_Start(ZORV_START_NON_REAL_TIME, 44100.0), 0);
     Patch patch;
     build(patch);
-    for (int32_t token : patch.units) trace.typeIds.push_back(UnitOf(token)->zvu_Class->zvc_TypeId);
     int16_t frames[2 * ZORV_TICK_FRAMES];
     for (int t = 0; t < ticks; ++t) {
         if (atTick) atTick(patch, t);
         ZorvS_DenormalScope flush;
         ZorvS_Tick(nullptr, frames);
-        KeepTick(trace, patch, t, frames);
+        KeepUnits(trace, patch, t);
+        if (afterTick) afterTick(patch, t, trace);
+        KeepMix(trace, t, frames);
     }
     EXPECT_EQ(Zorv_Terminate(), 0) << "allocations left live";
     return trace;

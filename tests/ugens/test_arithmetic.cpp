@@ -361,13 +361,13 @@ TEST_F(ArithmeticTest, UnconnectedBusWriterAddsIntoTheScratchBlockOnly) {
     const Block in = {0.25f, -0.5f, 0.125f, 1.0f, 0.3f, -0.7f, 0.01f, 2.0f};
     Feed(writer, ZORV_PORT_INPUT, 0, in);
     ASSERT_EQ(ZVU_Target(*ZVU_BusOutputPart(UnitOf(writer), PortOf(writer, ZORV_PORT_BUS_OUT), 0)),
-              gZorvBack.scratchBlock);
+              gZorvCompute.scratchBlock);
     Block before;
-    for (int i = 0; i < ZORV_BLOCK; ++i) before[i] = gZorvBack.scratchBlock[i];
+    for (int i = 0; i < ZORV_BLOCK; ++i) before[i] = gZorvCompute.scratchBlock[i];
     ComputeBlock(writer);
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         SCOPED_TRACE("frame " + std::to_string(i));
-        EXPECT_TRUE(SameBitsOrNaN(gZorvBack.scratchBlock[i], F(D(in[i]) + D(before[i]))));
+        EXPECT_TRUE(SameBitsOrNaN(gZorvCompute.scratchBlock[i], F(D(in[i]) + D(before[i]))));
         EXPECT_TRUE(SameBitsOrNaN(BusSum(reader)[i], 0.0f));
     }
 

@@ -235,9 +235,9 @@ std::vector<uint32_t> RenderShapes(const Render& r, std::vector<int>* batches = 
     EXPECT_EQ(Zorv_Initialize(), 0);
     EXPECT_EQ(ZVU_UseSimdPath(r.path), r.path);
     EXPECT_EQ(Zorv_Start(ZORV_START_NON_REAL_TIME, r.rate), 0);
-    const ZorvSawMulti saws = gZorvBack.sawMulti;
-    const ZorvSawMulti triangles = gZorvBack.triangleMulti;
-    if (r.emptyTables) gZorvBack.sawMulti = gZorvBack.triangleMulti = ZorvSawMulti{};
+    const ZorvSawMulti saws = gZorvCompute.sawMulti;
+    const ZorvSawMulti triangles = gZorvCompute.triangleMulti;
+    if (r.emptyTables) gZorvCompute.sawMulti = gZorvCompute.triangleMulti = ZorvSawMulti{};
     std::mt19937 random(2027);
     const Patch patch = Build(r);
     ZorvS_Tick(nullptr, nullptr);  // the starts take effect
@@ -247,7 +247,7 @@ std::vector<uint32_t> RenderShapes(const Render& r, std::vector<int>* batches = 
             ZorvS_Tick(nullptr, nullptr);
         } else {
             ZorvS_DenormalScope flush;
-            ZorvS_RunUnitList(&gZorvBack.runLists[1]);
+            ZorvS_RunUnitList(&gZorvCompute.runLists[1]);
         }
         if (block == 0 && batches != nullptr) {
             for (const auto& units : patch.units) {
@@ -265,8 +265,8 @@ std::vector<uint32_t> RenderShapes(const Render& r, std::vector<int>* batches = 
             }
         }
     }
-    gZorvBack.sawMulti = saws;
-    gZorvBack.triangleMulti = triangles;
+    gZorvCompute.sawMulti = saws;
+    gZorvCompute.triangleMulti = triangles;
     EXPECT_EQ(Zorv_Terminate(), 0);
     return trace;
 }

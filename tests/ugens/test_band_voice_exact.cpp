@@ -87,7 +87,7 @@ void ReferenceBandSawtooth(ZorvUnit* unit) {
         ZVU_StepPhaseSingle(phase, twoOverRate, frequency[i]);
         self->phase.zvv_Value = phase;
         const float increment = static_cast<float>(ZVU_PhaseIncrement(twoOverRate, frequency[i]));
-        const double saw = ReferenceLookup(&gZorvBack.sawMulti, phase, increment, ReferenceLevel(increment));
+        const double saw = ReferenceLookup(&gZorvCompute.sawMulti, phase, increment, ReferenceLevel(increment));
         self->output.zvo_Values[i] = static_cast<float>(saw * amplitude[i]);
     }
 }
@@ -196,8 +196,8 @@ std::vector<uint32_t> RenderVoices(const Render& r) {
     EXPECT_EQ(Zorv_Initialize(), 0);
     EXPECT_EQ(ZVU_UseSimdPath(r.path), r.path);
     EXPECT_EQ(Zorv_Start(ZORV_START_NON_REAL_TIME, r.rate), 0);
-    const ZorvSawMulti saved = gZorvBack.sawMulti;
-    if (r.emptyTables) gZorvBack.sawMulti = ZorvSawMulti{};
+    const ZorvSawMulti saved = gZorvCompute.sawMulti;
+    if (r.emptyTables) gZorvCompute.sawMulti = ZorvSawMulti{};
     std::mt19937 random(2026);
     std::uniform_real_distribution<float> anyFrequency(-25000.0f, 25000.0f);
     std::vector<int32_t> saws, filters;
@@ -261,7 +261,7 @@ std::vector<uint32_t> RenderVoices(const Render& r) {
         }
         {
             ZorvS_DenormalScope flush;
-            ZorvS_RunUnitList(&gZorvBack.runLists[1]);
+            ZorvS_RunUnitList(&gZorvCompute.runLists[1]);
         }
         for (int32_t unit : saws) {
             for (float v : zorv_test::OutputBlock(unit, ZORV_PORT_OUTPUT)) trace.push_back(Bits(v));
@@ -276,7 +276,7 @@ std::vector<uint32_t> RenderVoices(const Render& r) {
             trace.push_back(Bits(self->band));
         }
     }
-    gZorvBack.sawMulti = saved;
+    gZorvCompute.sawMulti = saved;
     EXPECT_EQ(Zorv_Terminate(), 0);
     return trace;
 }

@@ -213,7 +213,7 @@ struct KindReference {
             }
             case Kind::Triangle: {
                 // Its own set, emptied with the sawtooths' in these tests.
-                float* const* triangles = tables == nullptr ? nullptr : gZorvBack.triangleMulti.tables;
+                float* const* triangles = tables == nullptr ? nullptr : gZorvCompute.triangleMulti.tables;
                 return static_cast<float>(
                     ReferenceShapeLookup(triangles, phase, ExactTriangle(phase), i1, ReferenceLevel(i1)) * amplitude);
             }
@@ -229,23 +229,23 @@ struct KindReference {
 class FencedSet {
 public:
     FencedSet() {
-        const int n = gZorvBack.sawMulti.n;
+        const int n = gZorvCompute.sawMulti.n;
         fence_.assign(n + 3, kNaN);
         storage_.assign(kCount, std::vector<float>(n + 3, kNaN));
         pointers_.push_back(fence_.data() + 1);
         for (int k = 0; k < kCount; ++k) {
-            std::copy(gZorvBack.sawMulti.tables[k], gZorvBack.sawMulti.tables[k] + n + 1, storage_[k].begin() + 1);
+            std::copy(gZorvCompute.sawMulti.tables[k], gZorvCompute.sawMulti.tables[k] + n + 1, storage_[k].begin() + 1);
             pointers_.push_back(storage_[k].data() + 1);
         }
         pointers_.push_back(fence_.data() + 1);
-        set_ = gZorvBack.sawMulti;
+        set_ = gZorvCompute.sawMulti;
         set_.tables = pointers_.data() + 1;
     }
     const ZorvSawMulti* set() const { return &set_; }
     // Puts the fenced copy in the engine's place for the guard's lifetime.
     struct Installed {
-        explicit Installed(const FencedSet& fenced) : saved(gZorvBack.sawMulti) { gZorvBack.sawMulti = fenced.set_; }
-        ~Installed() { gZorvBack.sawMulti = saved; }
+        explicit Installed(const FencedSet& fenced) : saved(gZorvCompute.sawMulti) { gZorvCompute.sawMulti = fenced.set_; }
+        ~Installed() { gZorvCompute.sawMulti = saved; }
         ZorvSawMulti saved;
     };
 
@@ -298,14 +298,14 @@ TEST_F(BandLimited, SetsKeepTheirValuesOnEveryProcessor) {
         }
         return h;
     };
-    ASSERT_EQ(gZorvBack.sawMulti.count, kCount);
-    ASSERT_EQ(gZorvBack.triangleMulti.count, kCount);
-    EXPECT_EQ(hash(gZorvBack.sawMulti), 0x6ac51286c8a3c75full) << std::hex << hash(gZorvBack.sawMulti);
-    EXPECT_EQ(hash(gZorvBack.triangleMulti), 0xdb18f445d19e4b35ull) << std::hex << hash(gZorvBack.triangleMulti);
+    ASSERT_EQ(gZorvCompute.sawMulti.count, kCount);
+    ASSERT_EQ(gZorvCompute.triangleMulti.count, kCount);
+    EXPECT_EQ(hash(gZorvCompute.sawMulti), 0x6ac51286c8a3c75full) << std::hex << hash(gZorvCompute.sawMulti);
+    EXPECT_EQ(hash(gZorvCompute.triangleMulti), 0xdb18f445d19e4b35ull) << std::hex << hash(gZorvCompute.triangleMulti);
 }
 
 TEST_F(BandLimited, SetHoldsASineAndSawtoothsOfDoublingHarmonics) {
-    const ZorvSawMulti& set = gZorvBack.sawMulti;
+    const ZorvSawMulti& set = gZorvCompute.sawMulti;
     ASSERT_EQ(set.count, kCount);
     ASSERT_EQ(set.n, kPoints);
     ASSERT_NE(set.tables, nullptr);
@@ -359,20 +359,20 @@ TEST_F(BandLimited, BuildAndFreeCountTheirMemory) {
     // takes nine and gives the same tables.
     const Tables before = [] {
         Tables t;
-        for (int k = 0; k < kCount; ++k) t.emplace_back(gZorvBack.sawMulti.tables[k], gZorvBack.sawMulti.tables[k] + kPoints + 1);
+        for (int k = 0; k < kCount; ++k) t.emplace_back(gZorvCompute.sawMulti.tables[k], gZorvCompute.sawMulti.tables[k] + kPoints + 1);
         return t;
     }();
     const int32_t live = gZorvFront.zvf_AllocCount;
-    SawMulti_Free(&gZorvBack.sawMulti);
+    SawMulti_Free(&gZorvCompute.sawMulti);
     EXPECT_EQ(gZorvFront.zvf_AllocCount, live - 9);
-    EXPECT_EQ(gZorvBack.sawMulti.count, 0);
-    EXPECT_EQ(gZorvBack.sawMulti.tables, nullptr);
-    SawMulti_Free(&gZorvBack.sawMulti);  // an empty set is left alone
+    EXPECT_EQ(gZorvCompute.sawMulti.count, 0);
+    EXPECT_EQ(gZorvCompute.sawMulti.tables, nullptr);
+    SawMulti_Free(&gZorvCompute.sawMulti);  // an empty set is left alone
     EXPECT_EQ(gZorvFront.zvf_AllocCount, live - 9);
-    ASSERT_EQ(SawMulti_Build(&gZorvBack.sawMulti, kCount, kPoints), 0);
+    ASSERT_EQ(SawMulti_Build(&gZorvCompute.sawMulti, kCount, kPoints), 0);
     EXPECT_EQ(gZorvFront.zvf_AllocCount, live);
     for (int k = 0; k < kCount; ++k) {
-        EXPECT_TRUE(std::equal(before[k].begin(), before[k].end(), gZorvBack.sawMulti.tables[k])) << "table " << k;
+        EXPECT_TRUE(std::equal(before[k].begin(), before[k].end(), gZorvCompute.sawMulti.tables[k])) << "table " << k;
     }
 
     // Other shapes follow the same rules.
@@ -452,7 +452,7 @@ TEST_F(BandLimited, LevelIsMinusOneMinusTheLogOfTheIncrement) {
 }
 
 TEST_F(BandLimited, LookupCrossfadesTheTablesOfTheIncrement) {
-    float* const* tables = gZorvBack.sawMulti.tables;
+    float* const* tables = gZorvCompute.sawMulti.tables;
     std::vector<float> phases;
     for (int j = 0; j <= kPoints; ++j) phases.push_back(j / 512.0f - 1.0f);  // every point, fraction 0 or 1
     uint32_t state = 12345;
@@ -467,7 +467,7 @@ TEST_F(BandLimited, LookupCrossfadesTheTablesOfTheIncrement) {
         const float level = SawMulti_Level(inc);
         int differing = 0;
         for (float phase : phases) {
-            const double value = SawMulti_Lookup(&gZorvBack.sawMulti, phase, inc, level);
+            const double value = SawMulti_Lookup(&gZorvCompute.sawMulti, phase, inc, level);
             if (value != ReferenceLookup(tables, phase, inc, level) && differing++ < 3) {
                 ADD_FAILURE() << "phase " << phase;
             }
@@ -477,10 +477,10 @@ TEST_F(BandLimited, LookupCrossfadesTheTablesOfTheIncrement) {
     for (float phase : phases) {
         SCOPED_TRACE(::testing::Message() << "phase " << phase);
         // Increment 0: the exact sawtooth, the phase itself.
-        EXPECT_EQ(SawMulti_Lookup(&gZorvBack.sawMulti, phase, 0.0f, SawMulti_Level(0.0f)), phase);
+        EXPECT_EQ(SawMulti_Lookup(&gZorvCompute.sawMulti, phase, 0.0f, SawMulti_Level(0.0f)), phase);
         // Increment 1 and beyond: nothing is left below half the frame rate.
-        EXPECT_EQ(SawMulti_Lookup(&gZorvBack.sawMulti, phase, 1.0f, SawMulti_Level(1.0f)), 0.0);
-        EXPECT_EQ(SawMulti_Lookup(&gZorvBack.sawMulti, phase, -1.5f, SawMulti_Level(-1.5f)), 0.0);
+        EXPECT_EQ(SawMulti_Lookup(&gZorvCompute.sawMulti, phase, 1.0f, SawMulti_Level(1.0f)), 0.0);
+        EXPECT_EQ(SawMulti_Lookup(&gZorvCompute.sawMulti, phase, -1.5f, SawMulti_Level(-1.5f)), 0.0);
     }
 
     // 440 Hz at 44100: between the tables of 16 and 32 harmonics, about 0.72
@@ -495,13 +495,13 @@ TEST_F(BandLimited, LookupCrossfadesTheTablesOfTheIncrement) {
         const float f = static_cast<float>(t - j);
         const double t4 = tables[4][j] + (static_cast<double>(tables[4][j + 1]) - tables[4][j]) * f;
         const double t5 = tables[5][j] + (static_cast<double>(tables[5][j + 1]) - tables[5][j]) * f;
-        EXPECT_EQ(SawMulti_Lookup(&gZorvBack.sawMulti, phase, inc, level), t4 + (t5 - t4) * g) << "point " << j;
+        EXPECT_EQ(SawMulti_Lookup(&gZorvCompute.sawMulti, phase, inc, level), t4 + (t5 - t4) * g) << "point " << j;
     }
 }
 
 TEST_F(BandLimited, LookupReadsStayInsideTheTablesWhateverItIsGiven) {
     const FencedSet fenced;
-    float* const* tables = gZorvBack.sawMulti.tables;
+    float* const* tables = gZorvCompute.sawMulti.tables;
     const float big = std::numeric_limits<float>::max();
     const float denormal = std::numeric_limits<float>::denorm_min();
     // Phases beyond -1..+1 read as the nearer end, not a number as -1.
@@ -517,7 +517,7 @@ TEST_F(BandLimited, LookupReadsStayInsideTheTablesWhateverItIsGiven) {
         for (float inc : incs) probes.push_back({phase, inc, SawMulti_Level(inc)});
         for (float level : levels) probes.push_back({phase, 0.001f, level});
     }
-    for (const ZorvSawMulti* set : {fenced.set(), static_cast<const ZorvSawMulti*>(&gZorvBack.sawMulti)}) {
+    for (const ZorvSawMulti* set : {fenced.set(), static_cast<const ZorvSawMulti*>(&gZorvCompute.sawMulti)}) {
         for (const Probe& p : probes) {
             SCOPED_TRACE(::testing::Message() << "phase " << p.phase << " inc " << p.inc << " level " << p.level);
             const double value = SawMulti_Lookup(set, p.phase, p.inc, p.level);
@@ -566,7 +566,7 @@ TEST_F(BandLimited, KindsFollowTheirFormulasFrameByFrame) {
             Feed(unit, ZORV_PORT_FREQUENCY, program.frequency);
             Feed(unit, ZORV_PORT_AMPLITUDE, amplitudes);
             if (kind == Kind::Pulse) Feed(unit, ZORV_PORT_WIDTH, widths);
-            KindReference reference{kind, gZorvBack.sawMulti.tables, TwoOverRate(), program.phase};
+            KindReference reference{kind, gZorvCompute.sawMulti.tables, TwoOverRate(), program.phase};
             EXPECT_EQ(CompareBlocks(unit, reference, 60), 0);
             EXPECT_EQ(Zorv_Delete(unit), 0);
         }
@@ -688,7 +688,7 @@ TEST_F(BandLimited, HighWavesKeepTheirEnergyOnTheirHarmonics) {
 // ---- The triangle ---------------------------------------------------------------------
 
 TEST_F(BandLimited, TriangleSetHoldsTrianglesOfDoublingHarmonicsPeakedInTheMiddle) {
-    const ZorvSawMulti& set = gZorvBack.triangleMulti;
+    const ZorvSawMulti& set = gZorvCompute.triangleMulti;
     ASSERT_EQ(set.count, kCount);
     ASSERT_EQ(set.n, kPoints);
     ASSERT_NE(set.tables, nullptr);
@@ -887,7 +887,7 @@ TEST_F(BandLimited, PulseClipsAWidthBeyondItsRange) {
         const int32_t pulse = Create(TypeOf(Kind::Pulse));
         ApplyNow(pulse, ZORV_PORT_FREQUENCY, 0, frequency);
         Feed(pulse, ZORV_PORT_WIDTH, widths);
-        KindReference reference{Kind::Pulse, gZorvBack.sawMulti.tables, TwoOverRate()};
+        KindReference reference{Kind::Pulse, gZorvCompute.sawMulti.tables, TwoOverRate()};
         const float inc = static_cast<float>(TwoOverRate() * frequency);
         for (int block = 0; block < 40; ++block) {
             ComputeBlock(pulse);
@@ -907,7 +907,7 @@ TEST_F(BandLimited, PulseClipsAWidthBeyondItsRange) {
     ASSERT_EQ(Zorv_SetPort(saw, ZORV_PORT_FREQUENCY, 0, 300.0), 0);
     ASSERT_EQ(Zorv_ConnectUnits(saw, ZORV_PORT_OUTPUT, 0, pulse, ZORV_PORT_WIDTH, 0), 0);
     zorv_test::RunOneTick();  // applies the set values
-    KindReference reference{Kind::Pulse, gZorvBack.sawMulti.tables, TwoOverRate()};
+    KindReference reference{Kind::Pulse, gZorvCompute.sawMulti.tables, TwoOverRate()};
     float beyond = 0.0f;
     for (int block = 0; block < 40; ++block) {
         ComputeBlock(saw);
@@ -926,16 +926,16 @@ TEST_F(BandLimited, PulseClipsAWidthBeyondItsRange) {
 TEST_F(BandLimited, WithoutTablesTheKindsPlayTheirExactShapes) {
     StartNonRealTime(ZORV_START_NON_REAL_TIME, 44100.0);
     const int32_t live = gZorvFront.zvf_AllocCount;
-    SawMulti_Free(&gZorvBack.sawMulti);  // as after builds that failed
-    ASSERT_EQ(gZorvBack.sawMulti.count, 0);
-    ASSERT_EQ(gZorvBack.sawMulti.tables, nullptr);
+    SawMulti_Free(&gZorvCompute.sawMulti);  // as after builds that failed
+    ASSERT_EQ(gZorvCompute.sawMulti.count, 0);
+    ASSERT_EQ(gZorvCompute.sawMulti.tables, nullptr);
     EXPECT_EQ(gZorvFront.zvf_AllocCount, live - 9);
-    SawMulti_Free(&gZorvBack.triangleMulti);
-    ASSERT_EQ(gZorvBack.triangleMulti.tables, nullptr);
+    SawMulti_Free(&gZorvCompute.triangleMulti);
+    ASSERT_EQ(gZorvCompute.triangleMulti.tables, nullptr);
     EXPECT_EQ(gZorvFront.zvf_AllocCount, live - 18);
     for (float phase : {-1.0f, -0.3f, 0.0f, 0.7f, 1.0f, 1.5f, -kInf, kNaN}) {
         const float clipped = static_cast<float>(Clip(phase, -1.0, 1.0));
-        EXPECT_EQ(SawMulti_LookupTriangle(&gZorvBack.triangleMulti, phase, 0.02f, SawMulti_Level(0.02f)),
+        EXPECT_EQ(SawMulti_LookupTriangle(&gZorvCompute.triangleMulti, phase, 0.02f, SawMulti_Level(0.02f)),
                   ExactTriangle(clipped))
             << "phase " << phase;
     }
@@ -943,7 +943,7 @@ TEST_F(BandLimited, WithoutTablesTheKindsPlayTheirExactShapes) {
     // The lookup gives the exact sawtooth, its phase clipped to -1..+1.
     for (float phase : {-1.0f, -0.3f, 0.0f, 0.7f, 1.0f, 1.5f, -kInf, kNaN}) {
         for (float inc : {0.0f, 0.02f, 0.7f, 1.0f, kNaN}) {
-            EXPECT_EQ(SawMulti_Lookup(&gZorvBack.sawMulti, phase, inc, SawMulti_Level(inc)), Clip(phase, -1.0, 1.0))
+            EXPECT_EQ(SawMulti_Lookup(&gZorvCompute.sawMulti, phase, inc, SawMulti_Level(inc)), Clip(phase, -1.0, 1.0))
                 << "phase " << phase << " inc " << inc;
         }
     }
@@ -992,13 +992,13 @@ TEST_F(BandLimited, WithoutTablesTheKindsPlayTheirExactShapes) {
 
     // Built again, the kinds are band-limited again.
     const int32_t beforeBuild = gZorvFront.zvf_AllocCount;
-    ASSERT_EQ(SawMulti_Build(&gZorvBack.sawMulti, kCount, kPoints), 0);
+    ASSERT_EQ(SawMulti_Build(&gZorvCompute.sawMulti, kCount, kPoints), 0);
     EXPECT_EQ(gZorvFront.zvf_AllocCount, beforeBuild + 9);
-    ASSERT_EQ(SawMulti_BuildTriangles(&gZorvBack.triangleMulti, kCount, kPoints), 0);
+    ASSERT_EQ(SawMulti_BuildTriangles(&gZorvCompute.triangleMulti, kCount, kPoints), 0);
     EXPECT_EQ(gZorvFront.zvf_AllocCount, beforeBuild + 18);
     for (Kind kind : {Kind::Square, Kind::Triangle}) {
         const int32_t unit = Create(TypeOf(kind));
-        KindReference reference{kind, gZorvBack.sawMulti.tables, TwoOverRate()};
+        KindReference reference{kind, gZorvCompute.sawMulti.tables, TwoOverRate()};
         EXPECT_EQ(CompareBlocks(unit, reference, 20), 0);
     }
 }
@@ -1010,8 +1010,8 @@ TEST_F(BandLimited, UnitsPlayIntoTheMixWithOrWithoutTheSet) {
     for (bool withSet : {true, false}) {
         SCOPED_TRACE(withSet ? "with the set" : "without the set (left freed up to termination)");
         if (!withSet) {
-            SawMulti_Free(&gZorvBack.sawMulti);
-            SawMulti_Free(&gZorvBack.triangleMulti);
+            SawMulti_Free(&gZorvCompute.sawMulti);
+            SawMulti_Free(&gZorvCompute.triangleMulti);
         }
         for (Kind kind : kKinds) {
             SCOPED_TRACE(NameOf(kind));
@@ -1028,7 +1028,7 @@ TEST_F(BandLimited, UnitsPlayIntoTheMixWithOrWithoutTheSet) {
             ASSERT_EQ(Zorv_StartUnit(unit), 0);
             ASSERT_EQ(Zorv_StartUnit(out), 0);
             const int32_t heapUses = ZorvS_BackHeapUses();
-            KindReference reference{kind, gZorvBack.sawMulti.tables, TwoOverRate()};
+            KindReference reference{kind, gZorvCompute.sawMulti.tables, TwoOverRate()};
             for (int tick = 0; tick < 3; ++tick) {
                 const std::vector<int16_t> frames = zorv_test::RunOneTick();
                 for (int i = 0; i < ZORV_TICK_FRAMES; ++i) {

@@ -142,7 +142,7 @@ std::vector<uint32_t> RenderDelays(ZVU_SimdPath path, Batches* batches = nullptr
         if (block % 16 == 15) {
             ZorvS_Tick(nullptr, nullptr);
         } else {
-            ZorvS_RunUnitList(&gZorvBack.runLists[1]);
+            ZorvS_RunUnitList(&gZorvCompute.runLists[1]);
         }
         if (block == 0 && batches != nullptr) {
             batches->fixed = zorv_test::BatchSizes(patch.fixed);

@@ -154,7 +154,7 @@ Render RenderPlayers(ZVU_SimdPath path) {
         if (block % 16 == 15) {
             ZorvS_Tick(nullptr, nullptr);
         } else {
-            ZorvS_RunUnitList(&gZorvBack.runLists[1]);
+            ZorvS_RunUnitList(&gZorvCompute.runLists[1]);
         }
         if (block == 0) render.batches = zorv_test::BatchSizes(patch.players);
         for (int32_t player : patch.players) Trace(render.trace, player, patch.envelope);

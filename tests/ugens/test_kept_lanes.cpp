@@ -5,28 +5,26 @@
 // tick, or set just before it), members stop and start again, new voices
 // start, and inputs are connected to other units and disconnected. Each
 // vector path must give, after every tick, the scalar path's mix and every
-// oscillator's output and phase and every biquad's output and history: a
-// batch that carries its lanes from one block to the next must take every
+// oscillator's output and phase and every biquad's output and history (with
+// the 16-bit frames and every other unit's outputs, on the same-bits bench):
+// a batch that carries its lanes from one block to the next must take every
 // change from the tick it is due.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "back/back.h"
+#include "tests/support/same_bits.h"
 #include "tests/support/units.h"
 #include "ugens/biquad.h"
 #include "ugens/simd.h"
 #include "zorv.h"
 
 namespace {
-
-using zorv_test::Bits;
 
 constexpr int kTicks = 64;
 constexpr int kSawVoices = 27;    // on AVX-512: a pair of 16, a vector of 8, 3 alone
@@ -35,30 +33,33 @@ constexpr int kUnmixedVoice = 20;  // its biquad blows up, so its writer feeds n
 
 enum class Group { kSaw, kFilter, kSine };
 
-// A unit whose state is compared: an oscillator (output, phase) or a biquad
-// (output, x1, x2, y1, y2).
+// A unit whose state is compared beside its outputs: an oscillator (its
+// phase) or a biquad (x1, x2, y1, y2); `unit` is its index in the patch.
 struct Watched {
     int32_t token;
+    int32_t unit;
     bool biquad;
-    std::string name;
 };
 
-struct Patch {
+// The units of the patch, by role; they are created through the bench's
+// patch, which keeps every one's outputs.
+struct Voices {
+    zorv_test::Patch* patch = nullptr;
     std::vector<int32_t> saws, filters, writers, sines;
     int32_t reader = 0;
     int32_t scale = 0;  // a slow sine scaled to -2500..3500 Hz, a frequency to connect
     std::vector<Watched> watched;
 
-    static void Set(int32_t unit, int32_t port, double value) { EXPECT_GE(Zorv_SetPort(unit, port, 0, value), 0); }
+    static void Set(int32_t unit, int32_t port, double value) { zorv_test::Patch::Set(unit, port, value); }
     static void Connect(int32_t from, int32_t to, int32_t port, int32_t toPart = 0) {
-        EXPECT_GE(Zorv_ConnectUnits(from, ZORV_PORT_OUTPUT, 0, to, port, toPart), 0);
+        zorv_test::Patch::Connect(from, to, port, 0, toPart);
     }
-    static int32_t Unit(int32_t typeId) {
-        const int32_t token = Zorv_CreateUnit(typeId, 0, 0);
-        EXPECT_GT(token, 0);
-        return token;
-    }
+    int32_t Unit(int32_t typeId) { return patch->Unit(typeId); }
     static void Start(int32_t unit) { EXPECT_EQ(Zorv_StartUnit(unit), 0); }
+    void Watch(int32_t token, bool biquad) {
+        watched.push_back({token, static_cast<int32_t>(patch->units.size()) - 1, biquad});
+        EXPECT_EQ(patch->units.back(), token);
+    }
 
     int32_t Of(Group group, int k) const {
         switch (group) {
@@ -71,10 +72,12 @@ struct Patch {
     // Sawtooth, biquad and bus writer, created and started in that order.
     void SawVoice(int k) {
         const int32_t saw = Unit(ZORV_UNIT_WAVE_SAWTOOTH);
+        Watch(saw, false);
         Set(saw, ZORV_PORT_FREQUENCY, k % 9 == 4 ? 30000.0 : 55.0 + 31.0 * k);
         Set(saw, ZORV_PORT_AMPLITUDE, 0.3 / 30 * (1.0 - 0.5 * (k % 30) / 30.0));
         Set(saw, ZORV_PORT_PHASE, -0.9 + 0.061 * k);
         const int32_t filter = Unit(ZORV_UNIT_FILTER_BIQUAD);
+        Watch(filter, true);
         const double r = 0.8 + 0.005 * k;
         Set(filter, ZORV_PORT_A0, 0.5 * (1.0 - r));
         Set(filter, ZORV_PORT_A1, k % 3 == 0 ? 0.0 : 0.1);
@@ -91,13 +94,12 @@ struct Patch {
         saws.push_back(saw);
         filters.push_back(filter);
         writers.push_back(writer);
-        watched.push_back({saw, false, "sawtooth " + std::to_string(k)});
-        watched.push_back({filter, true, "biquad " + std::to_string(k)});
     }
 
     // A sine into a line output (both channels for every other one).
     void SineVoice(int k) {
         const int32_t sine = Unit(ZORV_UNIT_WAVE_SINE);
+        Watch(sine, false);
         Set(sine, ZORV_PORT_FREQUENCY, (200.0 + 53.0 * k) * (k % 4 == 1 ? -1.0 : 1.0));
         Set(sine, ZORV_PORT_AMPLITUDE, 0.02 - 0.0004 * k);
         Set(sine, ZORV_PORT_PHASE, -1.0 + 0.077 * k);
@@ -107,7 +109,6 @@ struct Patch {
         Start(sine);
         Start(out);
         sines.push_back(sine);
-        watched.push_back({sine, false, "sine " + std::to_string(k)});
     }
 
     void Build() {
@@ -120,6 +121,7 @@ struct Patch {
         for (int k = 0; k < kSawVoices; ++k) SawVoice(k);
         for (int k = 0; k < kSineVoices; ++k) SineVoice(k);
         const int32_t slow = Unit(ZORV_UNIT_WAVE_SINE);
+        Watch(slow, false);
         Set(slow, ZORV_PORT_FREQUENCY, 3.0);
         Set(slow, ZORV_PORT_AMPLITUDE, 1.0);
         scale = Unit(ZORV_UNIT_MATH_MULTIPLY_ADD);
@@ -128,7 +130,6 @@ struct Patch {
         Set(scale, ZORV_PORT_INPUT_C, 500.0);
         Start(slow);
         Start(scale);
-        watched.push_back({slow, false, "slow sine"});
     }
 };
 
@@ -201,32 +202,32 @@ const Change kChanges[] = {
 
 // Starts, stops, new voices and connections just before tick t (relative to
 // the first); the starts and stops posted ahead are in PostAhead.
-void BetweenTicks(Patch& p, int t) {
+void BetweenTicks(Voices& p, int t) {
     switch (t) {
-    case 13: Patch::Start(p.sines[15]); break;
-    case 18: Patch::Connect(p.sines[9], p.sines[10], ZORV_PORT_FREQUENCY); break;  // an earlier lane: the batch splits
+    case 13: Voices::Start(p.sines[15]); break;
+    case 18: Voices::Connect(p.sines[9], p.sines[10], ZORV_PORT_FREQUENCY); break;  // an earlier lane: the batch splits
     case 20: EXPECT_EQ(Zorv_StopUnit(p.saws[5]), 0); break;
-    case 25: Patch::Connect(p.sines[24], p.saws[17], ZORV_PORT_AMPLITUDE); break;  // a later unit
+    case 25: Voices::Connect(p.sines[24], p.saws[17], ZORV_PORT_AMPLITUDE); break;  // a later unit
     case 28: EXPECT_EQ(Zorv_DisconnectUnits(p.sines[10], ZORV_PORT_FREQUENCY, 0), 0); break;  // the batch again
     case 30:
         for (int k = kSawVoices; k < kSawVoices + 7; ++k) p.SawVoice(k);  // with the one started again, a batch
         for (int k = kSineVoices; k < kSineVoices + 2; ++k) p.SineVoice(k);
-        Patch::Connect(p.scale, p.sines[12], ZORV_PORT_FREQUENCY);
+        Voices::Connect(p.scale, p.sines[12], ZORV_PORT_FREQUENCY);
         break;
     case 33: EXPECT_EQ(Zorv_StopUnit(p.filters[16]), 0); break;
-    case 37: Patch::Start(p.filters[16]); break;
+    case 37: Voices::Start(p.filters[16]); break;
     case 40: EXPECT_EQ(Zorv_DisconnectUnits(p.saws[17], ZORV_PORT_AMPLITUDE, 0), 0); break;
     case 44: EXPECT_EQ(Zorv_DisconnectUnits(p.sines[12], ZORV_PORT_FREQUENCY, 0), 0); break;
     default: break;
     }
     for (const Change& c : kChanges) {
         if (!c.ahead && c.tick == t) {
-            Patch::Set(p.Of(c.group, c.index), c.port, c.value);
+            Voices::Set(p.Of(c.group, c.index), c.port, c.value);
         }
     }
 }
 
-void PostAhead(const Patch& p, int32_t first) {
+void PostAhead(const Voices& p, int32_t first) {
     for (const Change& c : kChanges) {
         if (c.ahead) {
             EXPECT_GE(Zorv_SetPortAt(first + c.tick, p.Of(c.group, c.index), c.port, 0, c.value), 0);
@@ -236,80 +237,66 @@ void PostAhead(const Patch& p, int32_t first) {
     EXPECT_EQ(Zorv_StartUnitAt(first + 26, p.saws[5]), 0);
 }
 
-// One value of a tick: of a watched unit (index 0..7 its output, then its
-// phase or x1, x2, y1, y2), or of the mix (unit -1, index 0..127 interleaved).
-struct Value {
-    int unit;
-    int index;
-    float value;
-};
-
 struct Rendered {
-    std::vector<std::vector<Value>> ticks;
-    std::vector<std::string> names;  // of the watched units, by index
+    zorv_test::Trace trace;  // with every watched unit's phase or history after the outputs
     std::vector<int> sawBatches, filterBatches, sineBatches;  // after the first tick
     bool restarted = false;  // the unstable biquad overflowed and restarted from rest
 };
 
 Rendered Render(ZVU_SimdPath path) {
     Rendered r;
-    EXPECT_EQ(Zorv_Initialize(), 0);
-    EXPECT_EQ(ZVU_UseSimdPath(path), path);
-    EXPECT_EQ(Zorv_Start(ZORV_START_NON_REAL_TIME, 44100.0), 0);
-    Patch p;
-    p.Build();
-    const int32_t first = Zorv_GetTickCount();
-    PostAhead(p, first);
-    float mix[2 * ZORV_TICK_FRAMES];
+    Voices voices;
+    int32_t first = 0;
     float lastY1 = 0.0f;
-    for (int t = 0; t < kTicks; ++t) {
-        BetweenTicks(p, t);
+    const auto build = [&](zorv_test::Patch& p) {
+        voices.patch = &p;
+        voices.Build();
+        first = Zorv_GetTickCount();
+        PostAhead(voices, first);
+    };
+    const auto atTick = [&](const zorv_test::Patch&, int t) {
+        BetweenTicks(voices, t);
         EXPECT_EQ(Zorv_GetTickCount(), first + t);
-        EXPECT_EQ(Zorv_RenderTicksFloat(1, nullptr, mix), 1);
-        std::vector<Value> values;
-        for (size_t u = 0; u < p.watched.size(); ++u) {
-            const Watched& w = p.watched[u];
-            const int unit = static_cast<int>(u);
-            int index = 0;
-            for (float v : zorv_test::OutputBlock(w.token, ZORV_PORT_OUTPUT)) values.push_back({unit, index++, v});
+    };
+    const auto afterTick = [&](const zorv_test::Patch&, int t, zorv_test::Trace& trace) {
+        for (const Watched& w : voices.watched) {
             if (w.biquad) {
                 const auto* self = reinterpret_cast<const FilterBiquadUnit*>(zorv_test::UnitOf(w.token));
-                for (float v : {self->x1, self->x2, self->y1, self->y2}) values.push_back({unit, index++, v});
+                zorv_test::KeepState(trace, t, w.unit, "x1", self->x1);
+                zorv_test::KeepState(trace, t, w.unit, "x2", self->x2);
+                zorv_test::KeepState(trace, t, w.unit, "y1", self->y1);
+                zorv_test::KeepState(trace, t, w.unit, "y2", self->y2);
             } else {
-                values.push_back({unit, index, zorv_test::VariableValue(w.token, ZORV_PORT_PHASE)});
+                zorv_test::KeepState(trace, t, w.unit, "phase", zorv_test::VariableValue(w.token, ZORV_PORT_PHASE));
             }
         }
-        // The mix after the units, so that a difference is named by the unit that makes it.
-        for (int i = 0; i < 2 * ZORV_TICK_FRAMES; ++i) values.push_back({-1, i, mix[i]});
-        EXPECT_TRUE(std::all_of(std::begin(mix), std::end(mix), [](float v) { return std::isfinite(v); }))
-            << "tick " << t << ": a mix that is not finite would hide the voices in it";
         // Unstable, the history only grows unless it overflowed and restarted.
-        const auto* unstable = reinterpret_cast<const FilterBiquadUnit*>(zorv_test::UnitOf(p.filters[kUnmixedVoice]));
+        const auto* unstable =
+            reinterpret_cast<const FilterBiquadUnit*>(zorv_test::UnitOf(voices.filters[kUnmixedVoice]));
         const float y1 = std::fabs(unstable->y1);
         r.restarted = r.restarted || (lastY1 > 1e20f && y1 < lastY1);
         lastY1 = y1;
-        r.ticks.push_back(std::move(values));
         if (t == 0) {
-            r.sawBatches = zorv_test::BatchSizes(p.saws);
-            r.filterBatches = zorv_test::BatchSizes(p.filters);
-            r.sineBatches = zorv_test::BatchSizes(p.sines);
+            r.sawBatches = zorv_test::BatchSizes(voices.saws);
+            r.filterBatches = zorv_test::BatchSizes(voices.filters);
+            r.sineBatches = zorv_test::BatchSizes(voices.sines);
         }
-    }
-    for (const Watched& w : p.watched) r.names.push_back(w.name);
-    EXPECT_EQ(Zorv_Terminate(), 0);
+    };
+    r.trace = zorv_test::RenderOnPath(path, build, atTick, kTicks, afterTick);
     return r;
 }
 
-std::string Describe(const Rendered& r, const Value& v) {
-    if (v.unit < 0) {
-        return std::string("mix ") + (v.index % 2 == 0 ? "left" : "right") + " frame " + std::to_string(v.index / 2);
+// A mix that is not finite would hide the voices in it.
+::testing::AssertionResult FiniteMix(const zorv_test::Trace& trace) {
+    for (size_t i = 0; i < trace.bits.size(); ++i) {
+        const zorv_test::TraceLabel& label = trace.labels[i];
+        if (label.source != zorv_test::TraceSource::MixLeft && label.source != zorv_test::TraceSource::MixRight) continue;
+        if (!std::isfinite(std::bit_cast<float>(trace.bits[i]))) {
+            return ::testing::AssertionFailure() << "tick " << label.tick << ": the mix is not finite at frame "
+                                                 << label.frame;
+        }
     }
-    static const char* const kOscillator[] = {"phase"};
-    static const char* const kBiquad[] = {"x1", "x2", "y1", "y2"};
-    const bool biquad = r.names[v.unit].rfind("biquad", 0) == 0;
-    const std::string field = v.index < ZORV_BLOCK ? "output[" + std::to_string(v.index) + "]"
-                                                   : (biquad ? kBiquad : kOscillator)[v.index - ZORV_BLOCK];
-    return r.names[v.unit] + " " + field;
+    return ::testing::AssertionSuccess();
 }
 
 class KeptLanes : public zorv_test::PathTest {};
@@ -318,6 +305,8 @@ TEST_P(KeptLanes, ChangesBetweenTicksMatchTheScalarPath) {
     const Rendered want = Render(ZVU_SIMD_SCALAR);
     const Rendered got = Render(GetParam());
     EXPECT_TRUE(want.restarted) << "the unstable biquad never overflowed";
+    EXPECT_TRUE(FiniteMix(want.trace));
+    EXPECT_TRUE(FiniteMix(got.trace));
 
     // The patch reaches every shape of batch: pairs, single vectors, units alone.
     const std::vector<int> shapes = GetParam() == ZVU_SIMD_AVX512 ? std::vector<int>{16, 8} : std::vector<int>{8, 8, 8};
@@ -325,17 +314,7 @@ TEST_P(KeptLanes, ChangesBetweenTicksMatchTheScalarPath) {
     EXPECT_EQ(got.filterBatches, shapes);
     EXPECT_EQ(got.sineBatches, shapes);
 
-    ASSERT_EQ(want.ticks.size(), got.ticks.size());
-    for (size_t t = 0; t < want.ticks.size(); ++t) {
-        const std::vector<Value>& w = want.ticks[t];
-        const std::vector<Value>& g = got.ticks[t];
-        ASSERT_EQ(w.size(), g.size()) << "tick " << t;
-        for (size_t i = 0; i < w.size(); ++i) {
-            ASSERT_EQ(Bits(w[i].value), Bits(g[i].value))
-                << "tick " << t << ", " << Describe(want, w[i]) << ": " << zorv_test::Show(g[i].value)
-                << " where the scalar path gives " << zorv_test::Show(w[i].value);
-        }
-    }
+    EXPECT_TRUE(zorv_test::SameTrace(got.trace, want.trace));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, KeptLanes, ::testing::Values(ZVU_SIMD_AVX2, ZVU_SIMD_AVX512),

@@ -259,12 +259,12 @@ std::vector<uint32_t> Render(ZVU_SimdPath path, uint32_t typeId) {
             lineLeft[i] = Signal(0, 1, 1, block, i);
             lineRight[i] = Signal(0, 2, 2, block, i);
         }
-        gZorvBack.inputLeftBlock = lineLeft;
-        gZorvBack.inputRightBlock = lineRight;
+        gZorvCompute.inputLeftBlock = lineLeft;
+        gZorvCompute.inputRightBlock = lineRight;
         {
             ZorvS_DenormalScope flush;
             for (int priority = ZORV_PRIORITIES - 1; priority >= 0; --priority) {
-                ZorvS_RunUnitList(&gZorvBack.runLists[priority]);
+                ZorvS_RunUnitList(&gZorvCompute.runLists[priority]);
             }
         }
         for (int32_t token : units) {

@@ -56,7 +56,8 @@ uint64_t Checksum(const Trace& trace) {
                 add(std::isnan(std::bit_cast<float>(bits)) ? 0xffc00000u : bits, 4);
                 break;
             case zorv_test::TraceSource::Frames: add(bits, 2); break;
-            case zorv_test::TraceSource::Unit: break;
+            case zorv_test::TraceSource::Unit:
+            case zorv_test::TraceSource::State: break;
         }
     }
     return hash;

@@ -134,7 +134,7 @@ std::vector<uint32_t> RenderPlayers(ZVU_SimdPath path, std::vector<int>* batches
         if (block % 16 == 15) {
             ZorvS_Tick(nullptr, nullptr);
         } else {
-            ZorvS_RunUnitList(&gZorvBack.runLists[1]);
+            ZorvS_RunUnitList(&gZorvCompute.runLists[1]);
         }
         if (block == 0 && batches != nullptr) *batches = zorv_test::BatchSizes(patch.players);
         for (int32_t player : patch.players) Trace(trace, player, patch.sample);

@@ -46,7 +46,7 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr double kSampleScale = 0x1p-15;
 
 void Advance(ZorvUnit* unit, ZorvQueuePort* queue, int32_t frameBytes) {
-    if (ZVU_AdvanceQueue(queue, frameBytes) < 0) ZorvS_RequestStop(unit);
+    if (ZVU_AdvanceQueue(queue, frameBytes) < 0) ZVU_RequestStop(unit);
 }
 float LoadSample(const int16_t* samples, int channel) {
     return static_cast<float>(ZorvA_LoadRelaxed(samples[channel]) * kSampleScale);

@@ -199,7 +199,7 @@ std::vector<uint32_t> RenderSines(ZVU_SimdPath path) {
         {
             ZorvS_DenormalScope flush;
             for (int priority = ZORV_PRIORITIES - 1; priority >= 0; --priority) {
-                ZorvS_RunUnitList(&gZorvBack.runLists[priority]);
+                ZorvS_RunUnitList(&gZorvCompute.runLists[priority]);
             }
         }
         for (int32_t sine : sines) {
@@ -267,7 +267,7 @@ std::vector<uint32_t> RenderSawsAndBiquads(ZVU_SimdPath path) {
     for (int block = 0; block < 300; ++block) {
         {
             ZorvS_DenormalScope flush;
-            ZorvS_RunUnitList(&gZorvBack.runLists[1]);
+            ZorvS_RunUnitList(&gZorvCompute.runLists[1]);
         }
         for (int32_t unit : saws) {
             for (float v : zorv_test::OutputBlock(unit, ZORV_PORT_OUTPUT)) trace.push_back(static_cast<uint32_t>(Bits(v)));
@@ -357,7 +357,7 @@ std::vector<uint32_t> RenderRepeatedInputs(ZVU_SimdPath path, WriterOrder order)
         }
         {
             ZorvS_DenormalScope flush;
-            ZorvS_RunUnitList(&gZorvBack.runLists[1]);
+            ZorvS_RunUnitList(&gZorvCompute.runLists[1]);
         }
         for (int32_t osc : oscillators) {
             for (float v : zorv_test::OutputBlock(osc, ZORV_PORT_OUTPUT)) trace.push_back(static_cast<uint32_t>(Bits(v)));

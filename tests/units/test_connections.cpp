@@ -46,7 +46,7 @@ void ExpectConstant(const std::vector<float>& frames, float value) {
 }
 
 void SetScratch(float value) {
-    for (float& v : gZorvBack.scratchBlock) v = value;
+    for (float& v : gZorvCompute.scratchBlock) v = value;
 }
 
 }  // namespace
@@ -111,7 +111,7 @@ TEST_F(StartedUnitsTest, FailedConnectionsChangeNothing) {
         EXPECT_EQ(InputOf(reader, kIn)->zvi_Source, nullptr);
         EXPECT_EQ(InputOf(reader, kIn)->zvi_Block, InputOf(reader, kIn)->zvi_Values);
         EXPECT_TRUE(ZorvL_IsEmpty(&BusInputOf(all)->zvb_Writers));
-        EXPECT_EQ(BusOutputOf(all)->zvw_Target, gZorvBack.scratchBlock);
+        EXPECT_EQ(BusOutputOf(all)->zvw_Target, gZorvCompute.scratchBlock);
     }
 }
 
@@ -235,7 +235,7 @@ TEST_F(StartedUnitsTest, BusWritersWithoutABusAddIntoTheScratchBlock) {
     EXPECT_EQ(Zorv_SetPort(second, kIn, 0, 0.5), 0);
     EXPECT_EQ(Zorv_StartUnit(first), 0);
     RunTicks(1);
-    ExpectConstant({gZorvBack.scratchBlock, gZorvBack.scratchBlock + ZORV_BLOCK}, 8 * 0.25f);  // 8 blocks of 0.25
+    ExpectConstant({gZorvCompute.scratchBlock, gZorvCompute.scratchBlock + ZORV_BLOCK}, 8 * 0.25f);  // 8 blocks of 0.25
 
     EXPECT_EQ(Zorv_ConnectUnits(first, kBusOut, 0, reader, kBusIn, 0), 0);
     EXPECT_EQ(Zorv_ConnectUnits(second, kBusOut, 0, reader, kBusIn, 0), 0);
@@ -243,7 +243,7 @@ TEST_F(StartedUnitsTest, BusWritersWithoutABusAddIntoTheScratchBlock) {
     EXPECT_EQ(Zorv_StartUnit(reader), 0);
     SetScratch(0.0f);
     RunTicks(1);
-    ExpectConstant({gZorvBack.scratchBlock, gZorvBack.scratchBlock + ZORV_BLOCK}, 0.0f);
+    ExpectConstant({gZorvCompute.scratchBlock, gZorvCompute.scratchBlock + ZORV_BLOCK}, 0.0f);
     ExpectConstant(HistoryOf<BusReaderUnit>(reader), 0.75f);
 
     // Freeing the reader sends its writers back to the scratch block.
@@ -253,12 +253,12 @@ TEST_F(StartedUnitsTest, BusWritersWithoutABusAddIntoTheScratchBlock) {
     EXPECT_EQ(ZorvF_GetObjectCount(), objects - 1);
     for (int32_t writer : {first, second}) {
         EXPECT_EQ(BusOutputOf(writer)->zvw_Bus, nullptr);
-        EXPECT_EQ(BusOutputOf(writer)->zvw_Target, gZorvBack.scratchBlock);
+        EXPECT_EQ(BusOutputOf(writer)->zvw_Target, gZorvCompute.scratchBlock);
         EXPECT_EQ(Zorv_DisconnectUnits(writer, kBusOut, 0), ZORV_ERR_NOT_CONNECTED);
     }
     SetScratch(0.0f);
     RunTicks(1);
-    ExpectConstant({gZorvBack.scratchBlock, gZorvBack.scratchBlock + ZORV_BLOCK}, 8 * 0.75f);
+    ExpectConstant({gZorvCompute.scratchBlock, gZorvCompute.scratchBlock + ZORV_BLOCK}, 8 * 0.75f);
 
     const int32_t newReader = Create(kBusReaderType);
     EXPECT_EQ(Zorv_ConnectUnits(first, kBusOut, 0, newReader, kBusIn, 0), 0);  // no bus to replace

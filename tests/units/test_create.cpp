@@ -111,7 +111,7 @@ TEST_F(StartedUnitsTest, CreationPreparesEveryPortKind) {
     EXPECT_TRUE(ZorvL_IsEmpty(&unit->busIn[0].zvb_Writers));
     for (float v : unit->busIn[0].zvb_Sum) EXPECT_EQ(v, 0.0f);
     EXPECT_EQ(unit->busOut[0].zvw_Bus, nullptr);
-    EXPECT_EQ(unit->busOut[0].zvw_Target, gZorvBack.scratchBlock);
+    EXPECT_EQ(unit->busOut[0].zvw_Target, gZorvCompute.scratchBlock);
     EXPECT_EQ(unit->busOut[0].zvw_Link.next, &unit->busOut[0].zvw_Link);
 
     // Only defaults applied at creation are in place; the others read 0.
