@@ -230,16 +230,17 @@ void ToMix(Patch& p, int32_t from) {
 }
 
 // Interpolated and white noise, which draw from one sequence, interleaved
-// one by one, in runs of 8 and 3: the draws must come in list order.
+// one by one, in runs of 8 and 3, then 16 interpolated ones: the draws
+// must come in list order.
 // Frequencies that draw every frame, every other, now and then and never
 // (0, not a number), beyond the frame rate; some read a later unit's output.
 void Noises(Patch& p) {
     static const double kFrequencies[] = {44100.0, 22050.0, 440.0, 0.0, 1e9, -15000.0, 3.0, NAN, 30000.0};
     gZorvProcess.randomState = 0x5EED;  // never reset by the engine: every render draws the same values
     std::vector<int32_t> interpolated, white;
-    for (int k = 0; k < 48; ++k) {
+    for (int k = 0; k < 64; ++k) {
         const int run = k < 16 ? 1 : (k < 32 ? 8 : 3);
-        const bool isWhite = (k / run) % 2 == 1;
+        const bool isWhite = k < 48 && (k / run) % 2 == 1;
         const int32_t unit = p.Unit(isWhite ? ZORV_UNIT_NOISE_WHITE : ZORV_UNIT_NOISE_INTERPOLATED);
         Set(unit, ZORV_PORT_AMPLITUDE, 0.02 + 0.0003 * k);
         if (!isWhite) Set(unit, ZORV_PORT_FREQUENCY, kFrequencies[k % std::size(kFrequencies)]);
@@ -284,6 +285,23 @@ void Arches(Patch& p) {
     StartAll(p);
 }
 
+// Values applied between ticks to batches that keep their lanes: noises'
+// positions and frequencies, arches' amplitudes and frequencies.
+void NoisesChanged(const Patch& p, int tick) {
+    if (tick % 7 != 3) return;
+    for (int k : {6, 8, 16, 19, 23, 50, 55, 61}) {
+        Set(p.units[2 * k], ZORV_PORT_PHASE, 0.1 * (tick % 10));
+        Set(p.units[2 * k], ZORV_PORT_FREQUENCY, tick % 2 == 0 ? 44100.0 : 300.0 + tick);
+    }
+}
+void ArchesChanged(const Patch& p, int tick) {
+    if (tick % 5 != 2) return;
+    for (int k : {0, 1, 8, 9, 15, 33}) {
+        Set(p.units[3 + 2 * k], ZORV_PORT_AMPLITUDE, 0.01 + 0.001 * tick);
+        Set(p.units[3 + 2 * k], ZORV_PORT_FREQUENCY, 44100.0 / (2 + tick % 15));
+    }
+}
+
 class InterleavedLanes : public zorv_test::PathTest {};
 
 TEST_P(InterleavedLanes, MatchTheScalarPath) {
@@ -298,6 +316,8 @@ TEST_P(InterleavedLanes, MatchTheScalarPath) {
         {"connections that change", SineVoices, ConnectionsChange},
         {"interpolated and white noise interleaved", Noises, nullptr},
         {"arches retriggered at block edges", Arches, nullptr},
+        {"noises with values applied", Noises, NoisesChanged},
+        {"arches with values applied", Arches, ArchesChanged},
     };
     constexpr int kTicks = 120;
     for (const InterleavedCase& c : cases) {
