@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/process.h"
 #include "tests/support/same_bits.h"
 #include "tests/support/units.h"
 #include "ugens/simd.h"
@@ -310,6 +312,87 @@ void ConnectionsChange(const Patch& p, int tick) {
     }
 }
 
+// Both line-output inputs of a new line output read `from`: every frame of
+// it reaches the mix.
+void ToMix(Patch& p, int32_t from) {
+    const int32_t out = p.Unit(ZORV_UNIT_LINE_OUT);
+    Connect(from, out, ZORV_PORT_INPUT, 0, 0);
+    Connect(from, out, ZORV_PORT_INPUT, 0, 1);
+}
+
+// Interpolated and white noise, which draw from one sequence, interleaved
+// one by one, in runs of 8 and 3, then 16 interpolated ones: the draws
+// must come in list order.
+// Frequencies that draw every frame, every other, now and then and never
+// (0, not a number), beyond the frame rate; some read a later unit's output.
+void Noises(Patch& p) {
+    static const double kFrequencies[] = {44100.0, 22050.0, 440.0, 0.0, 1e9, -15000.0, 3.0, NAN, 30000.0};
+    gZorvProcess.randomState = 0x5EED;  // never reset by the engine: every render draws the same values
+    std::vector<int32_t> interpolated, white;
+    for (int k = 0; k < 64; ++k) {
+        const int run = k < 16 ? 1 : (k < 32 ? 8 : 3);
+        const bool isWhite = k < 48 && (k / run) % 2 == 1;
+        const int32_t unit = p.Unit(isWhite ? ZORV_UNIT_NOISE_WHITE : ZORV_UNIT_NOISE_INTERPOLATED);
+        Set(unit, ZORV_PORT_AMPLITUDE, 0.02 + 0.0003 * k);
+        if (!isWhite) Set(unit, ZORV_PORT_FREQUENCY, kFrequencies[k % std::size(kFrequencies)]);
+        (isWhite ? white : interpolated).push_back(unit);
+        ToMix(p, unit);
+    }
+    const int32_t loud = p.Unit(ZORV_UNIT_WAVE_SINE);
+    Set(loud, ZORV_PORT_FREQUENCY, 97.0);
+    Set(loud, ZORV_PORT_AMPLITUDE, 40000.0);
+    Connect(loud, interpolated[2], ZORV_PORT_FREQUENCY);      // a later unit's
+    Connect(white[5], interpolated[4], ZORV_PORT_AMPLITUDE);  // a later white noise's
+    Connect(interpolated[9], interpolated[9], ZORV_PORT_FREQUENCY);  // its own
+    StartAll(p);
+}
+
+// Arches whose inputs rise at block edges (squares of 16 and 8 frames a
+// period) and that last 8, 4 or 2 frames, or none, so that they end where a
+// block starts and the next trigger falls on the frame they end; inputs
+// read from their own outputs and from a later arch's.
+void Arches(Patch& p) {
+    static const double kSquares[] = {44100.0 / 16, 44100.0 / 8, 44100.0 / 32};
+    static const double kLengths[] = {44100.0 / 16, 44100.0 / 8, 44100.0 / 4, 44100.0 / 2, 0.0, -44100.0 / 16,
+                                      1e9,          NAN};
+    std::vector<int32_t> squares, arches;
+    for (double f : kSquares) {
+        const int32_t square = p.Unit(ZORV_UNIT_WAVE_SQUARE);
+        Set(square, ZORV_PORT_FREQUENCY, f);
+        squares.push_back(square);
+    }
+    for (int k = 0; k < 40; ++k) {
+        const int32_t arch = p.Unit(ZORV_UNIT_ENV_PARABOLIC);
+        Set(arch, ZORV_PORT_FREQUENCY, kLengths[k % std::size(kLengths)]);
+        Set(arch, ZORV_PORT_AMPLITUDE, 0.02 * (k % 5 == 2 ? -1.0 : 1.0));
+        Connect(squares[k % std::size(kSquares)], arch, ZORV_PORT_INPUT);
+        arches.push_back(arch);
+        ToMix(p, arch);
+    }
+    EXPECT_GE(Zorv_ConnectUnits(arches[3], ZORV_PORT_TRIGGER_ACCEPTED, 0, arches[3], ZORV_PORT_INPUT, 0), 0);
+    EXPECT_GE(Zorv_ConnectUnits(arches[6], ZORV_PORT_OUTPUT, 0, arches[6], ZORV_PORT_INPUT, 0), 0);
+    EXPECT_GE(Zorv_ConnectUnits(arches[20], ZORV_PORT_TRIGGER_IGNORED, 0, arches[11], ZORV_PORT_INPUT, 0), 0);
+    EXPECT_GE(Zorv_ConnectUnits(arches[30], ZORV_PORT_OUTPUT, 0, arches[12], ZORV_PORT_AMPLITUDE, 0), 0);
+    StartAll(p);
+}
+
+// Values applied between ticks to batches that keep their lanes: noises'
+// positions and frequencies, arches' amplitudes and frequencies.
+void NoisesChanged(const Patch& p, int tick) {
+    if (tick % 7 != 3) return;
+    for (int k : {6, 8, 16, 19, 23, 50, 55, 61}) {
+        Set(p.units[2 * k], ZORV_PORT_PHASE, 0.1 * (tick % 10));
+        Set(p.units[2 * k], ZORV_PORT_FREQUENCY, tick % 2 == 0 ? 44100.0 : 300.0 + tick);
+    }
+}
+void ArchesChanged(const Patch& p, int tick) {
+    if (tick % 5 != 2) return;
+    for (int k : {0, 1, 8, 9, 15, 33}) {
+        Set(p.units[3 + 2 * k], ZORV_PORT_AMPLITUDE, 0.01 + 0.001 * tick);
+        Set(p.units[3 + 2 * k], ZORV_PORT_FREQUENCY, 44100.0 / (2 + tick % 15));
+    }
+}
+
 class InterleavedLanes : public zorv_test::PathTest {};
 
 TEST_P(InterleavedLanes, MatchTheScalarPath) {
@@ -334,6 +417,10 @@ TEST_P(InterleavedLanes, MatchTheScalarPath) {
                  EXPECT_EQ(Zorv_StartUnit(gPannedSines[9]), 0);
              }
          }},
+        {"interpolated and white noise interleaved", Noises, nullptr},
+        {"arches retriggered at block edges", Arches, nullptr},
+        {"noises with values applied", Noises, NoisesChanged},
+        {"arches with values applied", Arches, ArchesChanged},
     };
     constexpr int kTicks = 120;
     for (const InterleavedCase& c : cases) {

@@ -9,6 +9,7 @@
 // the sample the players read, listed among them; units stopped and started.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -379,6 +380,120 @@ TEST_P(SampleLanes, EveryCaseMatchesTheScalarPathInBatches) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, SampleLanes, ::testing::Values(ZVU_SIMD_AVX2, ZVU_SIMD_AVX512),
                          [](const auto& info) { return std::string(ZVU_SimdPathName(info.param)); });
+
+// Recorders and players of every sample kind on two samples (one mono, one
+// stereo), listed in many orders: all recorders first, all last, in runs of
+// one of each kind in turn, shuffled. Recorders of one kind write overlapping short loops with
+// inputs that differ, so whichever writes last shows; players read what the
+// recorders before them wrote. Queues are cleared and queued again between
+// ticks. Each order against the scalar path computing in list order.
+uint32_t KindAt(int slot) {
+    static const uint32_t kKinds[] = {ZORV_UNIT_RECORDER_SAMPLE_MONO,   ZORV_UNIT_PLAYER_SAMPLE_MONO,
+                                      ZORV_UNIT_PLAYER_SAMPLE_VAR_RATE, ZORV_UNIT_RECORDER_SAMPLE_STEREO,
+                                      ZORV_UNIT_PLAYER_SAMPLE_STEREO};
+    return kKinds[slot];
+}
+
+std::vector<uint32_t> OrderOf(int order) {
+    constexpr int kEach = 9;
+    std::vector<uint32_t> kinds;
+    for (int slot = 0; slot < 5; ++slot) {
+        for (int k = 0; k < kEach; ++k) kinds.push_back(KindAt(slot));
+    }
+    if (order == 1) std::reverse(kinds.begin(), kinds.end());
+    if (order == 2) {  // one of each kind in turn
+        std::vector<uint32_t> turns;
+        for (int k = 0; k < kEach; ++k) {
+            for (int slot = 0; slot < 5; ++slot) turns.push_back(KindAt(slot));
+        }
+        kinds = turns;
+    }
+    if (order >= 3) {
+        std::mt19937 shuffle(static_cast<uint32_t>(order));
+        std::shuffle(kinds.begin(), kinds.end(), shuffle);
+    }
+    return kinds;
+}
+
+Render RenderOrder(int order, ZVU_SimdPath path) {
+    Render render;
+    int32_t mono = 0;
+    int32_t stereo = 0;
+    std::vector<int32_t> units;
+    std::vector<uint32_t> kinds = OrderOf(order);
+    std::mt19937 random(static_cast<uint32_t>(1000 + order));
+    const auto sampleOf = [&](uint32_t kind) { return IsStereo(kind) ? stereo : mono; };
+    const auto build = [&](zorv_test::Patch& patch) {
+        for (int channels = 1; channels <= 2; ++channels) {
+            std::vector<int16_t> values(static_cast<size_t>(kFrames) * channels);
+            for (int16_t& v : values) v = static_cast<int16_t>(static_cast<int32_t>(random() % 65536) - 32768);
+            const int32_t sample = Zorv_CreateSample(kFrames, channels);
+            EXPECT_EQ(Zorv_WriteSample(sample, 0, values.data(), kFrames), 0);
+            (channels == 1 ? mono : stereo) = sample;
+        }
+        for (size_t k = 0; k < kinds.size(); ++k) {
+            const uint32_t kind = kinds[k];
+            const int32_t unit = patch.Unit(kind);
+            units.push_back(unit);
+            if (IsRecorder(kind)) {
+                const int32_t source = Source(patch, 100.0 + 37.0 * static_cast<double>(k));
+                for (int part = 0; part < (IsStereo(kind) ? 2 : 1); ++part) {
+                    zorv_test::Patch::Connect(source, unit, ZORV_PORT_INPUT, 0, part);
+                }
+            } else if (kind == ZORV_UNIT_PLAYER_SAMPLE_VAR_RATE) {
+                zorv_test::Patch::Set(unit, ZORV_PORT_RATE, 44100.0 * static_cast<double>(k % 9) * 0.25);
+            }
+            // Short loops that overlap one another's.
+            EXPECT_EQ(Zorv_QueueData(unit, ZORV_PORT_DATA_QUEUE, sampleOf(kind), static_cast<int32_t>(3 * k % 40),
+                                     static_cast<int32_t>(9 + k % 11), ZORV_QUEUE_LOOP),
+                      0);
+        }
+        patch.StartAll();
+    };
+    const auto atTick = [&](const zorv_test::Patch&, int tick) {
+        if (tick > 0) {
+            for (int channels = 1; channels <= 2; ++channels) {
+                std::vector<int16_t> recorded(static_cast<size_t>(kFrames) * channels);
+                EXPECT_EQ(Zorv_ReadSample(channels == 1 ? mono : stereo, 0, recorded.data(), kFrames), 0);
+                for (int16_t v : recorded) render.data.push_back(static_cast<uint16_t>(v));
+            }
+            for (int32_t unit : units) {
+                const ZorvQueuePort& q = QueueOf(unit);
+                render.data.push_back(static_cast<uint32_t>(q.zvqp_FramesLeft));
+                render.data.push_back(static_cast<uint32_t>(q.zvqp_FrameCount));
+            }
+        }
+        if (tick == 2) {
+            std::vector<int32_t> recorders;
+            for (size_t k = 0; k < units.size(); ++k) {
+                if (kinds[k] == ZORV_UNIT_RECORDER_SAMPLE_MONO) recorders.push_back(units[k]);
+            }
+            render.batches = zorv_test::BatchSizes(recorders);
+        }
+        if (tick % 4 == 3) {
+            for (int n = 0; n < 6; ++n) {
+                const size_t k = random() % units.size();
+                zorv_test::QueueSomeOf(units[k], sampleOf(kinds[k]), kFrames, random, 3, false);
+            }
+        }
+    };
+    render.trace = zorv_test::RenderOnPath(path, build, atTick, kTicks);
+    return render;
+}
+
+TEST_P(SampleLanes, RecordersAndPlayersOnOneSampleInEveryOrder) {
+    bool batched = false;
+    for (int order = 0; order < 12; ++order) {
+        SCOPED_TRACE("order " + std::to_string(order));
+        const Render want = RenderOrder(order, ZVU_SIMD_SCALAR);
+        const Render got = RenderOrder(order, GetParam());
+        EXPECT_TRUE(zorv_test::SameTrace(got.trace, want.trace));
+        EXPECT_EQ(got.data, want.data);
+        for (int size : got.batches) batched |= size >= 8;
+    }
+    // The orders with runs of one kind batch the recorders.
+    EXPECT_TRUE(batched);
+}
 
 }  // namespace samples
 
