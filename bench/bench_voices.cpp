@@ -35,7 +35,7 @@ constexpr double kRate = 44100.0;
 double Frequency(int k) { return 100.0 + 7.0 * k; }
 double Level(double scale, int k, int n) { return scale / n * (1.0 - 0.5 * k / n); }
 
-// RBJ lowpass at 2 kHz, Q = 1/sqrt(2), normalised by a0.
+// bilinear-transform lowpass at 2 kHz, Q = 1/sqrt(2), normalised by a0.
 struct Lowpass {
     double b0, b1, b2, a1, a2;
 };

@@ -5,7 +5,7 @@ and ends after the given seconds. The voices are those of
 bench/voice_render.cpp (VOICES below says which of scsynth's unit generators
 stand for which of the engine's): voice k plays at f_k = 100 + 7k Hz with a
 level of scale/N * (1 - 0.5k/N), panned to -0.8 + 1.6k/(N-1); P1 is
-SinOsc * amp -> Out, P2 LFSaw * gain -> SOS (RBJ lowpass at 2 kHz, Q =
+SinOsc * amp -> Out, P2 LFSaw * gain -> SOS (bilinear-transform lowpass at 2 kHz, Q =
 1/sqrt(2)) -> Out, both channels.
 
 usage: peer_score.py <folder> <voice> <N> <seconds>

@@ -160,7 +160,7 @@ void ReferenceVoice(bool filtered, const Voices& v, Shared& s, int k, std::vecto
     int32_t last = Oscillator(filtered ? ZORV_UNIT_WAVE_SAWTOOTH : ZORV_UNIT_WAVE_SINE, v.Frequency(k),
                               v.Level(filtered ? 0.3 : 0.9, k), units);
     if (filtered) {
-        // RBJ lowpass at 2 kHz, Q = 1/sqrt(2), normalised by a0; the filter
+        // bilinear-transform lowpass at 2 kHz, Q = 1/sqrt(2), normalised by a0; the filter
         // doubles its coefficients.
         const double w = 2.0 * 3.141592653589793 * 2000.0 / kRate;
         const double alpha = std::sin(w) / (2.0 * (1.0 / std::sqrt(2.0)));
@@ -359,7 +359,7 @@ void DemoVoice(const Voices& v, Shared& s, int k, std::vector<int32_t>* units) {
     }
 }
 
-// RBJ lowpass at `hz`, Q = 1/sqrt(2), normalised by a0 and halved (the
+// bilinear-transform lowpass at `hz`, Q = 1/sqrt(2), normalised by a0 and halved (the
 // filter doubles its coefficients).
 int32_t BiquadLowpass(int32_t source, double hz, std::vector<int32_t>* units) {
     const double w = 2.0 * 3.141592653589793 * hz / kRate;
