@@ -108,7 +108,9 @@ ZVU_ALWAYS_INLINE void ReadTaps(FloatLanes<W>& out, float* const* buffer, const 
 // cache now, the reads where the last delay points (a sweep moves slowly):
 // with hundreds of lines the slots of the next visits are gone from the
 // cache by then. The fetch changes nothing the compute reads or writes.
-inline void PrefetchSlot(const ZorvDelayLine& line, int32_t slot) {
+// (Inlined by force: left to the inliner, a function holding nothing but a
+// fetch is taken for one without effects and its calls are dropped.)
+ZVU_ALWAYS_INLINE void PrefetchSlot(const ZorvDelayLine& line, int32_t slot) {
     if (slot < 0) slot += line.length;
     if (slot >= line.length) slot -= line.length;
     if (slot >= 0 && slot < line.length) __builtin_prefetch(line.buffer + slot, 1);
