@@ -5,7 +5,9 @@
 // double precision, where the single values and the line's length as a
 // single value compare as they do in single precision), its whole part by
 // the rounding of ZVU_FloorIndexNear, the two neighbouring taps read in one
-// load a lane from each unit's own line and interpolated. Each unit's frame
+// load a lane from each unit's own line and interpolated. The delay times
+// are taken as columns and the outputs stored as rows by transposes, not a
+// lane at a time. Each unit's frame
 // reads its line after its last frame wrote it and before its own write, as
 // alone; where no frame of the batch reads what the block writes, the
 // blocks are written into the lines after all the reads. Every input is
@@ -66,28 +68,6 @@ ZVU_ALWAYS_INLINE void ComputeDelays(VariableDelays<W, G>& out, const FloatLanes
     }
 }
 
-// The two neighbouring slots at p[l] of each lane's line, one 8-byte load a
-// lane, paired into 128-bit halves and the halves joined: fewer
-// instructions than inserting each lane into the whole vector.
-template <int W>
-ZVU_ALWAYS_INLINE void GatherTaps(LongLanes<W>& out, float* const* buffer, const IntLanes<W>& p) {
-    typedef int64_t Two __attribute__((vector_size(16)));
-    typedef int64_t Four __attribute__((vector_size(32)));
-    int64_t pair[W];
-    ZVU_ForLanes<W>([&](int l) { std::memcpy(&pair[l], buffer[l] + p[l], sizeof pair[l]); });
-    const Two a = Two{pair[0], pair[1]};
-    const Two b = Two{pair[2], pair[3]};
-    const Four low = __builtin_shufflevector(a, b, 0, 1, 2, 3);
-    if constexpr (W == 8) {
-        const Two c = Two{pair[4], pair[5]};
-        const Two e = Two{pair[6], pair[7]};
-        const Four high = __builtin_shufflevector(c, e, 0, 1, 2, 3);
-        out = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
-    } else {
-        out = low;
-    }
-}
-
 // One frame's read of each lane: the taps older (slot p) and newer (p + 1)
 // interpolated at f = j - d.
 template <int W>
@@ -95,30 +75,13 @@ ZVU_ALWAYS_INLINE void ReadTaps(FloatLanes<W>& out, float* const* buffer, const 
                                 const IntLanes<W>& j) {
     const Lanes<W> f = __builtin_convertvector(j, Lanes<W>) - d;
     LongLanes<W> taps;
-    GatherTaps<W>(taps, buffer, p);
+    ZVU_GatherPairs<W>(taps, buffer, p);
     FloatLanes<W> olderSingle;
     FloatLanes<W> newerSingle;
     ZVU_SplitPairs<W>(olderSingle, newerSingle, taps);
     const Lanes<W> older = ZVU_WIDE(W, olderSingle);
     const Lanes<W> newer = ZVU_WIDE(W, newerSingle);
     out = ZVU_ROUNDED(W, older + (newer - older) * f);
-}
-
-// The slots a unit's visit two blocks on reads and writes, fetched into the
-// cache now, the reads where the last delay points (a sweep moves slowly):
-// with hundreds of lines the slots of the next visits are gone from the
-// cache by then. The fetch changes nothing the compute reads or writes.
-// (Inlined by force: left to the inliner, a function holding nothing but a
-// fetch is taken for one without effects and its calls are dropped.)
-ZVU_ALWAYS_INLINE void PrefetchSlot(const ZorvDelayLine& line, int32_t slot) {
-    if (slot < 0) slot += line.length;
-    if (slot >= line.length) slot -= line.length;
-    if (slot >= 0 && slot < line.length) __builtin_prefetch(line.buffer + slot, 1);
-}
-
-ZVU_ALWAYS_INLINE void PrefetchNextVisit(const ZorvDelayLine& line, int32_t j) {
-    PrefetchSlot(line, line.index + kFrames);
-    PrefetchSlot(line, line.index + kFrames - j);
 }
 
 template <int W, int G>
@@ -205,9 +168,7 @@ ZVU_ALWAYS_INLINE void VariableLanes(ZorvUnit* const* units) {
         for (int g = 0; g < G; ++g) StoreColumns<W>(output + g * W, out[g]);
     }
     for (int u = 0; u < N; ++u) {
-        auto* self = reinterpret_cast<DelayVariableUnit*>(units[u]);
-        self->line.index = index[u / W][u % W];
-        PrefetchNextVisit(self->line, delays.j[kFrames - 1][u / W][u % W]);
+        reinterpret_cast<DelayVariableUnit*>(units[u])->line.index = index[u / W][u % W];
     }
 }
 
