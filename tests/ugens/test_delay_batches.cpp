@@ -4,9 +4,9 @@
 // edges (1, under a block, a block, a block and one, lengths that wrap
 // mid-block, long); variable delays with times fed frame by frame (0,
 // negative, one frame and a half, beyond the line, infinite, not a number),
-// one read from another delay's output and one from its own; delays whose
-// input is their own output or a later delay's; units stopped and started
-// between ticks.
+// one read from another delay's output, one from a later variable delay's
+// and one from its own; delays whose input is their own output or a later
+// delay's; units stopped and started between ticks.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -67,6 +67,7 @@ Patch Build() {
     zorv_test::Connect(v[8], ZORV_PORT_OUTPUT, v[8], ZORV_PORT_DELAY_TIME);   // its time from its own output
     zorv_test::Connect(f[12], ZORV_PORT_OUTPUT, v[10], ZORV_PORT_DELAY_TIME); // from a fixed delay
     zorv_test::Connect(v[25], ZORV_PORT_OUTPUT, v[18], ZORV_PORT_INPUT);      // among the long ones
+    zorv_test::Connect(v[27], ZORV_PORT_OUTPUT, v[12], ZORV_PORT_DELAY_TIME); // a later delay's, as a time
     return patch;
 }
 
@@ -94,7 +95,7 @@ void Change(const Patch& patch, int block, std::mt19937& random) {
     }
     const bool edges = random() % 3 == 0;
     for (size_t k = 0; k < patch.variable.size(); ++k) {
-        if (k == 8 || k == 10) continue;  // connected
+        if (k == 8 || k == 10 || k == 12) continue;  // connected
         zorv_test::Block time{};
         const bool repeated = random() % 2 == 0;
         for (int i = 0; i < ZORV_BLOCK; ++i) {
