@@ -14,6 +14,9 @@
 #include <limits>
 #include <vector>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "back/back.h"
 #include "core/plain_math.h"
 #include "core/front.h"
@@ -445,6 +448,37 @@ TEST_F(BandLimited, BuildThatCannotHaveItsMemoryLeavesAnEmptySet) {
     }
     EXPECT_STREQ(Zorv_ErrorCodeToText(ZORV_ERR_MEMORY), "Memory allocation failed.");
 }
+
+// The interleaved copy is the last of a build's allocations and the largest
+// (5 tables of 2^20 + 1 points take 20 MB, their copy 64 MB). In a child
+// whose address space is bounded between the two, the tables are had and
+// the copy is not: the build must give everything back and leave the set
+// empty, as for any other allocation that fails. (The sanitizers' own
+// allocators do not return null under such a bound, so it runs without.)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+int BuildInBoundedMemory() {
+    long pages = 0, resident = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr || std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) return 10;
+    std::fclose(statm);
+    const rlim_t bound = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (40 << 20);
+    const rlimit limit{bound, bound};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return 11;
+    const int32_t live = gZorvFront.zvf_AllocCount;
+    ZorvSawMulti set{};
+    if (SawMulti_Build(&set, 5, 1 << 20) != ZORV_ERR_MEMORY) return 12;
+    if (set.count != 0 || set.tables != nullptr || set.quads != nullptr) return 13;
+    if (gZorvFront.zvf_AllocCount != live) return 14;
+    // What is left of the bound still holds a set of the engine's shape.
+    if (SawMulti_Build(&set, kCount, kPoints) != 0 || set.quads == nullptr) return 15;
+    SawMulti_Free(&set);
+    return gZorvFront.zvf_AllocCount == live ? 0 : 16;
+}
+
+TEST(SawMultiBuild, CopyThatCannotHaveItsMemoryLeavesAnEmptySet) {
+    EXPECT_EXIT(std::_Exit(BuildInBoundedMemory()), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 // ---- Level and lookup ----------------------------------------------------------------
 
