@@ -395,8 +395,10 @@ ZVU_ALWAYS_INLINE void BandLanes(ZorvUnit* const* units) {
 constexpr int kAvx2Width = 4;
 constexpr int kAvx512Width = 8;
 
-// The lane computes of a kind on each path, one vector and a pair of
-// vectors (their phase chains overlap), and the batches the planner makes.
+// The lane computes of a kind on each path and the batches the planner
+// makes: on AVX-512 one vector and a pair of vectors, on AVX2 two and four
+// vectors of four (the vectors' phase chains and reads overlap; four lanes
+// alone leave the processor waiting on each).
 #define ZVU_BAND_LANES(Kind)                                                                                  \
     __attribute__((target("avx2"))) void Kind##Avx2Lanes(ZorvUnit* const* units) {                           \
         BandLanes<Band##Kind, kAvx2Width, 2>(units);                                                          \
