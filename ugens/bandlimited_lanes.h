@@ -71,9 +71,7 @@ ZVU_ALWAYS_INLINE void ZVU_LevelLanes(FloatLanes<W>& out, const FloatLanes<W>& i
 }
 
 // The two neighbouring points at index[j] of table[j], for each lane j,
-// one 8-byte load per lane. The processor's gather instructions were
-// measured slower here (1.25x to 1.3x on the AVX2 batches, no gain on
-// AVX-512): the reads of the block's frames overlap either way.
+// one 8-byte load per lane (the delay lines' taps).
 template <int W>
 ZVU_ALWAYS_INLINE void ZVU_GatherPairs(LongLanes<W>& out, const float* const* table, const IntLanes<W>& index) {
     ZVU_SetLanes<W>(out, [&](int j) {
@@ -97,21 +95,58 @@ ZVU_ALWAYS_INLINE void ZVU_SplitPairs(FloatLanes<W>& first, FloatLanes<W>& secon
     }
 }
 
+// The four points of each lane's entry index[j] in its level's interleaved
+// tables (units/compute.h: the low table's two neighbouring points, then
+// the high table's), one 16-byte load per lane, as four vectors of lanes.
+// The processor's gather instructions were measured slower for the pairs
+// these loads replace (1.25x to 1.3x on the AVX2 batches, no gain on
+// AVX-512): the reads of the block's frames overlap either way.
+template <int W>
+ZVU_ALWAYS_INLINE void ZVU_GatherQuads(FloatLanes<W>* out, const float* const* quads, const IntLanes<W>& index) {
+    typedef float quad __attribute__((vector_size(16)));
+    quad q[W];
+    for (int j = 0; j < W; ++j) std::memcpy(&q[j], quads[j] + 4 * index[j], sizeof q[j]);
+    if constexpr (W == 8) {
+        typedef float eight __attribute__((vector_size(32)));
+        typedef float sixteen __attribute__((vector_size(64)));
+        eight pair[4];
+        for (int h = 0; h < 4; ++h) pair[h] = __builtin_shufflevector(q[2 * h], q[2 * h + 1], 0, 1, 2, 3, 4, 5, 6, 7);
+        const sixteen a = __builtin_shufflevector(pair[0], pair[1], 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const sixteen b = __builtin_shufflevector(pair[2], pair[3], 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        out[0] = __builtin_shufflevector(a, b, 0, 4, 8, 12, 16, 20, 24, 28);
+        out[1] = __builtin_shufflevector(a, b, 1, 5, 9, 13, 17, 21, 25, 29);
+        out[2] = __builtin_shufflevector(a, b, 2, 6, 10, 14, 18, 22, 26, 30);
+        out[3] = __builtin_shufflevector(a, b, 3, 7, 11, 15, 19, 23, 27, 31);
+    } else {
+        const quad t0 = __builtin_shufflevector(q[0], q[1], 0, 4, 1, 5);
+        const quad t1 = __builtin_shufflevector(q[2], q[3], 0, 4, 1, 5);
+        const quad t2 = __builtin_shufflevector(q[0], q[1], 2, 6, 3, 7);
+        const quad t3 = __builtin_shufflevector(q[2], q[3], 2, 6, 3, 7);
+        out[0] = __builtin_shufflevector(t0, t1, 0, 1, 4, 5);
+        out[1] = __builtin_shufflevector(t0, t1, 2, 3, 6, 7);
+        out[2] = __builtin_shufflevector(t2, t3, 0, 1, 4, 5);
+        out[3] = __builtin_shufflevector(t2, t3, 2, 3, 6, 7);
+    }
+}
+
 // What an increment decides for the reads: the level's case k, the
 // crossfade weight g, the blend toward the exact shape below the top
-// table (|inc| 2^count), and the first points of the two tables read
-// (tables[k] and tables[k + 1], brought into range: a lane whose case reads
-// fewer tables reads valid points all the same, and its case drops them).
+// table (|inc| 2^count), and the first entry of the interleaved level read
+// (level k, brought into range: the case below the top table reads the top
+// table as the last level's high one, the fundamental's fading case table 0
+// as the first level's low one; a lane whose case reads no table reads
+// valid points all the same, and its case drops them).
 template <int W>
 struct ZVU_BandLevel {
     Lanes<W> k;  // an integer, widened
     Lanes<W> g;
     Lanes<W> scale;
-    const float* low[W];  // lane j's tables
-    const float* high[W];
+    const float* quads[W];  // lane j's level
 };
 
-ZVU_ALWAYS_INLINE bool ZVU_HasTables(const ZorvSawMulti& set) { return set.count >= 1 && set.tables != nullptr; }
+ZVU_ALWAYS_INLINE bool ZVU_HasTables(const ZorvSawMulti& set) {
+    return set.count >= 1 && set.tables != nullptr && set.quads != nullptr;
+}
 
 template <int W>
 ZVU_ALWAYS_INLINE void ZVU_LevelOf(ZVU_BandLevel<W>& out, const FloatLanes<W>& inc, const ZorvSawMulti& set) {
@@ -130,26 +165,22 @@ ZVU_ALWAYS_INLINE void ZVU_LevelOf(ZVU_BandLevel<W>& out, const FloatLanes<W>& i
     Lanes<W> a;
     std::memcpy(&a, &magnitude, sizeof a);
     out.scale = a * static_cast<double>(int64_t{1} << set.count);
-    const int32_t top = set.count - 1;
-    const IntLanes<W> tops = IntLanes<W>{} + top;
-    const IntLanes<W> low = k < 0 ? IntLanes<W>{} : (k > tops ? tops : k);
-    const IntLanes<W> high = low < tops ? low + 1 : tops;
-    for (int j = 0; j < W; ++j) {
-        out.low[j] = set.tables[low[j]];
-        out.high[j] = set.tables[high[j]];
-    }
+    const IntLanes<W> last = IntLanes<W>{} + (set.count > 1 ? set.count - 2 : 0);
+    const IntLanes<W> m = k < 0 ? IntLanes<W>{} : (k > last ? last : k);
+    for (int j = 0; j < W; ++j) out.quads[j] = set.quads + 4 * static_cast<int64_t>(set.n) * m[j];
 }
 
-// Linear interpolation between two gathered points of each lane's table.
+// Linear interpolation between the two gathered points of each lane's low
+// and high table.
 template <int W>
-ZVU_ALWAYS_INLINE void ZVU_ReadLanes(Lanes<W>& out, const float* const* table, const IntLanes<W>& index,
-                                     const Lanes<W>& f) {
-    LongLanes<W> pairs;
-    ZVU_GatherPairs<W>(pairs, table, index);
-    FloatLanes<W> first, second;
-    ZVU_SplitPairs<W>(first, second, pairs);
-    const Lanes<W> low = ZVU_WIDE(W, first);
-    out = low + (ZVU_WIDE(W, second) - low) * f;
+ZVU_ALWAYS_INLINE void ZVU_ReadLanes(Lanes<W>& low, Lanes<W>& high, const float* const* quads,
+                                     const IntLanes<W>& index, const Lanes<W>& f) {
+    FloatLanes<W> points[4];
+    ZVU_GatherQuads<W>(points, quads, index);
+    const Lanes<W> lowFirst = ZVU_WIDE(W, points[0]);
+    low = lowFirst + (ZVU_WIDE(W, points[1]) - lowFirst) * f;
+    const Lanes<W> highFirst = ZVU_WIDE(W, points[2]);
+    high = highFirst + (ZVU_WIDE(W, points[3]) - highFirst) * f;
 }
 
 // The exact shapes at a clipped phase p (a single value, widened): the
@@ -193,16 +224,13 @@ ZVU_ALWAYS_INLINE void ZVU_ShapeAt(Lanes<W>* value, const FloatLanes<W>* phase,
         index[g] = index[g] < 0 ? IntLanes<W>{} : index[g];
     }
     for (int g = 0; g < G; ++g) f[g] = ZVU_WIDE(W, ZVU_ROUNDED(W, t[g] - ZVU_WIDE(W, index[g])));
-    for (int g = 0; g < G; ++g) {
-        ZVU_ReadLanes<W>(low[g], level[g]->low, index[g], f[g]);
-        ZVU_ReadLanes<W>(high[g], level[g]->high, index[g], f[g]);
-    }
+    for (int g = 0; g < G; ++g) ZVU_ReadLanes<W>(low[g], high[g], level[g]->quads, index[g], f[g]);
     const double top = set.count - 1;
     for (int g = 0; g < G; ++g) {
         const ZVU_BandLevel<W>& l = *level[g];
         Lanes<W> exact;
         shape(exact, p[g]);
-        const Lanes<W> below = exact + (low[g] - exact) * l.scale;  // below the top table's increment
+        const Lanes<W> below = exact + (high[g] - exact) * l.scale;  // below the top table's increment
         const Lanes<W> between = low[g] + (high[g] - low[g]) * l.g;
         const Lanes<W> fading = low[g] * l.g;  // the fundamental, fading out
         value[g] = l.k > top - 1.0 ? below : (l.k >= 0.0 ? between : (l.k == -1.0 ? fading : Lanes<W>{}));

@@ -395,14 +395,16 @@ ZVU_ALWAYS_INLINE void BandLanes(ZorvUnit* const* units) {
 constexpr int kAvx2Width = 4;
 constexpr int kAvx512Width = 8;
 
-// The lane computes of a kind on each path, one vector and a pair of
-// vectors (their phase chains overlap), and the batches the planner makes.
+// The lane computes of a kind on each path and the batches the planner
+// makes: on AVX-512 one vector and a pair of vectors, on AVX2 two and four
+// vectors of four (the vectors' phase chains and reads overlap; four lanes
+// alone leave the processor waiting on each).
 #define ZVU_BAND_LANES(Kind)                                                                                  \
     __attribute__((target("avx2"))) void Kind##Avx2Lanes(ZorvUnit* const* units) {                           \
-        BandLanes<Band##Kind, kAvx2Width, 1>(units);                                                                   \
+        BandLanes<Band##Kind, kAvx2Width, 2>(units);                                                          \
     }                                                                                                         \
     __attribute__((target("avx2"))) void Kind##Avx2Pairs(ZorvUnit* const* units) {                           \
-        BandLanes<Band##Kind, kAvx2Width, 2>(units);                                                                   \
+        BandLanes<Band##Kind, kAvx2Width, 4>(units);                                                          \
     }                                                                                                         \
     __attribute__((target("avx512f"))) void Kind##Avx512Lanes(ZorvUnit* const* units) {                      \
         BandLanes<Band##Kind, kAvx512Width, 1>(units);                                                                 \
@@ -411,7 +413,7 @@ constexpr int kAvx512Width = 8;
         BandLanes<Band##Kind, kAvx512Width, 2>(units);                                                                 \
     }                                                                                                         \
     ZVU_LaneKind Kind##Avx2Run() {                                                                            \
-        return ZVU_BatchKind<kAvx2Width>(nullptr, nullptr, Kind##Avx2Lanes, Kind##Avx2Pairs);                 \
+        return ZVU_BatchKind<2 * kAvx2Width>(nullptr, nullptr, Kind##Avx2Lanes, Kind##Avx2Pairs);             \
     }                                                                                                         \
     ZVU_LaneKind Kind##Avx512Run() {                                                                          \
         return ZVU_BatchKind<kAvx512Width>(nullptr, nullptr, Kind##Avx512Lanes, Kind##Avx512Pairs);           \

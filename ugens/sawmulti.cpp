@@ -105,6 +105,31 @@ void Normalise(float* table, int32_t n) {
     for (int32_t j = 0; j <= n; ++j) table[j] = static_cast<float>(table[j] * scale);
 }
 
+// The interleaved copy of a built set's tables (units/compute.h), under
+// `tag`; false when it cannot be had.
+bool BuildQuads(ZorvSawMulti* set, const char* tag) {
+    const int32_t n = set->n;
+    const int32_t levels = set->count > 1 ? set->count - 1 : 1;
+    const int64_t bytes = int64_t{4} * sizeof(float) * n * levels;
+    if (bytes > INT32_MAX) return false;
+    float* quads = static_cast<float*>(ZorvF_AllocateMemory(static_cast<int32_t>(bytes), tag));
+    if (quads == nullptr) return false;
+    const int32_t top = set->count - 1;
+    for (int32_t m = 0; m < levels; ++m) {
+        const float* low = set->tables[m];
+        const float* high = set->tables[m < top ? m + 1 : top];
+        for (int32_t j = 0; j < n; ++j) {
+            float* entry = quads + 4 * (int64_t{n} * m + j);
+            entry[0] = low[j];
+            entry[1] = low[j + 1];
+            entry[2] = high[j];
+            entry[3] = high[j + 1];
+        }
+    }
+    set->quads = quads;
+    return true;
+}
+
 }  // namespace
 
 int32_t SawMulti_Build(ZorvSawMulti* set, int32_t count, int32_t n) {
@@ -133,6 +158,10 @@ int32_t SawMulti_Build(ZorvSawMulti* set, int32_t count, int32_t n) {
         SumHarmonics(tables[k], sine, n, k);
         Normalise(tables[k], n);
     }
+    if (!BuildQuads(set, "SawMulti quads")) {
+        SawMulti_Free(set);
+        return ZORV_ERR_MEMORY;
+    }
     return 0;
 }
 
@@ -153,6 +182,10 @@ int32_t SawMulti_BuildTriangles(ZorvSawMulti* set, int32_t count, int32_t n) {
         SumTriangleHarmonics(tables[k], n, k);
         Normalise(tables[k], n);
     }
+    if (!BuildQuads(set, "Triangle quads")) {
+        SawMulti_Free(set);
+        return ZORV_ERR_MEMORY;
+    }
     return 0;
 }
 
@@ -161,6 +194,7 @@ void SawMulti_Free(ZorvSawMulti* set) {
         for (int32_t k = 0; k < set->count; ++k) ZorvF_FreeMemory(set->tables[k]);
         ZorvF_FreeMemory(set->tables);
     }
+    if (set->quads != nullptr) ZorvF_FreeMemory(set->quads);
     *set = ZorvSawMulti{};
 }
 

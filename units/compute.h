@@ -26,6 +26,12 @@ struct ZorvSawMulti {
     int32_t n;       // points per period (1024)
     float half;      // n / 2, the phase-to-index scale
     float** tables;  // count tables of n + 1 values; point n repeats point 0
+    // The same values interleaved for the lanes' reads, one 16-byte load a
+    // lane-frame: for level m (0..levels - 1, levels = max(count - 1, 1)),
+    // entry j (0..n - 1) is quads[4 * (n * m + j) ...] = T_m[j], T_m[j + 1],
+    // T_m+1[j], T_m+1[j + 1] (T_m+1 is T_m when count is 1). Present
+    // exactly when the tables are.
+    float* quads;
 };
 
 // The vector paths of the hot computes (ugens/simd.h chooses one).

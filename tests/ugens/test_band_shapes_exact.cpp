@@ -293,9 +293,10 @@ class BandShapeLanes : public zorv_test::PathTest {};
 // The tables at two rates (one where the level edges fall on exact
 // increments) and empty sets; frequency blocks and the other control blocks
 // varied frame by frame or repeated, each either way. The lanes must have
-// formed pairs of full vectors.
+// formed their longest batches of full vectors (two of eight lanes, four of
+// four).
 TEST_P(BandShapeLanes, EveryBandLimitedKindMatchesTheScalarPath) {
-    const int pair = GetParam() == ZVU_SIMD_AVX512 ? 16 : 8;  // two vectors of lanes
+    const int pair = 16;
     for (Repeated repeated : {Repeated{false, false}, Repeated{true, true}, Repeated{true, false},
                               Repeated{false, true}}) {
         const Render renders[] = {{GetParam(), 44100.0, false, repeated},

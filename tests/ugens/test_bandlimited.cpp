@@ -14,6 +14,9 @@
 #include <limits>
 #include <vector>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "back/back.h"
 #include "core/plain_math.h"
 #include "core/front.h"
@@ -354,9 +357,28 @@ TEST_F(BandLimited, SetHoldsASineAndSawtoothsOfDoublingHarmonics) {
     }
 }
 
+// The interleaved copy holds, for each level m, each entry j's points
+// j and j + 1 of table m, then of table m + 1 (of table m itself when the
+// set has one table), bit for bit.
+void ExpectQuadsOf(const ZorvSawMulti& set) {
+    ASSERT_NE(set.quads, nullptr);
+    const int levels = set.count > 1 ? set.count - 1 : 1;
+    int wrong = 0;
+    for (int m = 0; m < levels; ++m) {
+        const float* low = set.tables[m];
+        const float* high = set.tables[std::min(m + 1, set.count - 1)];
+        for (int j = 0; j < set.n; ++j) {
+            const float expected[4] = {low[j], low[j + 1], high[j], high[j + 1]};
+            wrong += std::memcmp(expected, set.quads + 4 * (set.n * m + j), sizeof expected) != 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "entries unlike their tables";
+}
+
 TEST_F(BandLimited, BuildAndFreeCountTheirMemory) {
-    // The engine's own set: freeing it releases its nine blocks; a rebuild
-    // takes nine and gives the same tables.
+    // The engine's own set: freeing it releases its ten blocks (the tables,
+    // their pointers and their interleaved copy); a rebuild takes ten and
+    // gives the same tables.
     const Tables before = [] {
         Tables t;
         for (int k = 0; k < kCount; ++k) t.emplace_back(gZorvCompute.sawMulti.tables[k], gZorvCompute.sawMulti.tables[k] + kPoints + 1);
@@ -364,16 +386,19 @@ TEST_F(BandLimited, BuildAndFreeCountTheirMemory) {
     }();
     const int32_t live = gZorvFront.zvf_AllocCount;
     SawMulti_Free(&gZorvCompute.sawMulti);
-    EXPECT_EQ(gZorvFront.zvf_AllocCount, live - 9);
+    EXPECT_EQ(gZorvFront.zvf_AllocCount, live - 10);
     EXPECT_EQ(gZorvCompute.sawMulti.count, 0);
     EXPECT_EQ(gZorvCompute.sawMulti.tables, nullptr);
+    EXPECT_EQ(gZorvCompute.sawMulti.quads, nullptr);
     SawMulti_Free(&gZorvCompute.sawMulti);  // an empty set is left alone
-    EXPECT_EQ(gZorvFront.zvf_AllocCount, live - 9);
+    EXPECT_EQ(gZorvFront.zvf_AllocCount, live - 10);
     ASSERT_EQ(SawMulti_Build(&gZorvCompute.sawMulti, kCount, kPoints), 0);
     EXPECT_EQ(gZorvFront.zvf_AllocCount, live);
     for (int k = 0; k < kCount; ++k) {
         EXPECT_TRUE(std::equal(before[k].begin(), before[k].end(), gZorvCompute.sawMulti.tables[k])) << "table " << k;
     }
+    ExpectQuadsOf(gZorvCompute.sawMulti);
+    ExpectQuadsOf(gZorvCompute.triangleMulti);
 
     // Other shapes follow the same rules.
     struct Shape {
@@ -383,7 +408,7 @@ TEST_F(BandLimited, BuildAndFreeCountTheirMemory) {
         SCOPED_TRACE(::testing::Message() << s.count << " tables of " << s.n);
         ZorvSawMulti set{};
         ASSERT_EQ(SawMulti_Build(&set, s.count, s.n), 0);
-        EXPECT_EQ(gZorvFront.zvf_AllocCount, live + s.count + 1);
+        EXPECT_EQ(gZorvFront.zvf_AllocCount, live + s.count + 2);
         EXPECT_EQ(set.count, s.count);
         EXPECT_EQ(set.n, s.n);
         EXPECT_EQ(set.half, s.n * 0.5f);
@@ -391,6 +416,7 @@ TEST_F(BandLimited, BuildAndFreeCountTheirMemory) {
         for (int k = 0; k < s.count; ++k) {
             EXPECT_TRUE(std::equal(reference[k].begin(), reference[k].end(), set.tables[k])) << "table " << k;
         }
+        ExpectQuadsOf(set);
         SawMulti_Free(&set);
         EXPECT_EQ(gZorvFront.zvf_AllocCount, live);
         EXPECT_EQ(set.tables, nullptr);
@@ -411,16 +437,48 @@ TEST_F(BandLimited, BuildThatCannotHaveItsMemoryLeavesAnEmptySet) {
         SCOPED_TRACE(::testing::Message() << "count " << c.count << ", n " << c.n);
         float stale = 0.0f;
         float* stalePointer = &stale;
-        ZorvSawMulti set{5, 64, 32.0f, &stalePointer};  // whatever it held before
+        ZorvSawMulti set{5, 64, 32.0f, &stalePointer, &stale};  // whatever it held before
         EXPECT_EQ(SawMulti_Build(&set, c.count, c.n), ZORV_ERR_MEMORY);
         EXPECT_EQ(set.count, 0);
         EXPECT_EQ(set.n, 0);
         EXPECT_EQ(set.tables, nullptr);
+        EXPECT_EQ(set.quads, nullptr);
         EXPECT_EQ(gZorvFront.zvf_AllocCount, live);
         EXPECT_EQ(SawMulti_Lookup(&set, 0.25f, 0.01f, SawMulti_Level(0.01f)), 0.25);
     }
     EXPECT_STREQ(Zorv_ErrorCodeToText(ZORV_ERR_MEMORY), "Memory allocation failed.");
 }
+
+// The interleaved copy is the last of a build's allocations and the largest
+// (5 tables of 2^20 + 1 points take 20 MB, their copy 64 MB). In a child
+// whose address space is bounded between the two, the tables are had and
+// the copy is not: the build must give everything back and leave the set
+// empty, as for any other allocation that fails. (The sanitizers' own
+// allocators do not return null under such a bound, so it runs without.)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+int BuildInBoundedMemory() {
+    long pages = 0, resident = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr || std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) return 10;
+    std::fclose(statm);
+    const rlim_t bound = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (40 << 20);
+    const rlimit limit{bound, bound};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return 11;
+    const int32_t live = gZorvFront.zvf_AllocCount;
+    ZorvSawMulti set{};
+    if (SawMulti_Build(&set, 5, 1 << 20) != ZORV_ERR_MEMORY) return 12;
+    if (set.count != 0 || set.tables != nullptr || set.quads != nullptr) return 13;
+    if (gZorvFront.zvf_AllocCount != live) return 14;
+    // What is left of the bound still holds a set of the engine's shape.
+    if (SawMulti_Build(&set, kCount, kPoints) != 0 || set.quads == nullptr) return 15;
+    SawMulti_Free(&set);
+    return gZorvFront.zvf_AllocCount == live ? 0 : 16;
+}
+
+TEST(SawMultiBuild, CopyThatCannotHaveItsMemoryLeavesAnEmptySet) {
+    EXPECT_EXIT(std::_Exit(BuildInBoundedMemory()), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 // ---- Level and lookup ----------------------------------------------------------------
 
@@ -929,10 +987,10 @@ TEST_F(BandLimited, WithoutTablesTheKindsPlayTheirExactShapes) {
     SawMulti_Free(&gZorvCompute.sawMulti);  // as after builds that failed
     ASSERT_EQ(gZorvCompute.sawMulti.count, 0);
     ASSERT_EQ(gZorvCompute.sawMulti.tables, nullptr);
-    EXPECT_EQ(gZorvFront.zvf_AllocCount, live - 9);
+    EXPECT_EQ(gZorvFront.zvf_AllocCount, live - 10);
     SawMulti_Free(&gZorvCompute.triangleMulti);
     ASSERT_EQ(gZorvCompute.triangleMulti.tables, nullptr);
-    EXPECT_EQ(gZorvFront.zvf_AllocCount, live - 18);
+    EXPECT_EQ(gZorvFront.zvf_AllocCount, live - 20);
     for (float phase : {-1.0f, -0.3f, 0.0f, 0.7f, 1.0f, 1.5f, -kInf, kNaN}) {
         const float clipped = static_cast<float>(Clip(phase, -1.0, 1.0));
         EXPECT_EQ(SawMulti_LookupTriangle(&gZorvCompute.triangleMulti, phase, 0.02f, SawMulti_Level(0.02f)),
@@ -993,9 +1051,9 @@ TEST_F(BandLimited, WithoutTablesTheKindsPlayTheirExactShapes) {
     // Built again, the kinds are band-limited again.
     const int32_t beforeBuild = gZorvFront.zvf_AllocCount;
     ASSERT_EQ(SawMulti_Build(&gZorvCompute.sawMulti, kCount, kPoints), 0);
-    EXPECT_EQ(gZorvFront.zvf_AllocCount, beforeBuild + 9);
+    EXPECT_EQ(gZorvFront.zvf_AllocCount, beforeBuild + 10);
     ASSERT_EQ(SawMulti_BuildTriangles(&gZorvCompute.triangleMulti, kCount, kPoints), 0);
-    EXPECT_EQ(gZorvFront.zvf_AllocCount, beforeBuild + 18);
+    EXPECT_EQ(gZorvFront.zvf_AllocCount, beforeBuild + 20);
     for (Kind kind : {Kind::Square, Kind::Triangle}) {
         const int32_t unit = Create(TypeOf(kind));
         KindReference reference{kind, gZorvCompute.sawMulti.tables, TwoOverRate()};
