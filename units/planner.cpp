@@ -895,6 +895,16 @@ ZVU_PlanShape ZVU_PlanShapeOf(int priority) {
     return shape;
 }
 
+int32_t ZVU_PlanStepOf(int priority, int32_t step, ZorvUnit* const** units, bool* batch) {
+    if (priority < 0 || priority >= ZORV_PRIORITIES || step < 0 || step >= gPlan.steps[priority]) return 0;
+    const int32_t at = gPlan.firstStep[priority] + step;
+    const int32_t end = step + 1 < gPlan.steps[priority] ? gPlan.step[at + 1].first
+                                                         : gPlan.firstUnit[priority] + gPlan.units[priority];
+    *units = &gPlan.unit[gPlan.step[at].first];
+    *batch = gPlan.step[at].batch != nullptr;
+    return end - gPlan.step[at].first;
+}
+
 void ZVU_InitPlans() {
     // Every page written once in the process, here on the front. Nothing in
     // the records needs clearing at a later initialisation: a plan is made

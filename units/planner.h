@@ -75,6 +75,10 @@ struct ZVU_PlanShape {
     bool listOrder;    // did not fit: list order, unit by unit
 };
 ZVU_PlanShape ZVU_PlanShapeOf(int priority);
+// The units of step `step` of the plan of a run list, in the order they
+// compute (for tests); their number, 0 past the last step. `batch`: they
+// compute as one batch (else the one unit computes alone).
+int32_t ZVU_PlanStepOf(int priority, int32_t step, ZorvUnit* const** units, bool* batch);
 // The plans made since the initialisation by changing the last one with its
 // starts and stops (for tests and benchmarks).
 uint64_t ZVU_PlansChanged();
