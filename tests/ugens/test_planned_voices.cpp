@@ -385,6 +385,7 @@ struct EchoVoices {
     std::vector<std::vector<int>> steps;  // each step's voices, line outputs left out
     std::vector<int> stages;              // the same steps: the stage of their units
     std::vector<bool> batched;            // computed in one batch
+    int lineOutsAlone = 0;
 };
 constexpr int kEchoVoices = 64;
 constexpr int kEchoStages = 7;
@@ -455,7 +456,10 @@ EchoVoices RenderEchoes(ZVU_SimdPath path, bool stageAfterStage, bool listOrder)
     for (int32_t s = 0;; ++s) {
         const int32_t count = ZVU_PlanStepOf(1, s, &units, &batch);
         if (count == 0) break;
-        if (lineOuts.count(units[0]) != 0) continue;
+        if (lineOuts.count(units[0]) != 0) {
+            r.lineOutsAlone += batch ? 0 : count;
+            continue;
+        }
         r.steps.emplace_back();
         for (int32_t u = 0; u < count; ++u) r.steps.back().push_back(voiceOf.at(units[u]));
         r.stages.push_back(stageOf.at(units[0]));
@@ -497,6 +501,8 @@ TEST_P(PlannedVoices, EchoVoicesComputeInFullBatchesAndVoiceAfterVoiceInWaves) {
             computed += static_cast<int>(got.steps[s].size());
         }
         EXPECT_EQ(computed, kEchoVoices * (kEchoStages - 1));
+        // 64 line outputs, in runs of at most 60: a run leaves a batch's worth.
+        EXPECT_EQ(got.lineOutsAlone, 0);
         ASSERT_GE(wave, 8u);
         if (stageAfterStage) continue;
         // In waves: each step's voices lie in one wave, [w wave, (w+1) wave),
