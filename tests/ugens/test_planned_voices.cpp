@@ -14,7 +14,8 @@
 // After every tick the mix and every output and variable part of every unit
 // must be the scalar path's computing in list order without a plan, and on
 // the vector paths the units of different circuits must have computed in
-// batches.
+// batches. Echo voices, listed voice after voice or stage after stage, must
+// compute in full batches, and voice after voice in waves of voices.
 #include <gtest/gtest.h>
 
 #include <bit>
