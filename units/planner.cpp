@@ -78,7 +78,7 @@ struct Work {
     uint32_t seen[ZVU_PLAN_UNITS];    // batch forming: the batch that counted in `soft`
     int32_t soft[ZVU_PLAN_UNITS];
     bool blocked[ZVU_PLAN_UNITS];
-    int32_t batch[ZVU_LONGEST_RUN];
+    int32_t batch[2 * ZVU_LONGEST_RUN];  // a run, and what would join it after
     int32_t from[ZVU_PLAN_EDGES];
     uint32_t to[ZVU_PLAN_EDGES];      // with kStrict
     uint32_t successor[ZVU_PLAN_EDGES];
@@ -445,15 +445,21 @@ bool PlanBatch(int k, bool full) {
     const int pair = kind.pairs != nullptr ? 2 * width : width;
     const bool runs = kind.runs != nullptr && ZVU_LaneStateFree(ZVU_LANE_STATE_BYTES);
     const int most = runs ? ZVU_LONGEST_RUN : pair;
-    const int picked = w.queued[k] < most ? w.queued[k] : most;
-    const int found = GatherBatch(k, most);
+    // A run looks as far again: what would be left after the longest run.
+    const int gathered = runs ? 2 * ZVU_LONGEST_RUN : pair;
+    const int picked = w.queued[k] < gathered ? w.queued[k] : gathered;
+    const int found = GatherBatch(k, gathered);
     // Those gathered beyond the queue wait again, unless taken below.
     for (int b = picked; b < found; ++b) w.state[w.batch[b]] = kWaiting;
     if (found < (full ? most : width)) return false;
     int size = width;
     ZVU_BatchCompute compute = kind.lanes;
     if (runs && found > pair) {
-        size = found;
+        // The longest run, unless it would leave fewer behind than a batch
+        // holds (the last line outputs of a started circuit, which would
+        // compute alone): then it leaves one batch's worth.
+        const int left = found - most;
+        size = found <= most ? found : left >= width || most - (width - left) <= pair ? most : found - width;
         compute = kind.runs;
     } else if (found >= pair && kind.pairs != nullptr) {
         size = pair;
@@ -893,6 +899,16 @@ ZVU_PlanShape ZVU_PlanShapeOf(int priority) {
         shape.batched += next - step.first;
     }
     return shape;
+}
+
+int32_t ZVU_PlanStepOf(int priority, int32_t step, ZorvUnit* const** units, bool* batch) {
+    if (priority < 0 || priority >= ZORV_PRIORITIES || step < 0 || step >= gPlan.steps[priority]) return 0;
+    const int32_t at = gPlan.firstStep[priority] + step;
+    const int32_t end = step + 1 < gPlan.steps[priority] ? gPlan.step[at + 1].first
+                                                         : gPlan.firstUnit[priority] + gPlan.units[priority];
+    *units = &gPlan.unit[gPlan.step[at].first];
+    *batch = gPlan.step[at].batch != nullptr;
+    return end - gPlan.step[at].first;
 }
 
 void ZVU_InitPlans() {

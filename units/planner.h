@@ -22,11 +22,15 @@
 // acyclic graph, and any order that keeps them computes the same bits as
 // the list order. The schedule is a list scheduling: all ready units without
 // lanes first, then a batch: the largest its kind makes (a pair, or a run of
-// sums), of the kind whose oldest ready unit became ready first, so that a
-// voice's units compute soon after one another while the blocks they pass on
-// are still in the cache; when no kind has that many, a batch of the kind
-// with the most ready units, as wide as it has lanes, and again; when no
-// kind has enough for a batch, the ready units of one kind compute alone.
+// sums; a run that would leave fewer units of its kind behind than a batch
+// holds leaves a batch's worth), of the kind whose longest-queued ready unit
+// is listed first. For voices listed voice after voice that is the next
+// stage of the voices just computed: the plan takes a batch of voices
+// through every stage of theirs, then the next batch of voices, while the
+// blocks they pass on are still in the cache. When no kind has that many, a
+// batch of the kind with the most ready units, as wide as it has lanes, and
+// again; when no kind has enough for a batch, the ready units of one kind
+// compute alone.
 //
 // The plan is made on the back, in fixed records, at the first pass after
 // anything it depends on changed (the plan generation, units/batches.h), for
@@ -75,6 +79,10 @@ struct ZVU_PlanShape {
     bool listOrder;    // did not fit: list order, unit by unit
 };
 ZVU_PlanShape ZVU_PlanShapeOf(int priority);
+// The units of step `step` of the plan of a run list, in the order they
+// compute (for tests); their number, 0 past the last step. `batch`: they
+// compute as one batch (else the one unit computes alone).
+int32_t ZVU_PlanStepOf(int priority, int32_t step, ZorvUnit* const** units, bool* batch);
 // The plans made since the initialisation by changing the last one with its
 // starts and stops (for tests and benchmarks).
 uint64_t ZVU_PlansChanged();

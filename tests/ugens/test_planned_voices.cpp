@@ -14,11 +14,14 @@
 // After every tick the mix and every output and variable part of every unit
 // must be the scalar path's computing in list order without a plan, and on
 // the vector paths the units of different circuits must have computed in
-// batches.
+// batches. Echo voices, listed voice after voice or stage after stage, must
+// compute in full batches, and voice after voice in waves of voices.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -369,6 +372,150 @@ TEST_P(PlannedVoices, AListTooDeepForThePlanComputesInListOrder) {
     ASSERT_EQ(want.size(), got.size());
     for (size_t i = 0; i < want.size(); ++i) {
         ASSERT_EQ(std::bit_cast<uint32_t>(want[i]), std::bit_cast<uint32_t>(got[i])) << "mix value " << i;
+    }
+}
+
+// Echo voices: a band-limited sawtooth shaped by an envelope player, a
+// MathMultiplyAdd feeding a DelayFixed back into itself, a second one mixing
+// the delay with the dry sawtooth, a MixPan and a LineOut. Listed voice after
+// voice (one circuit a voice) or stage after stage (every voice's sawtooth,
+// then every voice's player, ...), 64 of them.
+struct EchoVoices {
+    std::vector<std::vector<int32_t>> units;  // [voice][stage]
+    std::vector<float> mix;
+    std::vector<std::vector<int>> steps;  // each step's voices, line outputs left out
+    std::vector<int> stages;              // the same steps: the stage of their units
+    std::vector<bool> batched;            // computed in one batch
+    int lineOutsAlone = 0;
+};
+constexpr int kEchoVoices = 64;
+constexpr int kEchoStages = 7;
+
+EchoVoices RenderEchoes(ZVU_SimdPath path, bool stageAfterStage, bool listOrder) {
+    EchoVoices r;
+    EXPECT_EQ(Zorv_Initialize(), 0);
+    EXPECT_EQ(ZVU_UseSimdPath(path), path);
+    ZVU_PlanInListOrder(listOrder);
+    EXPECT_EQ(Zorv_Start(ZORV_START_NON_REAL_TIME, 44100.0), 0);
+    const int32_t envelope = Zorv_CreateEnvelope(3);
+    const double frames[6] = {0.001, 1.0, 0.002, 0.3, 0.003, 0.0};
+    EXPECT_EQ(Zorv_WriteEnvelope(envelope, 0, frames, 3), 0);
+    using zorv_test::Connect;
+    using zorv_test::Create;
+    using zorv_test::Set;
+    for (int k = 0; k < kEchoVoices; ++k) {
+        const int32_t saw = Create(ZORV_UNIT_WAVE_BAND_SAWTOOTH);
+        const int32_t player = Create(ZORV_UNIT_PLAYER_ENVELOPE);
+        const int32_t feedback = Create(ZORV_UNIT_MATH_MULTIPLY_ADD);
+        const int32_t delay = Create(ZORV_UNIT_DELAY_FIXED, 100 + 13 * k);
+        const int32_t wet = Create(ZORV_UNIT_MATH_MULTIPLY_ADD);
+        const int32_t pan = Create(ZORV_UNIT_MIX_PAN);
+        const int32_t out = Create(ZORV_UNIT_LINE_OUT);
+        Set(saw, ZORV_PORT_FREQUENCY, 90.0 + 11.0 * k);
+        Set(player, ZORV_PORT_AMPLITUDE, 0.01 + 0.0003 * k);
+        EXPECT_EQ(Zorv_QueueData(player, ZORV_PORT_DATA_QUEUE, envelope, 0, 3, ZORV_QUEUE_LOOP), 0);
+        Connect(player, ZORV_PORT_OUTPUT, 0, saw, ZORV_PORT_AMPLITUDE, 0);
+        Connect(delay, ZORV_PORT_OUTPUT, 0, feedback, ZORV_PORT_INPUT_A, 0);
+        Set(feedback, ZORV_PORT_INPUT_B, 0.4);
+        Connect(saw, ZORV_PORT_OUTPUT, 0, feedback, ZORV_PORT_INPUT_C, 0);
+        Connect(feedback, ZORV_PORT_OUTPUT, 0, delay, ZORV_PORT_INPUT, 0);
+        Connect(delay, ZORV_PORT_OUTPUT, 0, wet, ZORV_PORT_INPUT_A, 0);
+        Set(wet, ZORV_PORT_INPUT_B, 0.45);
+        Connect(saw, ZORV_PORT_OUTPUT, 0, wet, ZORV_PORT_INPUT_C, 0);
+        Set(pan, ZORV_PORT_PAN, -0.9 + 0.03 * k);
+        Connect(wet, ZORV_PORT_OUTPUT, 0, pan, ZORV_PORT_INPUT, 0);
+        for (int side = 0; side < 2; ++side) Connect(pan, ZORV_PORT_OUTPUT, side, out, ZORV_PORT_INPUT, side);
+        r.units.push_back({saw, player, feedback, delay, wet, pan, out});
+    }
+    if (stageAfterStage) {
+        for (int stage = 0; stage < kEchoStages; ++stage) {
+            for (int k = 0; k < kEchoVoices; ++k) EXPECT_EQ(Zorv_StartUnit(r.units[k][stage]), 0);
+        }
+    } else {
+        for (int k = 0; k < kEchoVoices; ++k) {
+            const int32_t circuit = Zorv_CreateCircuit(r.units[k].data(), kEchoStages, 0);
+            EXPECT_GT(circuit, 0);
+            EXPECT_EQ(Zorv_StartUnit(circuit), 0);
+        }
+    }
+    float mix[2 * ZORV_TICK_FRAMES];
+    for (int t = 0; t < 12; ++t) {
+        EXPECT_EQ(Zorv_RenderTicksFloat(1, nullptr, mix), 1);
+        r.mix.insert(r.mix.end(), std::begin(mix), std::end(mix));
+    }
+    std::map<const ZorvUnit*, int> voiceOf, stageOf;
+    std::set<const ZorvUnit*> lineOuts;
+    for (int k = 0; k < kEchoVoices; ++k) {
+        for (int stage = 0; stage < kEchoStages; ++stage) {
+            voiceOf[zorv_test::UnitOf(r.units[k][stage])] = k;
+            stageOf[zorv_test::UnitOf(r.units[k][stage])] = stage;
+        }
+        lineOuts.insert(zorv_test::UnitOf(r.units[k][kEchoStages - 1]));
+    }
+    ZorvUnit* const* units = nullptr;
+    bool batch = false;
+    for (int32_t s = 0;; ++s) {
+        const int32_t count = ZVU_PlanStepOf(1, s, &units, &batch);
+        if (count == 0) break;
+        if (lineOuts.count(units[0]) != 0) {
+            r.lineOutsAlone += batch ? 0 : count;
+            continue;
+        }
+        r.steps.emplace_back();
+        for (int32_t u = 0; u < count; ++u) r.steps.back().push_back(voiceOf.at(units[u]));
+        r.stages.push_back(stageOf.at(units[0]));
+        r.batched.push_back(batch);
+    }
+    ZVU_PlanInListOrder(false);
+    EXPECT_EQ(Zorv_Terminate(), 0);
+    return r;
+}
+
+// Any order that keeps the constraints computes the same bits; the one the
+// plan takes must also keep every batch full, however the voices are
+// listed, and for voices listed voice after voice it goes in waves: a
+// batch of voices through every stage of theirs, then the next voices, so
+// that the blocks one stage writes are still in the cache when the next
+// reads them.
+TEST_P(PlannedVoices, EchoVoicesComputeInFullBatchesAndVoiceAfterVoiceInWaves) {
+    for (bool stageAfterStage : {false, true}) {
+        SCOPED_TRACE(stageAfterStage ? "stage after stage" : "voice after voice");
+        const EchoVoices want = RenderEchoes(ZVU_SIMD_SCALAR, stageAfterStage, /*listOrder=*/true);
+        const EchoVoices got = RenderEchoes(GetParam(), stageAfterStage, false);
+        ASSERT_EQ(want.mix.size(), got.mix.size());
+        for (size_t i = 0; i < want.mix.size(); ++i) {
+            ASSERT_EQ(std::bit_cast<uint32_t>(want.mix[i]), std::bit_cast<uint32_t>(got.mix[i])) << "mix value " << i;
+        }
+        if (GetParam() != ZVU_SIMD_AVX2 && GetParam() != ZVU_SIMD_AVX512) continue;
+        // Every unit but the line outputs in a batch, every batch of a stage
+        // of one size: 64 voices fill the largest batch of each of these
+        // kinds, whatever the order they are listed in.
+        size_t sizeOf[kEchoStages] = {};
+        size_t wave = 0;  // voices: the largest batch of all
+        int computed = 0;
+        for (size_t s = 0; s < got.steps.size(); ++s) {
+            EXPECT_TRUE(got.batched[s]) << "step " << s << " of voice " << got.steps[s][0] << " alone";
+            size_t& size = sizeOf[got.stages[s]];
+            if (size == 0) size = got.steps[s].size();
+            EXPECT_EQ(got.steps[s].size(), size) << "step " << s << " of stage " << got.stages[s];
+            wave = std::max(wave, size);
+            computed += static_cast<int>(got.steps[s].size());
+        }
+        EXPECT_EQ(computed, kEchoVoices * (kEchoStages - 1));
+        // 64 line outputs, in runs of at most 60: a run leaves a batch's worth.
+        EXPECT_EQ(got.lineOutsAlone, 0);
+        ASSERT_GE(wave, 8u);
+        if (stageAfterStage) continue;
+        // In waves: each step's voices lie in one wave, [w wave, (w+1) wave),
+        // and the waves never go back.
+        size_t last = 0;
+        for (size_t s = 0; s < got.steps.size(); ++s) {
+            const size_t w = static_cast<size_t>(got.steps[s][0]) / wave;
+            EXPECT_GE(w, last) << "step " << s << " of stage " << got.stages[s] << " goes back to an earlier wave";
+            last = std::max(last, w);
+            for (int v : got.steps[s]) EXPECT_EQ(static_cast<size_t>(v) / wave, w) << "step " << s;
+        }
+        EXPECT_EQ(last, kEchoVoices / wave - 1);
     }
 }
 
