@@ -38,9 +38,22 @@ float* AllocateTable(int32_t n, const char* tag) {
     return static_cast<float*>(ZorvF_AllocateMemory((n + 1) * static_cast<int32_t>(sizeof(float)), tag));
 }
 
-float** AllocatePointers(int32_t count, const char* tag = "SawMulti tables") {
-    if (count < 1 || count > kMaxTables) return nullptr;
-    return static_cast<float**>(ZorvF_AllocateMemory(count * static_cast<int32_t>(sizeof(float*)), tag));
+// The pointer array, with the interleaved copy of the tables (units/compute.h)
+// after it in the same block, so that a set takes as many allocations as it
+// has tables plus one. The copy starts on a cache line of the block.
+constexpr int64_t kQuadsAt = 64;
+
+int64_t QuadLevels(int32_t count) { return count > 1 ? count - 1 : 1; }
+
+float** AllocatePointers(ZorvSawMulti* set, int32_t count, int32_t n, const char* tag = "SawMulti tables") {
+    if (count < 1 || count > kMaxTables || n < 1 || n > kMaxPoints) return nullptr;
+    const int64_t pointers = (int64_t{count} * int64_t{sizeof(float*)} + kQuadsAt - 1) / kQuadsAt * kQuadsAt;
+    const int64_t bytes = pointers + int64_t{4} * int64_t{sizeof(float)} * n * QuadLevels(count);
+    if (bytes > INT32_MAX) return nullptr;
+    auto* block = static_cast<char*>(ZorvF_AllocateMemory(static_cast<int32_t>(bytes), tag));
+    if (block == nullptr) return nullptr;
+    set->quads = reinterpret_cast<float*>(block + pointers);
+    return reinterpret_cast<float**>(block);
 }
 
 void FillSine(float* sine, int32_t n) {
@@ -105,15 +118,12 @@ void Normalise(float* table, int32_t n) {
     for (int32_t j = 0; j <= n; ++j) table[j] = static_cast<float>(table[j] * scale);
 }
 
-// The interleaved copy of a built set's tables (units/compute.h), under
-// `tag`; false when it cannot be had.
-bool BuildQuads(ZorvSawMulti* set, const char* tag) {
+// Fills the interleaved copy of a built set's tables (units/compute.h), in
+// the block AllocatePointers gave.
+void FillQuads(ZorvSawMulti* set) {
     const int32_t n = set->n;
-    const int32_t levels = set->count > 1 ? set->count - 1 : 1;
-    const int64_t bytes = int64_t{4} * sizeof(float) * n * levels;
-    if (bytes > INT32_MAX) return false;
-    float* quads = static_cast<float*>(ZorvF_AllocateMemory(static_cast<int32_t>(bytes), tag));
-    if (quads == nullptr) return false;
+    const int64_t levels = QuadLevels(set->count);
+    float* quads = set->quads;
     const int32_t top = set->count - 1;
     for (int32_t m = 0; m < levels; ++m) {
         const float* low = set->tables[m];
@@ -126,8 +136,6 @@ bool BuildQuads(ZorvSawMulti* set, const char* tag) {
             entry[3] = high[j + 1];
         }
     }
-    set->quads = quads;
-    return true;
 }
 
 }  // namespace
@@ -136,9 +144,10 @@ int32_t SawMulti_Build(ZorvSawMulti* set, int32_t count, int32_t n) {
     *set = ZorvSawMulti{};
     float* sine = AllocateTable(n, "SawMulti sine");
     if (sine == nullptr) return ZORV_ERR_MEMORY;
-    float** tables = AllocatePointers(count);
+    float** tables = AllocatePointers(set, count, n);
     if (tables == nullptr) {
         ZorvF_FreeMemory(sine);
+        *set = ZorvSawMulti{};
         return ZORV_ERR_MEMORY;
     }
     set->count = count;
@@ -158,17 +167,17 @@ int32_t SawMulti_Build(ZorvSawMulti* set, int32_t count, int32_t n) {
         SumHarmonics(tables[k], sine, n, k);
         Normalise(tables[k], n);
     }
-    if (!BuildQuads(set, "SawMulti quads")) {
-        SawMulti_Free(set);
-        return ZORV_ERR_MEMORY;
-    }
+    FillQuads(set);
     return 0;
 }
 
 int32_t SawMulti_BuildTriangles(ZorvSawMulti* set, int32_t count, int32_t n) {
     *set = ZorvSawMulti{};
-    float** tables = AllocatePointers(count, "Triangle tables");
-    if (tables == nullptr) return ZORV_ERR_MEMORY;
+    float** tables = AllocatePointers(set, count, n, "Triangle tables");
+    if (tables == nullptr) {
+        *set = ZorvSawMulti{};
+        return ZORV_ERR_MEMORY;
+    }
     set->count = count;
     set->n = n;
     set->tables = tables;
@@ -182,10 +191,7 @@ int32_t SawMulti_BuildTriangles(ZorvSawMulti* set, int32_t count, int32_t n) {
         SumTriangleHarmonics(tables[k], n, k);
         Normalise(tables[k], n);
     }
-    if (!BuildQuads(set, "Triangle quads")) {
-        SawMulti_Free(set);
-        return ZORV_ERR_MEMORY;
-    }
+    FillQuads(set);
     return 0;
 }
 
@@ -194,8 +200,7 @@ void SawMulti_Free(ZorvSawMulti* set) {
         for (int32_t k = 0; k < set->count; ++k) ZorvF_FreeMemory(set->tables[k]);
         ZorvF_FreeMemory(set->tables);
     }
-    if (set->quads != nullptr) ZorvF_FreeMemory(set->quads);
-    *set = ZorvSawMulti{};
+    *set = ZorvSawMulti{};  // the interleaved copy went with the pointer array
 }
 
 float SawMulti_Level(float inc) { return SawMulti_LevelOf(inc); }

@@ -376,9 +376,9 @@ void ExpectQuadsOf(const ZorvSawMulti& set) {
 }
 
 TEST_F(BandLimited, BuildAndFreeCountTheirMemory) {
-    // The engine's own set: freeing it releases its ten blocks (the tables,
-    // their pointers and their interleaved copy); a rebuild takes ten and
-    // gives the same tables.
+    // The engine's own set: freeing it releases its nine blocks (the tables,
+    // and their pointers with the interleaved copy in one block); a rebuild
+    // takes nine and gives the same tables.
     const Tables before = [] {
         Tables t;
         for (int k = 0; k < kCount; ++k) t.emplace_back(gZorvCompute.sawMulti.tables[k], gZorvCompute.sawMulti.tables[k] + kPoints + 1);
@@ -386,12 +386,12 @@ TEST_F(BandLimited, BuildAndFreeCountTheirMemory) {
     }();
     const int32_t live = gZorvFront.zvf_AllocCount;
     SawMulti_Free(&gZorvCompute.sawMulti);
-    EXPECT_EQ(gZorvFront.zvf_AllocCount, live - 10);
+    EXPECT_EQ(gZorvFront.zvf_AllocCount, live - 9);
     EXPECT_EQ(gZorvCompute.sawMulti.count, 0);
     EXPECT_EQ(gZorvCompute.sawMulti.tables, nullptr);
     EXPECT_EQ(gZorvCompute.sawMulti.quads, nullptr);
     SawMulti_Free(&gZorvCompute.sawMulti);  // an empty set is left alone
-    EXPECT_EQ(gZorvFront.zvf_AllocCount, live - 10);
+    EXPECT_EQ(gZorvFront.zvf_AllocCount, live - 9);
     ASSERT_EQ(SawMulti_Build(&gZorvCompute.sawMulti, kCount, kPoints), 0);
     EXPECT_EQ(gZorvFront.zvf_AllocCount, live);
     for (int k = 0; k < kCount; ++k) {
@@ -408,7 +408,7 @@ TEST_F(BandLimited, BuildAndFreeCountTheirMemory) {
         SCOPED_TRACE(::testing::Message() << s.count << " tables of " << s.n);
         ZorvSawMulti set{};
         ASSERT_EQ(SawMulti_Build(&set, s.count, s.n), 0);
-        EXPECT_EQ(gZorvFront.zvf_AllocCount, live + s.count + 2);
+        EXPECT_EQ(gZorvFront.zvf_AllocCount, live + s.count + 1);
         EXPECT_EQ(set.count, s.count);
         EXPECT_EQ(set.n, s.n);
         EXPECT_EQ(set.half, s.n * 0.5f);
@@ -449,11 +449,12 @@ TEST_F(BandLimited, BuildThatCannotHaveItsMemoryLeavesAnEmptySet) {
     EXPECT_STREQ(Zorv_ErrorCodeToText(ZORV_ERR_MEMORY), "Memory allocation failed.");
 }
 
-// The interleaved copy is the last of a build's allocations and the largest
-// (5 tables of 2^20 + 1 points take 20 MB, their copy 64 MB). In a child
-// whose address space is bounded between the two, the tables are had and
-// the copy is not: the build must give everything back and leave the set
-// empty, as for any other allocation that fails. (The sanitizers' own
+// The interleaved copy shares the pointer array's block, a build's largest
+// allocation (5 tables of 2^20 + 1 points take 20 MB, the block with their
+// copy 64 MB). In a child whose address space is bounded between the two,
+// the tables could be had and the block cannot: the build must give
+// everything back and leave the set empty, as for any other allocation that
+// fails. (The sanitizers' own
 // allocators do not return null under such a bound, so it runs without.)
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 int BuildInBoundedMemory() {
@@ -987,10 +988,10 @@ TEST_F(BandLimited, WithoutTablesTheKindsPlayTheirExactShapes) {
     SawMulti_Free(&gZorvCompute.sawMulti);  // as after builds that failed
     ASSERT_EQ(gZorvCompute.sawMulti.count, 0);
     ASSERT_EQ(gZorvCompute.sawMulti.tables, nullptr);
-    EXPECT_EQ(gZorvFront.zvf_AllocCount, live - 10);
+    EXPECT_EQ(gZorvFront.zvf_AllocCount, live - 9);
     SawMulti_Free(&gZorvCompute.triangleMulti);
     ASSERT_EQ(gZorvCompute.triangleMulti.tables, nullptr);
-    EXPECT_EQ(gZorvFront.zvf_AllocCount, live - 20);
+    EXPECT_EQ(gZorvFront.zvf_AllocCount, live - 18);
     for (float phase : {-1.0f, -0.3f, 0.0f, 0.7f, 1.0f, 1.5f, -kInf, kNaN}) {
         const float clipped = static_cast<float>(Clip(phase, -1.0, 1.0));
         EXPECT_EQ(SawMulti_LookupTriangle(&gZorvCompute.triangleMulti, phase, 0.02f, SawMulti_Level(0.02f)),
@@ -1051,9 +1052,9 @@ TEST_F(BandLimited, WithoutTablesTheKindsPlayTheirExactShapes) {
     // Built again, the kinds are band-limited again.
     const int32_t beforeBuild = gZorvFront.zvf_AllocCount;
     ASSERT_EQ(SawMulti_Build(&gZorvCompute.sawMulti, kCount, kPoints), 0);
-    EXPECT_EQ(gZorvFront.zvf_AllocCount, beforeBuild + 10);
+    EXPECT_EQ(gZorvFront.zvf_AllocCount, beforeBuild + 9);
     ASSERT_EQ(SawMulti_BuildTriangles(&gZorvCompute.triangleMulti, kCount, kPoints), 0);
-    EXPECT_EQ(gZorvFront.zvf_AllocCount, beforeBuild + 20);
+    EXPECT_EQ(gZorvFront.zvf_AllocCount, beforeBuild + 18);
     for (Kind kind : {Kind::Square, Kind::Triangle}) {
         const int32_t unit = Create(TypeOf(kind));
         KindReference reference{kind, gZorvCompute.sawMulti.tables, TwoOverRate()};
