@@ -51,11 +51,11 @@ ZVU_ALWAYS_INLINE void ZVU_WrapPhase(Lanes<W>& wrapped, const Lanes<W>& p) {
 // with the steps of one chain waiting on one another. The columns hold all
 // of a block's inputs before any output is written, so a unit that reads a
 // later member (or itself) sees that output's last block, as it would alone.
-// Fixed: every frequency and amplitude block repeats one value (one column
-// each).
-template <int W, int G, bool Fixed, typename Value>
-ZVU_ALWAYS_INLINE void ZVU_PhaseFrames(const Columns<W, Fixed>* f, const Columns<W, Fixed>* a, float* const* output,
-                                       Lanes<W>* phase, double twoOverRate, Value value) {
+// Fixed: every frequency block repeats one value (one column each);
+// FixedAmplitude: every amplitude block does.
+template <int W, int G, bool Fixed, bool FixedAmplitude = Fixed, typename Value>
+ZVU_ALWAYS_INLINE void ZVU_PhaseFrames(const Columns<W, Fixed>* f, const Columns<W, FixedAmplitude>* a,
+                                       float* const* output, Lanes<W>* phase, double twoOverRate, Value value) {
     constexpr int kFrames = ZORV_BLOCK * G;  // phase vectors in a block, frame-major
     constexpr int kValues = Value::kValues < kFrames ? Value::kValues : kFrames;
     static_assert(kFrames % kValues == 0);
