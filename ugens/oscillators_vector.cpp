@@ -2,7 +2,7 @@
 // at most one correction) apart from the frame-parallel rest (increments,
 // fold, polynomial, amplitude), which runs in vector registers; and sines,
 // sawtooths and interpolated noises of a batch (units/batches.h) one unit
-// per lane, in one vector or a pair of vectors (the phase oscillators'
+// per lane, in vectors side by side (the phase oscillators'
 // arithmetic in ugens/phase_lanes.h). The same
 // source is built for the baseline processor, AVX2 and AVX-512 through
 // target attributes; each path makes the same IEEE operations in the same
@@ -409,15 +409,17 @@ ZVU_ALWAYS_INLINE void NoiseInterpolatedLanes(ZorvUnit* const* units) {
     Attribute void Name##Unit(ZorvUnit* unit) { SineUnit(unit); }
 #define ZVU_SINE_PATH(Name, Attribute)                                                                          \
     ZVU_SINE_UNIT(Name, Attribute)                                                                            \
-    Attribute void Name##Lanes(ZorvUnit* const* units) { SineLanes<Name##Width, 1>(units); }             \
-    Attribute void Name##Pairs(ZorvUnit* const* units) { SineLanes<Name##Width, 2>(units); }             \
+    Attribute void Name##Lanes(ZorvUnit* const* units) { SineLanes<Name##Width, Name##Vectors>(units); } \
+    Attribute void Name##Pairs(ZorvUnit* const* units) { SineLanes<Name##Width, 2 * Name##Vectors>(units); } \
     ZVU_LaneKind Name##Run() {                                                                                \
-        return ZVU_BatchKind<Name##Width>(nullptr, nullptr,     Name##Lanes, Name##Pairs);                    \
+        return ZVU_BatchKind<Name##Vectors * Name##Width>(nullptr, nullptr, Name##Lanes, Name##Pairs);        \
     }                                                                                                         \
-    Attribute void Name##SawLanes(ZorvUnit* const* units) { SawtoothLanes<Name##Width, 1>(units); }      \
-    Attribute void Name##SawPairs(ZorvUnit* const* units) { SawtoothLanes<Name##Width, 2>(units); }      \
+    Attribute void Name##SawLanes(ZorvUnit* const* units) { SawtoothLanes<Name##Width, Name##Vectors>(units); } \
+    Attribute void Name##SawPairs(ZorvUnit* const* units) {                                                   \
+        SawtoothLanes<Name##Width, 2 * Name##Vectors>(units);                                                 \
+    }                                                                                                         \
     ZVU_LaneKind Name##SawRun() {                                                                             \
-        return ZVU_BatchKind<Name##Width>(nullptr, nullptr,        Name##SawLanes, Name##SawPairs);         \
+        return ZVU_BatchKind<Name##Vectors * Name##Width>(nullptr, nullptr, Name##SawLanes, Name##SawPairs);  \
     }                                                                                                         \
     Attribute void Name##NoiseLanes(ZorvUnit* const* units) { NoiseInterpolatedLanes<Name##Width, 1>(units); } \
     Attribute void Name##NoisePairs(ZorvUnit* const* units) { NoiseInterpolatedLanes<Name##Width, 2>(units); } \
@@ -426,11 +428,18 @@ ZVU_ALWAYS_INLINE void NoiseInterpolatedLanes(ZorvUnit* const* units) {
     }
 
 // Lanes per vector: one register of doubles (wider generic vectors are
-// split into scalars by the compiler); a pair computes two such vectors side
-// by side. On the baseline, two lanes were
-// measured slower than one unit at a time, so it keeps to single units.
+// split into scalars by the compiler). A batch is Vectors such vectors side
+// by side, a pair twice as many. On AVX2 a batch is two vectors of four
+// units, or four: four phase chains hide one another's waits where two
+// leave the unit idle (500 voices of the fm, additive and ringmod benchmark
+// voices took 3-5 % less time than in batches of 4 and 8), at the cost of up
+// to 7 units left to compute alone where there were up to 3. On the baseline, two
+// lanes were measured slower than one unit at a time, so it keeps to
+// single units.
 constexpr int SineAvx2Width = 4;
 constexpr int SineAvx512Width = 8;
+constexpr int SineAvx2Vectors = 2;
+constexpr int SineAvx512Vectors = 1;
 
 #if defined(__x86_64__)
 ZVU_SINE_KERNELS(SineSse2, )
