@@ -118,11 +118,8 @@ struct ZVU_SineValues {
     template <int N>
     ZVU_ALWAYS_INLINE void operator()(Lanes<W> (&product)[N], const Lanes<W>* phase,
                                       const Lanes<W> (&amplitude)[N]) const {
-        constexpr double c3 = 0.16666666666666666;
-        constexpr double c5 = 0.008333333333333333;
-        constexpr double c7 = 0.0001984126984126984;
-        constexpr double c9 = 2.7557319223985893e-06;
-        constexpr double c11 = 2.505210838544172e-08;
+        using C = ZVU_SineCoefficients;
+        constexpr double c3 = C::c3, c5 = C::c5, c7 = C::c7, c9 = C::c9, c11 = C::c11;
         Lanes<W> y[N], g[N], t[N];
         for (int n = 0; n < N; ++n) {
             Lanes<W> folded;
