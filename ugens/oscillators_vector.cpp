@@ -2,7 +2,7 @@
 // at most one correction) apart from the frame-parallel rest (increments,
 // fold, polynomial, amplitude), which runs in vector registers; and sines,
 // sawtooths and interpolated noises of a batch (units/batches.h) one unit
-// per lane, in one vector or a pair of vectors (the phase oscillators'
+// per lane, in vectors side by side (the phase oscillators'
 // arithmetic in ugens/phase_lanes.h). The same
 // source is built for the baseline processor, AVX2 and AVX-512 through
 // target attributes; each path makes the same IEEE operations in the same
@@ -97,14 +97,19 @@ ZVU_ALWAYS_INLINE void SineUnit(ZorvUnit* unit) {
 // ---- Units in lanes ----------------------------------------------------------
 
 // What a batch keeps from block to block (units/lane_states.h) when every
-// unit's frequency and amplitude are its own values, which repeat one value
-// and change only when a port value is applied: those values as columns,
-// and the phases as the units store them (in single precision, widened).
+// unit's amplitude is its own value, which repeats one value and changes
+// only when a port value is applied: the amplitudes as columns, the phases
+// as the units store them (in single precision, widened), and either the
+// frequencies the same way (`connected` false) or the blocks the
+// frequencies read (some of them connected, so they change from block to
+// block; their columns are taken at every block).
 template <int W, int G>
 struct PhaseKept {
     Columns<W, true> frequency[G];
     Columns<W, true> amplitude[G];
     Lanes<W> phase[G];
+    const float* frequencyBlock[G * W];
+    bool connected;
 };
 
 // Stores the stepped phases into the units' records, and into what the
@@ -120,52 +125,81 @@ ZVU_ALWAYS_INLINE void StorePhases(ZorvUnit* const* units, const Lanes<W>* phase
     }
 }
 
+// A block of the batch from what it kept at the last block.
+template <int W, int G, typename Record, typename Value>
+ZVU_ALWAYS_INLINE void KeptPhaseLanes(ZorvUnit* const* units, float* const* output, PhaseKept<W, G>* kept,
+                                      Value value) {
+    Lanes<W> phase[G];
+    for (int g = 0; g < G; ++g) phase[g] = kept->phase[g];
+    if (kept->connected) {
+        Columns<W, false> f[G];
+        for (int g = 0; g < G; ++g) f[g].Load(kept->frequencyBlock + g * W);
+        ZVU_PhaseFrames<W, G, false, true>(f, kept->amplitude, output, phase, ZVU_TwoOverRate(), value);
+    } else {
+        ZVU_PhaseFrames<W, G, true>(kept->frequency, kept->amplitude, output, phase, ZVU_TwoOverRate(), value);
+    }
+    StorePhases<W, G, Record>(units, phase, kept);
+}
+
 template <int W, int G, typename Record, typename Value>
 ZVU_ALWAYS_INLINE void PhaseLanes(ZorvUnit* const* units, Value value) {
     float* output[G * W];
     for (int j = 0; j < G * W; ++j) output[j] = reinterpret_cast<Record*>(units[j])->output.zvo_Values;
-    Lanes<W> phase[G];
     if (PhaseKept<W, G>* kept = ZVU_KeptLanes<PhaseKept<W, G>>(units[0])) {
-        for (int g = 0; g < G; ++g) phase[g] = kept->phase[g];
-        ZVU_PhaseFrames<W, G, true>(kept->frequency, kept->amplitude, output, phase, ZVU_TwoOverRate(), value);
-        StorePhases<W, G, Record>(units, phase, kept);
+        KeptPhaseLanes<W, G, Record>(units, output, kept, value);
         return;
     }
     const float* frequency[G * W];
     const float* amplitude[G * W];
-    ZVU_Repeats repeats;
-    bool own = true;
+    ZVU_Repeats frequencyRepeats, amplitudeRepeats;
+    bool ownFrequency = true, ownAmplitude = true;
     for (int j = 0; j < G * W; ++j) {
         auto* self = reinterpret_cast<Record*>(units[j]);
         frequency[j] = ZVU_Block(self->frequency);
         amplitude[j] = ZVU_Block(self->amplitude);
-        repeats.Add(frequency[j]);
-        repeats.Add(amplitude[j]);
-        own &= frequency[j] == self->frequency.zvi_Values && amplitude[j] == self->amplitude.zvi_Values;
+        frequencyRepeats.Add(frequency[j]);
+        amplitudeRepeats.Add(amplitude[j]);
+        ownFrequency &= frequency[j] == self->frequency.zvi_Values;
+        ownAmplitude &= amplitude[j] == self->amplitude.zvi_Values;
     }
+    Lanes<W> phase[G];
     for (int g = 0; g < G; ++g) {
         ZVU_SetLanes<W>(phase[g], [&](int l) {
             return static_cast<double>(reinterpret_cast<Record*>(units[g * W + l])->phase.zvv_Value);
         });
     }
-    if (!repeats.All()) {
+    if (!amplitudeRepeats.All()) {
         ZVU_PhaseColumns<W, G, false>(frequency, amplitude, output, phase, ZVU_TwoOverRate(), value);
         StorePhases<W, G, Record>(units, phase, nullptr);
         return;
     }
-    Columns<W, true> f[G];
     Columns<W, true> a[G];
-    for (int g = 0; g < G; ++g) {
-        f[g].Load(frequency + g * W);
-        a[g].Load(amplitude + g * W);
-    }
-    ZVU_PhaseFrames<W, G, true>(f, a, output, phase, ZVU_TwoOverRate(), value);
-    PhaseKept<W, G>* kept = own ? ZVU_KeepLanes<PhaseKept<W, G>>(units[0]) : nullptr;
-    if (kept != nullptr) {
-        for (int g = 0; g < G; ++g) {
-            kept->frequency[g] = f[g];
-            kept->amplitude[g] = a[g];
+    for (int g = 0; g < G; ++g) a[g].Load(amplitude + g * W);
+    // Frequencies of their own that repeat are kept as columns; any other
+    // frequencies (a connected one, or values of its own that a timed set
+    // changed within the block) are read as blocks, and those of a batch
+    // whose frequencies are not all its own keep being read so: the columns
+    // of a block that repeats give the same bits as the one column.
+    const bool fixed = ownFrequency && frequencyRepeats.All();
+    PhaseKept<W, G>* kept = ownAmplitude && (ownFrequency == fixed) ? ZVU_KeepLanes<PhaseKept<W, G>>(units[0]) : nullptr;
+    if (fixed) {
+        Columns<W, true> f[G];
+        for (int g = 0; g < G; ++g) f[g].Load(frequency + g * W);
+        ZVU_PhaseFrames<W, G, true>(f, a, output, phase, ZVU_TwoOverRate(), value);
+        if (kept != nullptr) {
+            for (int g = 0; g < G; ++g) kept->frequency[g] = f[g];
         }
+    } else {
+        Columns<W, false> f[G];
+        for (int g = 0; g < G; ++g) f[g].Load(frequency + g * W);
+        ZVU_PhaseFrames<W, G, false, true>(f, a, output, phase, ZVU_TwoOverRate(), value);
+        if (kept != nullptr) {
+            for (int j = 0; j < G * W; ++j) kept->frequencyBlock[j] = frequency[j];
+        }
+    }
+    if (kept != nullptr) {
+        kept->connected = !fixed;
+        for (int g = 0; g < G; ++g) kept->amplitude[g] = a[g];
     }
     StorePhases<W, G, Record>(units, phase, kept);
 }
@@ -375,15 +409,17 @@ ZVU_ALWAYS_INLINE void NoiseInterpolatedLanes(ZorvUnit* const* units) {
     Attribute void Name##Unit(ZorvUnit* unit) { SineUnit(unit); }
 #define ZVU_SINE_PATH(Name, Attribute)                                                                          \
     ZVU_SINE_UNIT(Name, Attribute)                                                                            \
-    Attribute void Name##Lanes(ZorvUnit* const* units) { SineLanes<Name##Width, 1>(units); }             \
-    Attribute void Name##Pairs(ZorvUnit* const* units) { SineLanes<Name##Width, 2>(units); }             \
+    Attribute void Name##Lanes(ZorvUnit* const* units) { SineLanes<Name##Width, Name##Vectors>(units); } \
+    Attribute void Name##Pairs(ZorvUnit* const* units) { SineLanes<Name##Width, 2 * Name##Vectors>(units); } \
     ZVU_LaneKind Name##Run() {                                                                                \
-        return ZVU_BatchKind<Name##Width>(nullptr, nullptr,     Name##Lanes, Name##Pairs);                    \
+        return ZVU_BatchKind<Name##Vectors * Name##Width>(nullptr, nullptr, Name##Lanes, Name##Pairs);        \
     }                                                                                                         \
-    Attribute void Name##SawLanes(ZorvUnit* const* units) { SawtoothLanes<Name##Width, 1>(units); }      \
-    Attribute void Name##SawPairs(ZorvUnit* const* units) { SawtoothLanes<Name##Width, 2>(units); }      \
+    Attribute void Name##SawLanes(ZorvUnit* const* units) { SawtoothLanes<Name##Width, Name##Vectors>(units); } \
+    Attribute void Name##SawPairs(ZorvUnit* const* units) {                                                   \
+        SawtoothLanes<Name##Width, 2 * Name##Vectors>(units);                                                 \
+    }                                                                                                         \
     ZVU_LaneKind Name##SawRun() {                                                                             \
-        return ZVU_BatchKind<Name##Width>(nullptr, nullptr,        Name##SawLanes, Name##SawPairs);         \
+        return ZVU_BatchKind<Name##Vectors * Name##Width>(nullptr, nullptr, Name##SawLanes, Name##SawPairs);  \
     }                                                                                                         \
     Attribute void Name##NoiseLanes(ZorvUnit* const* units) { NoiseInterpolatedLanes<Name##Width, 1>(units); } \
     Attribute void Name##NoisePairs(ZorvUnit* const* units) { NoiseInterpolatedLanes<Name##Width, 2>(units); } \
@@ -392,11 +428,18 @@ ZVU_ALWAYS_INLINE void NoiseInterpolatedLanes(ZorvUnit* const* units) {
     }
 
 // Lanes per vector: one register of doubles (wider generic vectors are
-// split into scalars by the compiler); a pair computes two such vectors side
-// by side. On the baseline, two lanes were
-// measured slower than one unit at a time, so it keeps to single units.
+// split into scalars by the compiler). A batch is Vectors such vectors side
+// by side, a pair twice as many. On AVX2 a batch is two vectors of four
+// units, or four: four phase chains hide one another's waits where two
+// leave the unit idle (500 voices of the fm, additive and ringmod benchmark
+// voices took 3-5 % less time than in batches of 4 and 8), at the cost of up
+// to 7 units left to compute alone where there were up to 3. On the baseline, two
+// lanes were measured slower than one unit at a time, so it keeps to
+// single units.
 constexpr int SineAvx2Width = 4;
 constexpr int SineAvx512Width = 8;
+constexpr int SineAvx2Vectors = 2;
+constexpr int SineAvx512Vectors = 1;
 
 #if defined(__x86_64__)
 ZVU_SINE_KERNELS(SineSse2, )

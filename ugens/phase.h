@@ -87,18 +87,24 @@ inline bool ZVU_StepPhaseSingle(float& phase, double twoOverRate, float frequenc
 
 constexpr double ZVU_PI = 3.141592653589793;
 
+// The coefficients of the sine's polynomial: 1/3!, 1/5!, ... 1/11!.
+struct ZVU_SineCoefficients {
+    static constexpr double c3 = 0.16666666666666666;
+    static constexpr double c5 = 0.008333333333333333;
+    static constexpr double c7 = 0.0001984126984126984;
+    static constexpr double c9 = 2.7557319223985893e-06;
+    static constexpr double c11 = 2.505210838544172e-08;
+};
+
 // s = sin(y) by the odd Taylor polynomial to the 11th power, always in this
-// nesting. T is a double or a vector of doubles (passed by reference, as
-// vectors wider than the baseline's registers must be): the scalar and the
-// vector sines compute the same operations in the same order, so their bits
-// agree.
+// nesting (the lanes' ZVU_SineValues takes its steps in the same order). T
+// is a double or a vector of doubles (passed by reference, as vectors wider
+// than the baseline's registers must be): the scalar and the vector sines
+// compute the same operations in the same order, so their bits agree.
 template <typename T>
 inline __attribute__((always_inline)) void ZVU_SineTaylor(T& s, const T& y) {
-    constexpr double c3 = 0.16666666666666666;
-    constexpr double c5 = 0.008333333333333333;
-    constexpr double c7 = 0.0001984126984126984;
-    constexpr double c9 = 2.7557319223985893e-06;
-    constexpr double c11 = 2.505210838544172e-08;
+    using C = ZVU_SineCoefficients;
+    constexpr double c3 = C::c3, c5 = C::c5, c7 = C::c7, c9 = C::c9, c11 = C::c11;
     const T g = y * y;
     s = y * (1.0 + g * (-c3 + g * (c5 + g * (-c7 + g * (c9 - g * c11)))));
 }

@@ -309,10 +309,13 @@ TEST_P(KeptLanes, ChangesBetweenTicksMatchTheScalarPath) {
     EXPECT_TRUE(FiniteMix(got.trace));
 
     // The patch reaches every shape of batch: pairs, single vectors, units alone.
+    // The phase oscillators take batches of 8 and 16 on both paths (on AVX2,
+    // two and four vectors), the filters 4 and 8 on AVX2.
     const std::vector<int> shapes = GetParam() == ZVU_SIMD_AVX512 ? std::vector<int>{16, 8} : std::vector<int>{8, 8, 8};
-    EXPECT_EQ(got.sawBatches, shapes);
+    const std::vector<int> phaseShapes{16, 8};
+    EXPECT_EQ(got.sawBatches, phaseShapes);
     EXPECT_EQ(got.filterBatches, shapes);
-    EXPECT_EQ(got.sineBatches, shapes);
+    EXPECT_EQ(got.sineBatches, phaseShapes);
 
     EXPECT_TRUE(zorv_test::SameTrace(got.trace, want.trace));
 }

@@ -314,7 +314,8 @@ TEST_P(PlannedVoices, EveryLayoutComputesTheScalarListOrderInBatchesAcrossCircui
             // tick's plan leaves fewer alone than a batch holds. The 15
             // biquads, at most two per circuit, make at least one batch.
             const int width = GetParam() == ZVU_SIMD_AVX512 ? 8 : 4;
-            EXPECT_GT(Sum(got.sineBatches), 30 - width);
+            const int sineWidth = 8;  // on AVX2 two vectors of four
+            EXPECT_GT(Sum(got.sineBatches), 30 - sineWidth);
             EXPECT_GE(Sum(got.biquadBatches), width);
             EXPECT_GT(got.shape.batches, 0);
             EXPECT_LT(got.shape.steps, got.shape.units - got.shape.batched / 2);

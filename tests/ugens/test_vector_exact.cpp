@@ -222,6 +222,131 @@ TEST_P(VectorPaths, SinesInLanesMatchTheScalarPath) {
     }
 }
 
+// Sines whose phases were set beyond the wrap, at the fold's edges and at
+// the special values, with frequencies that hold them (zero of either sign)
+// or move them by a frame's value or by a block that changes in every
+// frame, and a unit in the middle that varies its amplitude too: the lanes
+// fold phases from anywhere as the one-unit compute does. Every output
+// value and phase after every block, as one list of bits.
+std::vector<uint32_t> RenderSinesFromAnyPhase(ZVU_SimdPath path) {
+    using zorv_test::InputOf;
+    std::vector<uint32_t> trace;
+    EXPECT_EQ(Zorv_Initialize(), 0);
+    EXPECT_EQ(ZVU_UseSimdPath(path), path);
+    EXPECT_EQ(Zorv_Start(ZORV_START_NON_REAL_TIME, 44100.0), 0);
+    const float phases[] = {kNaN, -kNaN, kInf,  -kInf, 3.5f,  -2.75f, 1e30f,   -1e30f,  0.0f,   -0.0f,  0.5f,
+                            -0.5f, 0.5000001f, -0.5000001f, 1.0f, -1.0f, 1.9999999f, -1.9999999f, 0.25f, kTiny};
+    constexpr int kPhases = sizeof phases / sizeof phases[0];
+    const float frequencies[] = {0.0f, -0.0f, 440.0f, -9000.0f};
+    std::vector<int32_t> sines;
+    for (int k = 0; k < 4 * kPhases; ++k) {
+        const int32_t sine = Zorv_CreateUnit(ZORV_UNIT_WAVE_SINE, 0, 0);
+        EXPECT_GT(sine, 0);
+        sines.push_back(sine);
+        ZorvInputPart* f = InputOf(sine, ZORV_PORT_FREQUENCY);
+        ZorvInputPart* a = InputOf(sine, ZORV_PORT_AMPLITUDE);
+        const int kind = k / kPhases;  // each set of phases once with each frequency
+        for (int i = 0; i < ZORV_BLOCK; ++i) {
+            // The last set changes its frequency in every frame.
+            f->zvi_Values[i] = kind == 3 ? 1000.0f * i - 3000.0f : frequencies[kind];
+            a->zvi_Values[i] = k == 2 * kPhases + 3 ? 0.1f * i : 0.5f;
+        }
+        zorv_test::ApplyNow(sine, ZORV_PORT_PHASE, 0, phases[k % kPhases]);
+        EXPECT_EQ(Zorv_StartUnit(sine), 0);
+    }
+    ZorvS_Tick(nullptr, nullptr);
+    for (int block = 0; block < 40; ++block) {
+        {
+            ZorvS_DenormalScope flush;
+            for (int priority = ZORV_PRIORITIES - 1; priority >= 0; --priority) {
+                ZorvS_RunUnitList(&gZorvCompute.runLists[priority]);
+            }
+        }
+        for (int32_t sine : sines) {
+            for (float v : zorv_test::OutputBlock(sine, ZORV_PORT_OUTPUT)) trace.push_back(static_cast<uint32_t>(Bits(v)));
+            trace.push_back(static_cast<uint32_t>(Bits(zorv_test::VariableValue(sine, ZORV_PORT_PHASE))));
+        }
+    }
+    EXPECT_EQ(Zorv_Terminate(), 0);
+    return trace;
+}
+
+TEST_P(VectorPaths, SinesFromAnyPhaseMatchTheScalarPath) {
+    const std::vector<uint32_t> want = RenderSinesFromAnyPhase(ZVU_SIMD_SCALAR);
+    const std::vector<uint32_t> got = RenderSinesFromAnyPhase(GetParam());
+    ASSERT_EQ(want.size(), got.size());
+    constexpr size_t kPerSine = ZORV_BLOCK + 1;
+    const size_t perBlock = want.size() / 40;
+    for (size_t i = 0; i < want.size(); ++i) {
+        ASSERT_EQ(want[i], got[i]) << "block " << i / perBlock << ", sine " << (i % perBlock) / kPerSine
+                                   << ", value " << i % kPerSine << " (8: the phase)";
+    }
+}
+
+// Sines whose frequencies follow other sines' outputs (so that their
+// batches keep the blocks they read and take their columns at every block),
+// beside sines of their own frequency, tick after tick while connections
+// come and go and port values are set: at tick 4 more sines are connected
+// (a batch of its own frequencies becomes one that reads blocks), at 8 an
+// amplitude and a frequency are set, at 12 some are disconnected, at 16 one
+// is connected to itself. Every output value and phase after every tick.
+std::vector<uint32_t> RenderSinesFollowingSines(ZVU_SimdPath path) {
+    std::vector<uint32_t> trace;
+    EXPECT_EQ(Zorv_Initialize(), 0);
+    EXPECT_EQ(ZVU_UseSimdPath(path), path);
+    EXPECT_EQ(Zorv_Start(ZORV_START_NON_REAL_TIME, 44100.0), 0);
+    constexpr int kSines = 40;
+    std::vector<int32_t> sines;
+    for (int k = 0; k < kSines; ++k) {
+        const int32_t sine = Zorv_CreateUnit(ZORV_UNIT_WAVE_SINE, 0, 0);
+        EXPECT_GT(sine, 0);
+        sines.push_back(sine);
+        EXPECT_EQ(Zorv_SetPort(sine, ZORV_PORT_FREQUENCY, 0, k < 8 ? 3.0 + 7.0 * k : 200.0 + 13.0 * k), 0);
+        EXPECT_EQ(Zorv_SetPort(sine, ZORV_PORT_AMPLITUDE, 0, k < 8 ? 4000.0 : 0.5), 0);
+        EXPECT_EQ(Zorv_SetPort(sine, ZORV_PORT_PHASE, 0, -1.0 + 0.05 * k), 0);
+        EXPECT_EQ(Zorv_StartUnit(sine), 0);
+    }
+    auto follow = [&](int from, int to) {  // 100: it replaced a connection
+        return Zorv_ConnectUnits(sines[from], ZORV_PORT_OUTPUT, 0, sines[to], ZORV_PORT_FREQUENCY, 0);
+    };
+    for (int k = 8; k < 24; ++k) EXPECT_EQ(follow(k % 8, k), 0);
+    for (int tick = 0; tick < 24; ++tick) {
+        if (tick == 4) {
+            for (int k = 24; k < 32; ++k) EXPECT_EQ(follow(k % 5, k), 0);
+        }
+        if (tick == 8) {
+            EXPECT_EQ(Zorv_SetPort(sines[10], ZORV_PORT_AMPLITUDE, 0, -0.25), 0);
+            // A connected input: its value is kept for when it is freed.
+            EXPECT_EQ(Zorv_SetPort(sines[11], ZORV_PORT_FREQUENCY, 0, 5000.0), ZORV_WARN_PORT_ALREADY_CONNECTED);
+            EXPECT_EQ(Zorv_SetPort(sines[35], ZORV_PORT_FREQUENCY, 0, 21000.0), 0);
+        }
+        if (tick == 12) {
+            for (int k = 9; k < 16; k += 2) EXPECT_EQ(Zorv_DisconnectUnits(sines[k], ZORV_PORT_FREQUENCY, 0), 0);
+        }
+        if (tick == 16) {
+            EXPECT_EQ(follow(20, 20), ZORV_WARN_PORT_ALREADY_CONNECTED);
+        }
+        ZorvS_Tick(nullptr, nullptr);
+        for (int32_t sine : sines) {
+            for (float v : zorv_test::OutputBlock(sine, ZORV_PORT_OUTPUT)) trace.push_back(static_cast<uint32_t>(Bits(v)));
+            trace.push_back(static_cast<uint32_t>(Bits(zorv_test::VariableValue(sine, ZORV_PORT_PHASE))));
+        }
+    }
+    EXPECT_EQ(Zorv_Terminate(), 0);
+    return trace;
+}
+
+TEST_P(VectorPaths, SinesFollowingSinesMatchTheScalarPath) {
+    const std::vector<uint32_t> want = RenderSinesFollowingSines(ZVU_SIMD_SCALAR);
+    const std::vector<uint32_t> got = RenderSinesFollowingSines(GetParam());
+    ASSERT_EQ(want.size(), got.size());
+    constexpr size_t kPerTick = 40 * (ZORV_BLOCK + 1);
+    for (size_t i = 0; i < want.size(); ++i) {
+        ASSERT_EQ(want[i], got[i]) << "tick " << i / kPerTick << ", sine " << (i % kPerTick) / (ZORV_BLOCK + 1)
+                                   << ", value " << i % (ZORV_BLOCK + 1) << " (8: the phase)";
+    }
+}
+
 // Sawtooths started one after another, then biquads each reading one of
 // them: different frequencies and amplitudes per lane (at the clip, not a
 // number, infinite), coefficients of every kind (at the clip, one unstable
