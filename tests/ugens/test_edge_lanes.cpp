@@ -165,6 +165,37 @@ TEST_P(EdgeLanes, MatchTheScalarPath) {
     }
 }
 
+// Exponential lags in one batch, the first reading the last one's output
+// (a later member: it reads that output's last block, as alone), all fed a
+// signal so small that every block ends within the snapping distance of its
+// last input frame: the state snaps onto the frame the unit read, not onto
+// the one its later member has just written.
+TEST_P(EdgeLanes, LagReadingALaterMemberSnapsOntoTheFrameItRead) {
+    std::vector<int32_t> lags;
+    std::vector<int> batches;
+    const auto build = [&](Patch& p) {
+        lags.clear();
+        const int32_t sine = p.Unit(ZORV_UNIT_WAVE_SINE);
+        Patch::Set(sine, ZORV_PORT_FREQUENCY, 1378.125);  // 32 frames a period: each block ends elsewhere
+        Patch::Set(sine, ZORV_PORT_AMPLITUDE, 4e-31);
+        for (int k = 0; k < 8; ++k) {
+            lags.push_back(p.Unit(ZORV_UNIT_LAG_EXPONENTIAL));
+            Patch::Set(lags.back(), ZORV_PORT_HALF_LIFE, k == 7 ? 0.0 : 0.0005 * (k + 1));
+        }
+        Patch::Connect(lags.back(), lags[0], ZORV_PORT_INPUT);
+        for (int k = 1; k < 8; ++k) Patch::Connect(sine, lags[k], ZORV_PORT_INPUT);
+        p.StartAll();
+    };
+    const auto look = [&](const Patch&, int tick, zorv_test::Trace& trace) {
+        if (tick == 0) batches = zorv_test::BatchSizes(lags);
+        zorv_test::KeepState(trace, tick, 1, "current value", zorv_test::VariableValue(lags[0], ZORV_PORT_CURRENT_VALUE));
+    };
+    const zorv_test::Trace want = zorv_test::RenderOnPath(ZVU_SIMD_SCALAR, build, nullptr, 8, look);
+    const zorv_test::Trace got = zorv_test::RenderOnPath(GetParam(), build, nullptr, 8, look);
+    if (GetParam() != ZVU_SIMD_SSE2) EXPECT_FALSE(batches.empty()) << "the lags compute alone";
+    EXPECT_TRUE(zorv_test::SameTrace(got, want));
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, EdgeLanes, ::testing::Values(ZVU_SIMD_SSE2, ZVU_SIMD_AVX2, ZVU_SIMD_AVX512),
                          [](const auto& info) { return std::string(ZVU_SimdPathName(info.param)); });
 
