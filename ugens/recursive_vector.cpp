@@ -355,10 +355,15 @@ ZVU_ALWAYS_INLINE void RecursiveLanes(ZorvUnit* const* units) {
         run(std::false_type{});
     }
     // The last input frame as the one-unit compute reads it after its frames:
-    // the new output of a unit whose input is its own output.
+    // the new output of a unit whose input is its own output, but the frame
+    // read before the batch wrote anything of one that reads a later member
+    // (which, alone, computes after it).
     for (int g = 0; g < G; ++g) {
         FloatLanes<W> last;
-        ZVU_SetLanes<W>(last, [&](int l) { return input[g * W + l][ZORV_BLOCK - 1]; });
+        ZVU_SetLanes<W>(last, [&](int l) {
+            const int j = g * W + l;
+            return input[j] == output[j] ? output[j][ZORV_BLOCK - 1] : x[g][ZORV_BLOCK - 1][l];
+        });
         state[g].Store(units + g * W, last);
     }
 }
