@@ -192,7 +192,9 @@ TEST_P(EdgeLanes, LagReadingALaterMemberSnapsOntoTheFrameItRead) {
     };
     const zorv_test::Trace want = zorv_test::RenderOnPath(ZVU_SIMD_SCALAR, build, nullptr, 8, look);
     const zorv_test::Trace got = zorv_test::RenderOnPath(GetParam(), build, nullptr, 8, look);
-    if (GetParam() != ZVU_SIMD_SSE2) EXPECT_FALSE(batches.empty()) << "the lags compute alone";
+    if (GetParam() != ZVU_SIMD_SSE2) {
+        EXPECT_FALSE(batches.empty()) << "the lags compute alone";
+    }
     EXPECT_TRUE(zorv_test::SameTrace(got, want));
 }
 
