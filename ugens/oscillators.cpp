@@ -179,18 +179,30 @@ bool AttachedTable(ZorvTablePort& port, TableView* view) {
 }
 
 // Linear interpolation at position t (0 at the first value, count - 1 at the
-// last). The index is limited to the last pair, so the very end yields the
-// last value exactly; it is taken from the table's own size, so no position
-// (nor a scale that belongs to another table) reads outside the values.
-double ReadTable(const TableView& table, float t) {
-    if (table.count == 1) return ZorvA_LoadRelaxed(table.values[0]);
+// last) in a table of two values or more. The index is limited to the last
+// pair, so the very end yields the last value exactly; it is taken from the
+// table's own size, so no position (nor a scale that belongs to another
+// table) reads outside the values. The clipped position is below 2^31, so
+// the inline floor gives ZVU_FloorIndex's bits without its calls.
+inline double Interpolate(const TableView& table, float t) {
     const int32_t last = table.count - 1;
-    int32_t k = ZVU_FloorIndex(ZVU_Clip(t, 0.0, last));
+    int32_t k = ZVU_FloorIndexNear(ZVU_Clip(t, 0.0, last));
     if (k > last - 1) k = last - 1;
     const double f = static_cast<double>(t) - k;
     const double low = ZorvA_LoadRelaxed(table.values[k]);
     const double high = ZorvA_LoadRelaxed(table.values[k + 1]);
     return low + (high - low) * f;
+}
+
+// The value at position t: a one-value table has that value everywhere.
+// One is the block's test of count == 1, taken out of the frame loop.
+template <bool One>
+inline double ReadTable(const TableView& table, float t) {
+    if constexpr (One) {
+        return ZorvA_LoadRelaxed(table.values[0]);
+    } else {
+        return Interpolate(table, t);
+    }
 }
 
 struct WaveTableUnit {
@@ -210,12 +222,8 @@ const ZorvPortDesc kWaveTablePorts[] = {
     ZVU_OutputPort<WaveTableUnit>(),
 };
 
-// Without a table nothing happens: the phase holds and the output keeps its
-// values. The phase is kept in single precision and stored every frame.
-void ComputeWaveTable(ZorvUnit* unit) {
-    auto* self = reinterpret_cast<WaveTableUnit*>(unit);
-    TableView table;
-    if (!AttachedTable(self->table, &table)) return;
+template <bool One>
+void WaveTableBlock(WaveTableUnit* self, const TableView& table) {
     const float* frequency = ZVU_Block(self->frequency);
     const float* amplitude = ZVU_Block(self->amplitude);
     const double twoOverRate = ZVU_TwoOverRate();
@@ -224,7 +232,20 @@ void ComputeWaveTable(ZorvUnit* unit) {
         ZVU_StepPhaseSingle(phase, twoOverRate, frequency[i]);
         ZVU_WriteBack(self->phase.zvv_Value, phase);
         const float t = static_cast<float>((static_cast<double>(phase) + 1.0) * table.scale);
-        self->output.zvo_Values[i] = static_cast<float>(ReadTable(table, t) * amplitude[i]);
+        self->output.zvo_Values[i] = static_cast<float>(ReadTable<One>(table, t) * amplitude[i]);
+    }
+}
+
+// Without a table nothing happens: the phase holds and the output keeps its
+// values. The phase is kept in single precision and stored every frame.
+void ComputeWaveTable(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<WaveTableUnit*>(unit);
+    TableView table;
+    if (!AttachedTable(self->table, &table)) return;
+    if (table.count == 1) {
+        WaveTableBlock<true>(self, table);
+    } else {
+        WaveTableBlock<false>(self, table);
     }
 }
 
@@ -243,17 +264,26 @@ const ZorvPortDesc kTableLookupPorts[] = {
     ZVU_OutputPort<TableLookupUnit>(),
 };
 
-// Input -1..+1 maps onto the whole table: -1 the first value, +1 the last.
-void ComputeTableLookup(ZorvUnit* unit) {
-    auto* self = reinterpret_cast<TableLookupUnit*>(unit);
-    TableView table;
-    if (!AttachedTable(self->table, &table)) return;
+template <bool One>
+void TableLookupBlock(TableLookupUnit* self, const TableView& table) {
     const float* input = ZVU_Block(self->input);
     const float* amplitude = ZVU_Block(self->amplitude);
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         const double x = ZVU_Clip(input[i], -1.0, 1.0);
         const float t = static_cast<float>((x + 1.0) * table.scale);
-        self->output.zvo_Values[i] = static_cast<float>(ReadTable(table, t) * amplitude[i]);
+        self->output.zvo_Values[i] = static_cast<float>(ReadTable<One>(table, t) * amplitude[i]);
+    }
+}
+
+// Input -1..+1 maps onto the whole table: -1 the first value, +1 the last.
+void ComputeTableLookup(ZorvUnit* unit) {
+    auto* self = reinterpret_cast<TableLookupUnit*>(unit);
+    TableView table;
+    if (!AttachedTable(self->table, &table)) return;
+    if (table.count == 1) {
+        TableLookupBlock<true>(self, table);
+    } else {
+        TableLookupBlock<false>(self, table);
     }
 }
 
