@@ -180,8 +180,9 @@ bool AttachedTable(ZorvTablePort& port, TableView* view) {
 
 // Linear interpolation at positions t (0 at the first value, count - 1 at
 // the last) in a table of two values or more, a block at a time: first every
-// frame's index and fraction, written without branches so that they run in
-// vector registers, then the reads and sums. The index is limited to the
+// frame's index and fraction, then the reads and sums (measured faster than
+// the two in one loop, and than the positions in vector registers of the
+// baseline target). The index is limited to the
 // last pair, so the very end yields the last value exactly; it is taken from
 // the table's own size, so no position (nor a scale that belongs to another
 // table) reads outside the values. The clipped position is below 2^31, so
