@@ -1,4 +1,4 @@
-// Batches of the table readers, whose frames have no vector form here (their
+// Batches of the table lookups, whose frames have no vector form here (their
 // reads are scattered): 8 or 16 units that follow one another computed by
 // one call, each by its own one-unit compute, in the batch's order. Each
 // unit computes exactly as alone, so such a batch may take any units of its
@@ -33,9 +33,16 @@ void SelectCallBatches(ZVU_SimdPath path, const ZorvUnitClass& cls) {
     gZorvCompute.laneKinds[Index] = ZVU_LanesOnVectorPaths(path, cls.zvc_Compute, &CallRun<Index>, &CallRun<Index>);
 }
 
+// The wave tables' batches step their units' phases side by side
+// (ugens/oscillators.cpp), the same on both vector paths.
+ZVU_LaneKind WaveTableRun() {
+    return ZVU_BatchKind<ZVU_BLOCK_BATCH>(nullptr, nullptr, ZVU_WaveTableBatch8, ZVU_WaveTableBatch16);
+}
+
 }  // namespace
 
 void ZVU_SelectCallBatches(ZVU_SimdPath path) {
-    SelectCallBatches<ZVU_LANE_WAVE_TABLE>(path, gZorvClassWaveTable);
+    gZorvCompute.laneKinds[ZVU_LANE_WAVE_TABLE] =
+        ZVU_LanesOnVectorPaths(path, gZorvClassWaveTable.zvc_Compute, &WaveTableRun, &WaveTableRun);
     SelectCallBatches<ZVU_LANE_TABLE_LOOKUP>(path, gZorvClassTableLookup);
 }

@@ -178,19 +178,44 @@ bool AttachedTable(ZorvTablePort& port, TableView* view) {
     return true;
 }
 
-// Linear interpolation at position t (0 at the first value, count - 1 at the
-// last). The index is limited to the last pair, so the very end yields the
-// last value exactly; it is taken from the table's own size, so no position
-// (nor a scale that belongs to another table) reads outside the values.
-double ReadTable(const TableView& table, float t) {
-    if (table.count == 1) return ZorvA_LoadRelaxed(table.values[0]);
+// Linear interpolation at positions t (0 at the first value, count - 1 at
+// the last) in a table of two values or more, a block at a time: first every
+// frame's index and fraction, then the reads and sums (measured faster than
+// the two in one loop, and than the positions in vector registers of the
+// baseline target). The index is limited to the
+// last pair, so the very end yields the last value exactly; it is taken from
+// the table's own size, so no position (nor a scale that belongs to another
+// table) reads outside the values. The clipped position is below 2^31, so
+// the inline floor gives ZVU_FloorIndex's bits without its calls.
+void TablePositions(const TableView& table, const float* t, int32_t* index, double* fraction) {
     const int32_t last = table.count - 1;
-    int32_t k = ZVU_FloorIndex(ZVU_Clip(t, 0.0, last));
-    if (k > last - 1) k = last - 1;
-    const double f = static_cast<double>(t) - k;
-    const double low = ZorvA_LoadRelaxed(table.values[k]);
-    const double high = ZorvA_LoadRelaxed(table.values[k + 1]);
-    return low + (high - low) * f;
+    const double end = last;
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        const double x = t[i];
+        const double clipped = x >= 0.0 ? (x > end ? end : x) : 0.0;  // ZVU_Clip(t, 0, last)
+        const int32_t k = ZVU_FloorIndexNear(clipped);
+        index[i] = k > last - 1 ? last - 1 : k;
+        fraction[i] = x - index[i];
+    }
+}
+
+// Out = table(t) * amplitude, frame by frame, as the positions give it.
+void InterpolateTable(const TableView& table, const float* t, const float* amplitude, float* out) {
+    int32_t index[ZORV_BLOCK];
+    double fraction[ZORV_BLOCK];
+    TablePositions(table, t, index, fraction);
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        const double low = ZorvA_LoadRelaxed(table.values[index[i]]);
+        const double high = ZorvA_LoadRelaxed(table.values[index[i] + 1]);
+        out[i] = static_cast<float>((low + (high - low) * fraction[i]) * amplitude[i]);
+    }
+}
+
+// A one-value table has that value everywhere.
+void OneValueTable(const TableView& table, const float* amplitude, float* out) {
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        out[i] = static_cast<float>(static_cast<double>(ZorvA_LoadRelaxed(table.values[0])) * amplitude[i]);
+    }
 }
 
 struct WaveTableUnit {
@@ -211,7 +236,9 @@ const ZorvPortDesc kWaveTablePorts[] = {
 };
 
 // Without a table nothing happens: the phase holds and the output keeps its
-// values. The phase is kept in single precision and stored every frame.
+// values. The phase is kept in single precision and stored every frame; the
+// block's positions come first (they read only the frequencies), then the
+// reads.
 void ComputeWaveTable(ZorvUnit* unit) {
     auto* self = reinterpret_cast<WaveTableUnit*>(unit);
     TableView table;
@@ -220,11 +247,61 @@ void ComputeWaveTable(ZorvUnit* unit) {
     const float* amplitude = ZVU_Block(self->amplitude);
     const double twoOverRate = ZVU_TwoOverRate();
     float phase = self->phase.zvv_Value;
+    float t[ZORV_BLOCK];
     for (int i = 0; i < ZORV_BLOCK; ++i) {
         ZVU_StepPhaseSingle(phase, twoOverRate, frequency[i]);
         ZVU_WriteBack(self->phase.zvv_Value, phase);
-        const float t = static_cast<float>((static_cast<double>(phase) + 1.0) * table.scale);
-        self->output.zvo_Values[i] = static_cast<float>(ReadTable(table, t) * amplitude[i]);
+        t[i] = static_cast<float>((static_cast<double>(phase) + 1.0) * table.scale);
+    }
+    if (table.count == 1) {
+        OneValueTable(table, amplitude, self->output.zvo_Values);
+    } else {
+        InterpolateTable(table, t, amplitude, self->output.zvo_Values);
+    }
+}
+
+// A batch of Count wave tables that follow one another. A unit's phase is
+// a chain of roundings from frame to frame, which alone keeps the processor
+// waiting; so first the positions of every unit with two values or more,
+// frame by frame across the units, whose chains overlap (each unit's
+// operations as its one-unit compute makes them); then each unit's reads
+// and outputs in the batch's (the list's) order, where a unit without a
+// table or with a one-value table takes its one-unit compute. No member
+// reads the output of one listed before it, so the phases may come first.
+template <int Count>
+void WaveTableBatch(ZorvUnit* const* units) {
+    WaveTableUnit* stepped[Count];
+    TableView table[Count];
+    const float* frequency[Count];
+    float phase[Count];
+    bool inBatch[Count];
+    int n = 0;
+    for (int k = 0; k < Count; ++k) {
+        auto* self = reinterpret_cast<WaveTableUnit*>(units[k]);
+        inBatch[k] = AttachedTable(self->table, &table[n]) && table[n].count > 1;
+        if (!inBatch[k]) continue;
+        stepped[n] = self;
+        frequency[n] = ZVU_Block(self->frequency);
+        phase[n] = self->phase.zvv_Value;
+        ++n;
+    }
+    const double twoOverRate = ZVU_TwoOverRate();
+    float t[Count][ZORV_BLOCK];
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        for (int m = 0; m < n; ++m) {
+            ZVU_StepPhaseSingle(phase[m], twoOverRate, frequency[m][i]);
+            ZVU_WriteBack(stepped[m]->phase.zvv_Value, phase[m]);
+            t[m][i] = static_cast<float>((static_cast<double>(phase[m]) + 1.0) * table[m].scale);
+        }
+    }
+    for (int k = 0, m = 0; k < Count; ++k) {
+        if (!inBatch[k]) {
+            ComputeWaveTable(units[k]);
+            continue;
+        }
+        WaveTableUnit* self = stepped[m];
+        InterpolateTable(table[m], t[m], ZVU_Block(self->amplitude), self->output.zvo_Values);
+        ++m;
     }
 }
 
@@ -250,11 +327,17 @@ void ComputeTableLookup(ZorvUnit* unit) {
     if (!AttachedTable(self->table, &table)) return;
     const float* input = ZVU_Block(self->input);
     const float* amplitude = ZVU_Block(self->amplitude);
-    for (int i = 0; i < ZORV_BLOCK; ++i) {
-        const double x = ZVU_Clip(input[i], -1.0, 1.0);
-        const float t = static_cast<float>((x + 1.0) * table.scale);
-        self->output.zvo_Values[i] = static_cast<float>(ReadTable(table, t) * amplitude[i]);
+    if (table.count == 1) {
+        OneValueTable(table, amplitude, self->output.zvo_Values);
+        return;
     }
+    float t[ZORV_BLOCK];
+    for (int i = 0; i < ZORV_BLOCK; ++i) {
+        const double x = input[i];
+        const double clipped = x >= -1.0 ? (x > 1.0 ? 1.0 : x) : -1.0;  // ZVU_Clip(input, -1, +1)
+        t[i] = static_cast<float>((clipped + 1.0) * table.scale);
+    }
+    InterpolateTable(table, t, amplitude, self->output.zvo_Values);
 }
 
 // ---- Noise -------------------------------------------------------------------------
@@ -306,6 +389,9 @@ void ComputeNoiseInterpolated(ZorvUnit* unit) {
 }
 
 }  // namespace
+
+void ZVU_WaveTableBatch8(ZorvUnit* const* units) { WaveTableBatch<8>(units); }
+void ZVU_WaveTableBatch16(ZorvUnit* const* units) { WaveTableBatch<16>(units); }
 
 ZorvUnitClass gZorvClassWaveSine = ZVU_Class<WaveSineUnit>(ZORV_UNIT_WAVE_SINE, kWaveSinePorts, &ComputeWaveSine);
 

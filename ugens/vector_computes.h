@@ -35,6 +35,10 @@ inline ZVU_LaneKind ZVU_LanesOnVectorPaths(ZVU_SimdPath path, ZorvComputeFunctio
     return kind;
 }
 
+// Batches of 8 and 16 wave tables (their arithmetic holds no vector code).
+void ZVU_WaveTableBatch8(ZorvUnit* const* units);
+void ZVU_WaveTableBatch16(ZorvUnit* const* units);
+
 // The sine oscillator's lanes for the path, recognised by its compute.
 ZVU_LaneKind ZVU_WaveSineLanesFor(ZVU_SimdPath path, ZorvComputeFunction single);
 // The sawtooth's lanes (its single compute is the scalar one on every path),

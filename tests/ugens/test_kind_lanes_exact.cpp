@@ -5,7 +5,8 @@
 // connected to another unit of the batch (one before it, one after it,
 // itself); edge values in every input (not a number of both signs,
 // infinities, zeros of both signs, a denormal, values at and beyond the
-// clips); the table readers with tables of several sizes, or none. Midway
+// clips); the table readers with tables of several sizes, or none, replaced,
+// detached and written to while they play. Midway
 // values are set and connections change; later units stop and start again
 // (a new plan, other batches). After every block: every output frame, every
 // variable and the unit's private state. The same again with inputs mostly
@@ -198,8 +199,8 @@ std::vector<uint32_t> Render(ZVU_SimdPath path, uint32_t typeId) {
     setAll(0);
     // Tables of 1, 2 and 33 values in turns, one unit in five with none.
     const std::vector<Part> tables = PartsOf(cls, ZV_PORT_TABLE);
+    int32_t made[3] = {};
     if (!tables.empty()) {
-        int32_t made[3];
         const int sizes[3] = {1, 2, 33};
         for (int t = 0; t < 3; ++t) {
             made[t] = Zorv_CreateTable(sizes[t]);
@@ -236,6 +237,18 @@ std::vector<uint32_t> Render(ZVU_SimdPath path, uint32_t typeId) {
                     }
                 }
             }
+        }
+        if (block == 60 && !tables.empty()) {
+            // Tables change while the units play: units without one get one,
+            // others lose theirs or take one of another size, and a table
+            // in use is written to; the batches meet other mixes of units
+            // that read and units that compute alone.
+            for (int u = 0; u < kUnits; ++u) {
+                const int32_t table = u % 5 == 4 ? made[(u + 1) % 3] : u % 7 == 0 ? 0 : made[(u + 2) % 3];
+                EXPECT_EQ(Zorv_UseTable(units[u], tables[0].port->zvp_Id, 0, table), 0);
+            }
+            const int16_t rewritten[2] = {32767, -32768};
+            EXPECT_EQ(Zorv_WriteTable(made[2], 31, rewritten, 2), 0);
         }
         if (block == 80) {
             for (int u = 5; u < kUnits; u += 9) EXPECT_EQ(Zorv_StopUnit(units[u]), 0);
