@@ -342,7 +342,12 @@ ZVU_ALWAYS_INLINE void FrameBatch(ZorvUnit* const* units) {
     for (int k = 0; k < Count; ++k) {
         // Copied once: a store to a block could, for all the compiler
         // knows, change the kept pointers, which it would then load again
-        // for every vector.
+        // for every vector. Seven pointers (the 2-D crossfade's) no longer
+        // stay in registers: those are left where they are kept.
+        if constexpr (Kind::kInputs + Kind::kOutputs > 4) {
+            FrameKind<Kind>::template BlockOf<W>(kept->in[k], kept->out[k]);
+            continue;
+        }
         const float* in[Kind::kInputs > 0 ? Kind::kInputs : 1];
         float* out[Kind::kOutputs];
         for (int j = 0; j < Kind::kInputs; ++j) in[j] = kept->in[k][j];
