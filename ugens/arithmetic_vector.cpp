@@ -339,7 +339,21 @@ ZVU_ALWAYS_INLINE void FrameBatch(ZorvUnit* const* units) {
         }
         kept = &blocks;
     }
-    for (int k = 0; k < Count; ++k) FrameKind<Kind>::template BlockOf<W>(kept->in[k], kept->out[k]);
+    for (int k = 0; k < Count; ++k) {
+        // Copied once: a store to a block could, for all the compiler
+        // knows, change the kept pointers, which it would then load again
+        // for every vector. Seven pointers (the 2-D crossfade's) no longer
+        // stay in registers: those are left where they are kept.
+        if constexpr (Kind::kInputs + Kind::kOutputs > 4) {
+            FrameKind<Kind>::template BlockOf<W>(kept->in[k], kept->out[k]);
+            continue;
+        }
+        const float* in[Kind::kInputs > 0 ? Kind::kInputs : 1];
+        float* out[Kind::kOutputs];
+        for (int j = 0; j < Kind::kInputs; ++j) in[j] = kept->in[k][j];
+        for (int j = 0; j < Kind::kOutputs; ++j) out[j] = kept->out[k][j];
+        FrameKind<Kind>::template BlockOf<W>(in, out);
+    }
 }
 
 template <typename Kind, int Count>
