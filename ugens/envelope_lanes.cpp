@@ -141,7 +141,10 @@ __attribute__((target("avx2"))) ZVU_ALWAYS_INLINE void EnvelopeFrames(ZorvUnit* 
     }
     for (int i = 0; i < kFrames; ++i) {
         for (int g = 0; g < G; ++g) {
-            ends[g] |= progress[g] >= 1.0f;
+            // With a rate that repeats through the block, progress moves one
+            // way by one step (each rounding keeps the order), so its largest
+            // value is at the first frame or the last.
+            if (!Fixed || i == 0 || i == kFrames - 1) ends[g] |= progress[g] >= 1.0f;
             level[g] = start[g] + span[g] * ZVU_WIDE(W, progress[g]);
             output[g][i] = ZVU_ROUNDED(W, ZVU_WIDE(W, batch.amplitude[g][i]) * level[g]);
             progress[g] = ZVU_ROUNDED(W, ZVU_WIDE(W, progress[g]) + ZVU_WIDE(W, batch.rate[g][i]) * increment[g]);
