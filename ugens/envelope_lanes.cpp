@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <immintrin.h>
+
 #include "ugens/bandlimited_lanes.h"
 #include "ugens/kind.h"
 #include "ugens/lanes.h"
@@ -90,19 +92,36 @@ ZVU_ALWAYS_INLINE void UnitAlone(const EnvelopeBatch<W, G, Fixed>& batch, Player
     ZVU_EnvelopeFrames(self, batch.progress[g][l], ownRate == nullptr ? rate : ownRate, amplitude);
 }
 
-// The lanes whose mask is set, as bits.
-template <int W, typename Mask>
-ZVU_ALWAYS_INLINE uint32_t LaneBits(const Mask& mask) {
-    uint32_t bits = 0;
-    ZVU_ForLanes<W>([&](int l) { bits |= static_cast<uint32_t>(mask[l] != 0) << l; });
-    return bits;
+// The lanes whose mask (all ones or none) is set, as bits: the lanes' sign
+// bits, gathered by one instruction for each 128 or 256 bits.
+template <int W>
+__attribute__((target("avx"))) ZVU_ALWAYS_INLINE uint32_t LaneBits(const typename LaneVector<W>::ints& mask) {
+    if constexpr (W == 4) {
+        return static_cast<uint32_t>(_mm_movemask_ps(__builtin_bit_cast(__m128, mask)));
+    } else {
+        return static_cast<uint32_t>(_mm256_movemask_ps(__builtin_bit_cast(__m256, mask)));
+    }
+}
+
+// The lanes where x - x is 0 (x finite), as bits, from the doubles' compare.
+template <int W>
+__attribute__((target("avx"))) ZVU_ALWAYS_INLINE uint32_t FiniteBits(const Lanes<W>& x) {
+    const auto finite = x - x == 0.0;
+    if constexpr (W == 4) {
+        return static_cast<uint32_t>(_mm256_movemask_pd(__builtin_bit_cast(__m256d, finite)));
+    } else {
+        const auto low = __builtin_shufflevector(finite, finite, 0, 1, 2, 3);
+        const auto high = __builtin_shufflevector(finite, finite, 4, 5, 6, 7);
+        return static_cast<uint32_t>(_mm256_movemask_pd(__builtin_bit_cast(__m256d, low))) |
+               static_cast<uint32_t>(_mm256_movemask_pd(__builtin_bit_cast(__m256d, high))) << 4;
+    }
 }
 
 // The block of G vectors of units whose rate and amplitude columns `batch`
 // holds; `rate` names the blocks the rates read, none when they are the
 // units' own values (which read no unit's output).
 template <int W, int G, bool Fixed>
-ZVU_ALWAYS_INLINE void EnvelopeFrames(ZorvUnit* const* units, EnvelopeBatch<W, G, Fixed>& batch,
+__attribute__((target("avx2"))) ZVU_ALWAYS_INLINE void EnvelopeFrames(ZorvUnit* const* units, EnvelopeBatch<W, G, Fixed>& batch,
                                       const float* const* rate) {
     using Mask = typename LaneVector<W>::ints;
     ReadSegments<W, G, Fixed>(batch, units);
@@ -122,7 +141,10 @@ ZVU_ALWAYS_INLINE void EnvelopeFrames(ZorvUnit* const* units, EnvelopeBatch<W, G
     }
     for (int i = 0; i < kFrames; ++i) {
         for (int g = 0; g < G; ++g) {
-            ends[g] |= progress[g] >= 1.0f;
+            // With a rate that repeats through the block, progress moves one
+            // way by one step (each rounding keeps the order), so its largest
+            // value is at the first frame or the last.
+            if (!Fixed || i == 0 || i == kFrames - 1) ends[g] |= progress[g] >= 1.0f;
             level[g] = start[g] + span[g] * ZVU_WIDE(W, progress[g]);
             output[g][i] = ZVU_ROUNDED(W, ZVU_WIDE(W, batch.amplitude[g][i]) * level[g]);
             progress[g] = ZVU_ROUNDED(W, ZVU_WIDE(W, progress[g]) + ZVU_WIDE(W, batch.rate[g][i]) * increment[g]);
@@ -146,16 +168,18 @@ ZVU_ALWAYS_INLINE void EnvelopeFrames(ZorvUnit* const* units, EnvelopeBatch<W, G
         // The envelope after the block, finite exactly where this sum is.
         const FloatLanes<W> last = ZVU_ROUNDED(W, level[g]);
         const Lanes<W> sum = ZVU_WIDE(W, progress[g]) + ZVU_WIDE(W, last) + start[g] + ZVU_WIDE(W, batch.target[g]);
-        const Mask finite = __builtin_convertvector(sum - sum == 0.0, Mask);
+        constexpr uint32_t kAll = (1u << W) - 1;
+        const uint32_t notFinite = ~FiniteBits<W>(sum) & kAll;
         ZVU_StoreLaneQuads<W>(fields, progress[g], batch.increment[g], last, batch.start[g]);
         // Where a segment ended, the rate read the unit's own output or the
         // envelope left the finite numbers, the unit's block is its own.
-        uint32_t alone = LaneBits<W>(ends[g] | ~finite) | ownRate;
+        const uint32_t framewise = LaneBits<W>(ends[g]) | ownRate;
+        uint32_t alone = framewise | notFinite;
         while (alone != 0) {
             const int l = __builtin_ctz(alone);
             alone &= alone - 1;
             auto* self = reinterpret_cast<PlayerEnvelopeUnit*>(units[g * W + l]);
-            if ((ends[g][l] | ((ownRate >> l) & 1)) != 0) {
+            if (((framewise >> l) & 1) != 0) {
                 UnitAlone<W, G, Fixed>(batch, self, ((ownRate >> l) & 1) != 0 ? self->output.zvo_Values : nullptr,
                                        g, l);
             } else {
@@ -179,7 +203,7 @@ struct EnvelopeKept {
 // Units whose rates and amplitudes all repeat one value through the block
 // (unconnected, or fed so) take it from one column.
 template <int W, int G>
-ZVU_ALWAYS_INLINE void EnvelopeLanes(ZorvUnit* const* units) {
+__attribute__((target("avx2"))) ZVU_ALWAYS_INLINE void EnvelopeLanes(ZorvUnit* const* units) {
     using Kept = EnvelopeKept<W, G>;
     if (const Kept* kept = ZVU_KeptLanes<Kept>(units[0])) {
         EnvelopeBatch<W, G, true> batch;

@@ -280,4 +280,43 @@ TEST_P(EnvelopeLanes, PlayersKeepingTheirOwnValuesMatchTheScalarPath) {
     EXPECT_TRUE(zorv_test::SameTrace(got, want));
 }
 
+// Players reaching a segment's end exactly at a block's boundary (71.5
+// frames at rate 1: a tick, then a block whose last step takes progress
+// past 1; every fourth player at rate 0.5, still within it), whose rate is
+// fed as -1, not a number or -infinity through the next block: progress is
+// past 1 at that block's first frame only and falls or is lost from there,
+// so the end is found at that frame or not at all.
+std::vector<uint32_t> RenderTurningBack(ZVU_SimdPath path, float turnedRate) {
+    std::vector<uint32_t> trace;
+    EXPECT_EQ(Zorv_Initialize(), 0);
+    EXPECT_EQ(ZVU_UseSimdPath(path), path);
+    EXPECT_EQ(Zorv_Start(ZORV_START_NON_REAL_TIME, 44100.0), 0);
+    const std::vector<double> segments = {71.5 / 44100.0, 1.0, 0.001, 0.25, 0.001, -0.5};
+    const int32_t envelope = Zorv_CreateEnvelope(3);
+    EXPECT_EQ(Zorv_WriteEnvelope(envelope, 0, segments.data(), 3), 0);
+    std::vector<int32_t> players;
+    for (int k = 0; k < 16; ++k) {
+        players.push_back(zorv_test::Create(ZORV_UNIT_PLAYER_ENVELOPE));
+        EXPECT_EQ(Zorv_QueueData(players.back(), ZORV_PORT_DATA_QUEUE, envelope, 0, 3, 0), 0);
+        EXPECT_EQ(Zorv_StartUnit(players.back()), 0);
+    }
+    ZorvS_Tick(nullptr, nullptr);  // the starts and queues take effect: 64 frames
+    for (int block = 0; block < 4; ++block) {
+        for (size_t k = 0; k < players.size(); ++k) {
+            const float rate = block == 1 ? turnedRate : k % 4 == 3 ? 0.5f : 1.0f;
+            zorv_test::Feed(players[k], ZORV_PORT_RATE, zorv_test::Constant(rate));
+        }
+        ZorvS_RunUnitList(&gZorvCompute.runLists[1]);
+        for (int32_t player : players) Trace(trace, player, envelope);
+    }
+    EXPECT_EQ(Zorv_Terminate(), 0);
+    return trace;
+}
+
+TEST_P(EnvelopeLanes, PlayersTurningBackAtASegmentsEndMatchTheScalarPath) {
+    for (const float rate : {-1.0f, kNaN, -kInf}) {
+        EXPECT_TRUE(RenderTurningBack(ZVU_SIMD_SCALAR, rate) == RenderTurningBack(GetParam(), rate)) << "rate " << rate;
+    }
+}
+
 }  // namespace
