@@ -40,6 +40,10 @@ inline float F(double x) { return static_cast<float>(x); }
 
 // A value's bit pattern, for comparing and hashing frames.
 inline uint32_t Bits(float x) { return std::bit_cast<uint32_t>(x); }
+// The same, with every value that is not a number as one: their signs and
+// payloads are not part of the output (the paths may pass on either of two
+// such operands).
+inline uint32_t BitsNanAsOne(float x) { return x != x ? 0x7FC00000u : Bits(x); }
 // A value in hexadecimal floating point with its bit pattern, for messages.
 std::string Show(float x);
 // Same bits: tells +0 from -0 and one rounding from another.

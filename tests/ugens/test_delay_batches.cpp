@@ -34,11 +34,7 @@ constexpr int32_t kFixedLengths[] = {1, 2, 7, 8, 9, 13, 16, 17, 24, 63, 64, 100,
 constexpr int32_t kVariableLengths[] = {1,  2,   5,   8,   9,    16,   17,  30,  64,  100, 257, 1000, 4410, 3,   50,  200,
                                         20, 4410, 31, 100, 257, 1001, 600, 33,  47,  999, 64,  130,  2000, 75, 18, 300};
 
-uint32_t Bits(float x) {
-    uint32_t b;
-    std::memcpy(&b, &x, 4);
-    return b;
-}
+using zorv_test::Bits;
 
 struct Patch {
     std::vector<int32_t> fixed;

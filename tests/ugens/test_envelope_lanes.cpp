@@ -35,14 +35,8 @@ constexpr int kPlayers = 37;
 constexpr int kBlocks = 640;
 constexpr int kEnvelopeFrames = 64;
 
-// Bits, every value that is not a number as one (the paths may differ in
-// which of two such operands an operation passes on).
-uint32_t Bits(float x) {
-    if (std::isnan(x)) return 0x7FC00000u;
-    uint32_t b;
-    std::memcpy(&b, &x, 4);
-    return b;
-}
+// Bits, every value that is not a number as one.
+const auto Bits = zorv_test::BitsNanAsOne;
 
 struct Patch {
     int32_t envelope;
