@@ -153,6 +153,22 @@ INSTANTIATE_TEST_SUITE_P(Paths, VectorPaths, ::testing::Values(ZVU_SIMD_SSE2, ZV
 
 // ---- Units in lanes --------------------------------------------------------
 
+// One block of every running unit, outside a tick (no mix, no commands).
+void RunOneBlock() {
+    ZorvS_DenormalScope flush;
+    for (int priority = ZORV_PRIORITIES - 1; priority >= 0; --priority) {
+        ZorvS_RunUnitList(&gZorvCompute.runLists[priority]);
+    }
+}
+
+// Each oscillator's output block, then its phase, as bits.
+void TraceOscillators(const std::vector<int32_t>& units, std::vector<uint32_t>& trace) {
+    for (int32_t unit : units) {
+        for (float v : zorv_test::OutputBlock(unit, ZORV_PORT_OUTPUT)) trace.push_back(static_cast<uint32_t>(Bits(v)));
+        trace.push_back(static_cast<uint32_t>(Bits(zorv_test::VariableValue(unit, ZORV_PORT_PHASE))));
+    }
+}
+
 // Sines started one after another (so that they form batches), each with its
 // own settings: frequencies per frame at and beyond half the rate, not a
 // number and infinite ones, phases at the wrap, amplitudes of any kind; one
@@ -196,16 +212,8 @@ std::vector<uint32_t> RenderSines(ZVU_SimdPath path) {
     EXPECT_EQ(Zorv_StartUnit(circuit), 0);
     ZorvS_Tick(nullptr, nullptr);  // the starts take effect (the units compute this tick too)
     for (int block = 0; block < 400; ++block) {
-        {
-            ZorvS_DenormalScope flush;
-            for (int priority = ZORV_PRIORITIES - 1; priority >= 0; --priority) {
-                ZorvS_RunUnitList(&gZorvCompute.runLists[priority]);
-            }
-        }
-        for (int32_t sine : sines) {
-            for (float v : zorv_test::OutputBlock(sine, ZORV_PORT_OUTPUT)) trace.push_back(static_cast<uint32_t>(Bits(v)));
-            trace.push_back(static_cast<uint32_t>(Bits(zorv_test::VariableValue(sine, ZORV_PORT_PHASE))));
-        }
+        RunOneBlock();
+        TraceOscillators(sines, trace);
     }
     EXPECT_EQ(Zorv_Terminate(), 0);
     return trace;
@@ -256,16 +264,8 @@ std::vector<uint32_t> RenderSinesFromAnyPhase(ZVU_SimdPath path) {
     }
     ZorvS_Tick(nullptr, nullptr);
     for (int block = 0; block < 40; ++block) {
-        {
-            ZorvS_DenormalScope flush;
-            for (int priority = ZORV_PRIORITIES - 1; priority >= 0; --priority) {
-                ZorvS_RunUnitList(&gZorvCompute.runLists[priority]);
-            }
-        }
-        for (int32_t sine : sines) {
-            for (float v : zorv_test::OutputBlock(sine, ZORV_PORT_OUTPUT)) trace.push_back(static_cast<uint32_t>(Bits(v)));
-            trace.push_back(static_cast<uint32_t>(Bits(zorv_test::VariableValue(sine, ZORV_PORT_PHASE))));
-        }
+        RunOneBlock();
+        TraceOscillators(sines, trace);
     }
     EXPECT_EQ(Zorv_Terminate(), 0);
     return trace;
@@ -327,10 +327,7 @@ std::vector<uint32_t> RenderSinesFollowingSines(ZVU_SimdPath path) {
             EXPECT_EQ(follow(20, 20), ZORV_WARN_PORT_ALREADY_CONNECTED);
         }
         ZorvS_Tick(nullptr, nullptr);
-        for (int32_t sine : sines) {
-            for (float v : zorv_test::OutputBlock(sine, ZORV_PORT_OUTPUT)) trace.push_back(static_cast<uint32_t>(Bits(v)));
-            trace.push_back(static_cast<uint32_t>(Bits(zorv_test::VariableValue(sine, ZORV_PORT_PHASE))));
-        }
+        TraceOscillators(sines, trace);
     }
     EXPECT_EQ(Zorv_Terminate(), 0);
     return trace;
