@@ -155,26 +155,30 @@ int32_t Envelope(int32_t envelope, int32_t frames, bool loop, double level, int3
     return player;
 }
 
+// A bilinear-transform lowpass at `hz`, Q = 1/sqrt(2), normalised by a0 and halved (the
+// filter doubles its coefficients).
+int32_t BiquadLowpass(int32_t source, double hz, std::vector<int32_t>* units) {
+    const double w = 2.0 * 3.141592653589793 * hz / kRate;
+    const double alpha = std::sin(w) / (2.0 * (1.0 / std::sqrt(2.0)));
+    const double c = std::cos(w);
+    const double a0 = 1.0 + alpha;
+    const int32_t filter = Unit(ZORV_UNIT_FILTER_BIQUAD);
+    Set(filter, ZORV_PORT_A0, (1.0 - c) / 2.0 / a0 / 2);
+    Set(filter, ZORV_PORT_A1, (1.0 - c) / a0 / 2);
+    Set(filter, ZORV_PORT_A2, (1.0 - c) / 2.0 / a0 / 2);
+    Set(filter, ZORV_PORT_B1, -2.0 * c / a0 / 2);
+    Set(filter, ZORV_PORT_B2, (1.0 - alpha) / a0 / 2);
+    Connect(source, ZORV_PORT_OUTPUT, filter, ZORV_PORT_INPUT);
+    units->push_back(filter);
+    return filter;
+}
+
 // The reference voices: oscillator (-> biquad) -> bus writer.
 void ReferenceVoice(bool filtered, const Voices& v, Shared& s, int k, std::vector<int32_t>* units) {
     int32_t last = Oscillator(filtered ? ZORV_UNIT_WAVE_SAWTOOTH : ZORV_UNIT_WAVE_SINE, v.Frequency(k),
                               v.Level(filtered ? 0.3 : 0.9, k), units);
     if (filtered) {
-        // bilinear-transform lowpass at 2 kHz, Q = 1/sqrt(2), normalised by a0; the filter
-        // doubles its coefficients.
-        const double w = 2.0 * 3.141592653589793 * 2000.0 / kRate;
-        const double alpha = std::sin(w) / (2.0 * (1.0 / std::sqrt(2.0)));
-        const double c = std::cos(w);
-        const double a0 = 1.0 + alpha;
-        const int32_t filter = Unit(ZORV_UNIT_FILTER_BIQUAD);
-        Set(filter, ZORV_PORT_A0, (1.0 - c) / 2.0 / a0 / 2);
-        Set(filter, ZORV_PORT_A1, (1.0 - c) / a0 / 2);
-        Set(filter, ZORV_PORT_A2, (1.0 - c) / 2.0 / a0 / 2);
-        Set(filter, ZORV_PORT_B1, -2.0 * c / a0 / 2);
-        Set(filter, ZORV_PORT_B2, (1.0 - alpha) / a0 / 2);
-        Connect(last, ZORV_PORT_OUTPUT, filter, ZORV_PORT_INPUT);
-        units->push_back(filter);
-        last = filter;
+        last = BiquadLowpass(last, 2000.0, units);
     }
     const int32_t writer = Unit(ZORV_UNIT_BUS_WRITER);
     Connect(last, ZORV_PORT_OUTPUT, writer, ZORV_PORT_INPUT);
@@ -359,23 +363,6 @@ void DemoVoice(const Voices& v, Shared& s, int k, std::vector<int32_t>* units) {
     }
 }
 
-// bilinear-transform lowpass at `hz`, Q = 1/sqrt(2), normalised by a0 and halved (the
-// filter doubles its coefficients).
-int32_t BiquadLowpass(int32_t source, double hz, std::vector<int32_t>* units) {
-    const double w = 2.0 * 3.141592653589793 * hz / kRate;
-    const double alpha = std::sin(w) / (2.0 * (1.0 / std::sqrt(2.0)));
-    const double c = std::cos(w);
-    const double a0 = 1.0 + alpha;
-    const int32_t filter = Unit(ZORV_UNIT_FILTER_BIQUAD);
-    Set(filter, ZORV_PORT_A0, (1.0 - c) / 2.0 / a0 / 2);
-    Set(filter, ZORV_PORT_A1, (1.0 - c) / a0 / 2);
-    Set(filter, ZORV_PORT_A2, (1.0 - c) / 2.0 / a0 / 2);
-    Set(filter, ZORV_PORT_B1, -2.0 * c / a0 / 2);
-    Set(filter, ZORV_PORT_B2, (1.0 - alpha) / a0 / 2);
-    Connect(source, ZORV_PORT_OUTPUT, filter, ZORV_PORT_INPUT);
-    units->push_back(filter);
-    return filter;
-}
 
 // A MathAdd of a's and b's outputs.
 int32_t Add(int32_t a, int32_t b, std::vector<int32_t>* units) {
