@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__)
 #include <immintrin.h>
+#endif
 
 #include "ugens/bandlimited_lanes.h"
 #include "ugens/kind.h"
