@@ -53,6 +53,9 @@ echo "== x86-64: the whole suite on the C library's variants without FMA and AVX
 echo "== linux-aarch64: the tests under qemu-aarch64"
 exact='LongPatches|VectorExact|VectorPaths|BandVoicePaths|KeptLanes|InterleavedLanes|KeptStateVariable|PlainMath|BandLimited'
 excluded='^(ThroughAlsa|RealTime|Captured|StressTest|CallbackSafety|PacedTest|PacedLifecycle|ServerFaults|ClientName)\.|^FloatToShortAllFloats\.'
+# An address-space bound the emulated program sets does not bound what the
+# emulator maps for it, so a build under such a bound does not fail there.
+excluded+='|^SawMultiBuild\.CopyThatCannotHaveItsMemoryLeavesAnEmptySet$'
 isolate=()
 if [[ "$(id -u)" -eq 0 ]] && unshare --mount --propagation private true 2>/dev/null; then
   isolate=(unshare --mount --propagation private bash -c 'mount -t tmpfs zorv-shm /dev/shm && exec "$@"' isolate)
