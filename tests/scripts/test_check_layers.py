@@ -2,7 +2,6 @@
 """The include check fails on an include that points up, and only then: run
 on small trees made for it, and on a copy of the engine's own folders with
 one upward include put in."""
-import importlib.util
 import pathlib
 import shutil
 import subprocess
@@ -11,9 +10,8 @@ import tempfile
 import unittest
 
 SCRIPT = pathlib.Path(__file__).resolve().parents[2] / "scripts" / "check_layers.py"
-spec = importlib.util.spec_from_file_location("check_layers", SCRIPT)
-layers = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(layers)
+sys.path.insert(0, str(SCRIPT.parent))
+import check_layers as layers  # noqa: E402
 
 
 def write_tree(root, files):
